@@ -1,0 +1,12 @@
+# The origins and the development key this copy of the application is built with. They are written into
+# the settings file installed beside the executable, never compiled into the code.
+set(TOLM_PRODUCTION_API_ORIGIN "https://api.tolm.app" CACHE STRING "Production service origin")
+set(TOLM_PRODUCTION_AUTH_ORIGIN "https://auth.tolm.app" CACHE STRING "Production hosted-auth origin")
+set(TOLM_DEVELOPMENT_API_ORIGIN "https://api.dev.tolm.app" CACHE STRING "Development service origin")
+set(TOLM_DEVELOPMENT_AUTH_ORIGIN "https://auth.dev.tolm.app" CACHE STRING "Development hosted-auth origin")
+set(TOLM_WEBSITE_ORIGIN "https://tolm.app" CACHE STRING "Product web site origin")
+set(TOLM_DEVELOPMENT_AUTH_KEY
+    "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJpc3MiOiJ0b2xtLWRldiIsInJlZiI6InRvbG1kZXZsb2NhbCIsInJvbGUiOiJhbm9uIiwiaWF0IjoxNzAwMDAwMDAwLCJleHAiOjIwMDAwMDAwMDB9.Zm9yLWRldmVsb3BtZW50LW9ubHktbm90LWEtc2VjcmV0LWtleS0wMD"
+    CACHE STRING "Development hosted-auth public key")
+set(TOLM_ENVIRONMENT "development" CACHE STRING "Environment this build talks to: production or development")
+set(TOLM_PRODUCTION_AUTH_KEY "" CACHE STRING "Production hosted-auth public key")

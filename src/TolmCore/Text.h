@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+namespace tolm::Text {
+
+// User-perceived characters (extended grapheme clusters).
+qsizetype graphemeCount(QStringView text);
+// The first `count` user-perceived characters; never splits a character.
+QString graphemePrefix(const QString& text, qsizetype count);
+// True when the text has more than `limit` user-perceived characters, without counting past the limit.
+bool exceedsGraphemes(QStringView text, qsizetype limit);
+
+// Spaces and tabs: Unicode space separators (category Zs) and U+0009. Line breaks are kept.
+bool isSpaceOrTab(QChar character);
+QString trimmedSpacesAndTabs(const QString& text);
+// White space and line breaks: the Unicode White_Space property (spaces, tabs, line and paragraph breaks).
+bool isWhitespaceOrNewline(QChar character);
+QString trimmedWhitespaceAndNewlines(const QString& text);
+
+bool isValidUtf8(const QByteArray& bytes);
+
+bool isAsciiDigit(QChar character);
+bool isAsciiDigits(QStringView text);
+bool isLowercaseHex(QStringView text);
+
+} // namespace tolm::Text
