@@ -1,17 +1,21 @@
-# tolm_add_library(<name> SOURCES ... [PUBLIC_LIBRARIES ...] [PRIVATE_LIBRARIES ...])
-# A library whose headers are included as "<Folder>/<Type>.h" from src/.
+# tolm_add_library(<name> [PUBLIC_LIBRARIES ...] [PRIVATE_LIBRARIES ...])
+# A static library of every .cpp in the calling folder; headers are included as "<Folder>/<Type>.h" from src/.
 function(tolm_add_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBRARIES;PRIVATE_LIBRARIES" ${ARGN})
-    add_library(${name} STATIC ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "" "" "PUBLIC_LIBRARIES;PRIVATE_LIBRARIES" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC "${TOLM_SOURCE_ROOT}")
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBRARIES} PRIVATE ${ARG_PRIVATE_LIBRARIES})
 endfunction()
 
-# tolm_add_test_executable(<name> LABEL <label> SOURCES ... LIBRARIES ... [WIDGETS])
-# One GoogleTest executable per library folder; each test case becomes a CTest test carrying the label.
+# tolm_add_test_executable(<name> LABEL <label> LIBRARIES ... [WIDGETS])
+# One GoogleTest executable of every .cpp in the calling folder; each test case becomes a CTest test
+# carrying the label, so that `ctest -L <label>` runs one area.
 function(tolm_add_test_executable name)
-    cmake_parse_arguments(ARG "WIDGETS" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "WIDGETS" "LABEL" "LIBRARIES" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    add_executable(${name} ${sources})
     if(ARG_WIDGETS)
         set(test_main tolm_test_main_widgets)
     else()

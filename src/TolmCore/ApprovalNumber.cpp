@@ -5,8 +5,7 @@
 
 namespace tolm::ApprovalNumber {
 
-std::optional<QString> valid(const QJsonValue& value)
-{
+std::optional<QString> valid(const QJsonValue& value) {
     if (const auto number = JSONValue::integer(value); number && *number >= 0 && *number <= 999) {
         return QStringLiteral("%1").arg(*number, 3, 10, QLatin1Char('0'));
     }

@@ -2,13 +2,11 @@
 
 namespace tolm::Base64 {
 
-QString encode(const QByteArray& bytes)
-{
+QString encode(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toBase64());
 }
 
-static int valueOf(QChar character)
-{
+static int valueOf(QChar character) {
     const char16_t code = character.unicode();
     if (code >= u'A' && code <= u'Z') {
         return code - u'A';
@@ -28,8 +26,7 @@ static int valueOf(QChar character)
     return -1;
 }
 
-std::optional<QByteArray> decodeStrict(QStringView text)
-{
+std::optional<QByteArray> decodeStrict(QStringView text) {
     if (text.size() % 4 != 0) {
         return std::nullopt;
     }

@@ -4,17 +4,13 @@ namespace tolm {
 
 Error::Error(QString message)
     : m_message(std::move(message))
-    , m_utf8(m_message.toUtf8())
-{
-}
+    , m_utf8(m_message.toUtf8()) {}
 
-const char* Error::what() const noexcept
-{
+const char* Error::what() const noexcept {
     return m_utf8.constData();
 }
 
-const char* Cancelled::what() const noexcept
-{
+const char* Cancelled::what() const noexcept {
     return "cancelled";
 }
 

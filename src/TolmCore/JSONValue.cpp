@@ -4,8 +4,7 @@
 
 namespace tolm::JSONValue {
 
-std::optional<double> doubleValue(const QJsonValue& value)
-{
+std::optional<double> doubleValue(const QJsonValue& value) {
     if (!value.isDouble()) {
         return std::nullopt;
     }
@@ -16,8 +15,7 @@ std::optional<double> doubleValue(const QJsonValue& value)
     return number;
 }
 
-std::optional<qint64> integer(const QJsonValue& value)
-{
+std::optional<qint64> integer(const QJsonValue& value) {
     const auto number = doubleValue(value);
     constexpr double limit = 9007199254740992.0; // 2^53
     if (!number || std::trunc(*number) != *number || std::fabs(*number) >= limit) {

@@ -9,8 +9,7 @@
 
 namespace tolm::PKCE {
 
-PKCEPair generate()
-{
+PKCEPair generate() {
     if (sodium_init() < 0) {
         throw Error(QStringLiteral("Could not start a secure sign-in on this Mac."));
     }
@@ -21,8 +20,7 @@ PKCEPair generate()
     return pair(verifier);
 }
 
-PKCEPair pair(const QString& verifier)
-{
+PKCEPair pair(const QString& verifier) {
     const QByteArray bytes = verifier.toUtf8();
     QByteArray digest(crypto_hash_sha256_BYTES, Qt::Uninitialized);
     crypto_hash_sha256(reinterpret_cast<unsigned char*>(digest.data()),

@@ -8,8 +8,7 @@
 
 namespace tolm {
 
-static std::optional<qint64> readPiece(QStringView piece)
-{
+static std::optional<qint64> readPiece(QStringView piece) {
     if (piece.startsWith(u'+')) {
         piece = piece.mid(1);
     }
@@ -27,8 +26,7 @@ static std::optional<qint64> readPiece(QStringView piece)
     return value;
 }
 
-std::optional<SemanticVersion> SemanticVersion::parse(const QString& text)
-{
+std::optional<SemanticVersion> SemanticVersion::parse(const QString& text) {
     const QString trimmed = Text::trimmedSpacesAndTabs(text);
     qsizetype start = 0;
     while (start < trimmed.size() && trimmed.at(start) == u'-') {
@@ -52,8 +50,7 @@ std::optional<SemanticVersion> SemanticVersion::parse(const QString& text)
     return SemanticVersion{*major, *minor, *patch};
 }
 
-QString SemanticVersion::description() const
-{
+QString SemanticVersion::description() const {
     return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(patch);
 }
 

@@ -14,8 +14,7 @@ namespace {
 class QtTimer final : public Timer {
 public:
     QtTimer(qint64 delayMilliseconds, std::function<void()> callback)
-        : m_timer(new QTimer)
-    {
+        : m_timer(new QTimer) {
         m_timer->setSingleShot(true);
         m_timer->setTimerType(Qt::PreciseTimer);
         const qint64 bounded = std::clamp<qint64>(delayMilliseconds, 0, std::numeric_limits<int>::max());
@@ -23,8 +22,7 @@ public:
         m_timer->start(static_cast<int>(bounded));
     }
 
-    ~QtTimer() override
-    {
+    ~QtTimer() override {
         if (m_timer) {
             m_timer->stop();
             // The callback may be what destroys this handle; let the timer outlive its own signal.
@@ -32,8 +30,7 @@ public:
         }
     }
 
-    void cancel() override
-    {
+    void cancel() override {
         if (m_timer) {
             m_timer->stop();
         }
@@ -47,24 +44,20 @@ private:
 
 } // namespace
 
-qint64 SystemClock::nowMilliseconds() const
-{
+qint64 SystemClock::nowMilliseconds() const {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-qint64 SystemClock::monotonicMilliseconds() const
-{
+qint64 SystemClock::monotonicMilliseconds() const {
     const auto elapsed = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
 }
 
-std::unique_ptr<Timer> SystemClock::singleShot(qint64 delayMilliseconds, std::function<void()> callback)
-{
+std::unique_ptr<Timer> SystemClock::singleShot(qint64 delayMilliseconds, std::function<void()> callback) {
     return std::make_unique<QtTimer>(delayMilliseconds, std::move(callback));
 }
 
-SystemClock& SystemClock::shared()
-{
+SystemClock& SystemClock::shared() {
     static SystemClock clock;
     return clock;
 }

@@ -7,8 +7,7 @@ namespace tolm::Text {
 
 namespace {
 
-bool isRegionalIndicatorAt(QStringView text, qsizetype position)
-{
+bool isRegionalIndicatorAt(QStringView text, qsizetype position) {
     if (position + 1 >= text.size() || !text.at(position).isHighSurrogate()) {
         return false;
     }
@@ -18,9 +17,7 @@ bool isRegionalIndicatorAt(QStringView text, qsizetype position)
 
 // Walks the ends of user-perceived characters. Qt's finder splits flag pairs (regional indicators), so
 // a boundary that falls inside a pair is skipped.
-template<typename Visitor>
-void forEachGraphemeEnd(QStringView text, Visitor visit)
-{
+template <typename Visitor> void forEachGraphemeEnd(QStringView text, Visitor visit) {
     if (text.isEmpty()) {
         return;
     }
@@ -42,8 +39,7 @@ void forEachGraphemeEnd(QStringView text, Visitor visit)
 
 } // namespace
 
-qsizetype graphemeCount(QStringView text)
-{
+qsizetype graphemeCount(QStringView text) {
     qsizetype count = 0;
     forEachGraphemeEnd(text, [&](qsizetype) {
         ++count;
@@ -52,8 +48,7 @@ qsizetype graphemeCount(QStringView text)
     return count;
 }
 
-bool exceedsGraphemes(QStringView text, qsizetype limit)
-{
+bool exceedsGraphemes(QStringView text, qsizetype limit) {
     if (text.size() <= limit) {
         return false;
     }
@@ -62,8 +57,7 @@ bool exceedsGraphemes(QStringView text, qsizetype limit)
     return count > limit;
 }
 
-QString graphemePrefix(const QString& text, qsizetype count)
-{
+QString graphemePrefix(const QString& text, qsizetype count) {
     if (count <= 0) {
         return {};
     }
@@ -82,13 +76,11 @@ QString graphemePrefix(const QString& text, qsizetype count)
     return text.left(position);
 }
 
-bool isSpaceOrTab(QChar character)
-{
+bool isSpaceOrTab(QChar character) {
     return character == u'\t' || character.category() == QChar::Separator_Space;
 }
 
-bool isWhitespaceOrNewline(QChar character)
-{
+bool isWhitespaceOrNewline(QChar character) {
     switch (character.unicode()) {
     case 0x0009:
     case 0x000A:
@@ -104,9 +96,7 @@ bool isWhitespaceOrNewline(QChar character)
     }
 }
 
-template<typename Predicate>
-static QString trimmedBy(const QString& text, Predicate isTrimmed)
-{
+template <typename Predicate> static QString trimmedBy(const QString& text, Predicate isTrimmed) {
     qsizetype start = 0;
     qsizetype end = text.size();
     while (start < end && isTrimmed(text.at(start))) {
@@ -118,30 +108,25 @@ static QString trimmedBy(const QString& text, Predicate isTrimmed)
     return text.mid(start, end - start);
 }
 
-QString trimmedSpacesAndTabs(const QString& text)
-{
+QString trimmedSpacesAndTabs(const QString& text) {
     return trimmedBy(text, isSpaceOrTab);
 }
 
-QString trimmedWhitespaceAndNewlines(const QString& text)
-{
+QString trimmedWhitespaceAndNewlines(const QString& text) {
     return trimmedBy(text, isWhitespaceOrNewline);
 }
 
-bool isValidUtf8(const QByteArray& bytes)
-{
+bool isValidUtf8(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder.decode(bytes);
     return !decoder.hasError();
 }
 
-bool isAsciiDigit(QChar character)
-{
+bool isAsciiDigit(QChar character) {
     return character >= u'0' && character <= u'9';
 }
 
-bool isAsciiDigits(QStringView text)
-{
+bool isAsciiDigits(QStringView text) {
     if (text.isEmpty()) {
         return false;
     }
@@ -153,8 +138,7 @@ bool isAsciiDigits(QStringView text)
     return true;
 }
 
-bool isLowercaseHex(QStringView text)
-{
+bool isLowercaseHex(QStringView text) {
     if (text.isEmpty()) {
         return false;
     }

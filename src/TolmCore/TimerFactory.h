@@ -23,13 +23,10 @@ class SleepAwaitable {
 public:
     SleepAwaitable(TimerFactory& timers, qint64 delayMilliseconds)
         : m_timers(timers)
-        , m_delay(delayMilliseconds)
-    {
-    }
+        , m_delay(delayMilliseconds) {}
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
+    void await_suspend(std::coroutine_handle<> handle) {
         m_timer = m_timers.singleShot(m_delay, [handle] { handle.resume(); });
     }
     void await_resume() noexcept {}
@@ -40,8 +37,7 @@ private:
     std::unique_ptr<Timer> m_timer;
 };
 
-inline SleepAwaitable sleepFor(TimerFactory& timers, qint64 delayMilliseconds)
-{
+inline SleepAwaitable sleepFor(TimerFactory& timers, qint64 delayMilliseconds) {
     return SleepAwaitable(timers, delayMilliseconds);
 }
 

@@ -4,18 +4,15 @@
 
 namespace tolm::UuidText {
 
-QString createLowercase()
-{
+QString createLowercase() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QString createUppercase()
-{
+QString createUppercase() {
     return createLowercase().toUpper();
 }
 
-bool isValid(const QString& text)
-{
+bool isValid(const QString& text) {
     if (text.size() != 36) {
         return false;
     }
@@ -27,8 +24,8 @@ bool isValid(const QString& text)
             }
             continue;
         }
-        const bool hex = (character >= u'0' && character <= u'9') || (character >= u'a' && character <= u'f')
-                         || (character >= u'A' && character <= u'F');
+        const bool hex = (character >= u'0' && character <= u'9') ||
+                         (character >= u'a' && character <= u'f') || (character >= u'A' && character <= u'F');
         if (!hex) {
             return false;
         }

@@ -8,15 +8,13 @@
 
 namespace {
 
-TEST(PKCE, MatchesTheRfc7636AppendixBExample)
-{
+TEST(PKCE, MatchesTheRfc7636AppendixBExample) {
     const auto pair = tolm::PKCE::pair("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk");
     EXPECT_EQ(pair.challenge, "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
     EXPECT_EQ(pair.verifier, "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk");
 }
 
-TEST(PKCE, GeneratesFreshUrlSafeVerifiersWhoseChallengeMatches)
-{
+TEST(PKCE, GeneratesFreshUrlSafeVerifiersWhoseChallengeMatches) {
     const auto first = tolm::PKCE::generate();
     const auto second = tolm::PKCE::generate();
     EXPECT_NE(first.verifier, second.verifier);
@@ -28,8 +26,7 @@ TEST(PKCE, GeneratesFreshUrlSafeVerifiersWhoseChallengeMatches)
     }
 }
 
-TEST(Base64URL, EncodesWithoutPaddingInTheUrlAlphabet)
-{
+TEST(Base64URL, EncodesWithoutPaddingInTheUrlAlphabet) {
     EXPECT_EQ(tolm::Base64URL::encode({}), "");
     EXPECT_EQ(tolm::Base64URL::encode(QByteArray(1, 'a')).size(), 2);
     EXPECT_EQ(tolm::Base64URL::encode(QByteArray(2, 'a')).size(), 3);
@@ -46,25 +43,23 @@ struct StrictCase {
 
 class StrictBase64 : public ::testing::TestWithParam<StrictCase> {};
 
-TEST_P(StrictBase64, DecodesOnlyCanonicalText)
-{
+TEST_P(StrictBase64, DecodesOnlyCanonicalText) {
     EXPECT_EQ(tolm::Base64::decodeStrict(QString::fromLatin1(GetParam().text)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, StrictBase64,
-    ::testing::Values(StrictCase{"empty", "", QByteArray()},
-                      StrictCase{"twoPadding", "YQ==", QByteArray("a")},
-                      StrictCase{"onePadding", "YWI=", QByteArray("ab")},
-                      StrictCase{"noPadding", "YWJj", QByteArray("abc")},
-                      StrictCase{"standardAlphabet", "+/8=", QByteArray("\xFB\xFF", 2)},
-                      StrictCase{"urlAlphabet", "-_8=", std::nullopt},
-                      StrictCase{"missingPadding", "YQ", std::nullopt},
-                      StrictCase{"whiteSpace", "YW Jj", std::nullopt},
-                      StrictCase{"lineBreak", "YWJj\n", std::nullopt},
-                      StrictCase{"strayBits", "YR==", std::nullopt},
-                      StrictCase{"paddingInside", "YQ==YWJj", std::nullopt},
-                      StrictCase{"threePadding", "Y===", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, StrictBase64,
+                         ::testing::Values(StrictCase{"empty", "", QByteArray()},
+                                           StrictCase{"twoPadding", "YQ==", QByteArray("a")},
+                                           StrictCase{"onePadding", "YWI=", QByteArray("ab")},
+                                           StrictCase{"noPadding", "YWJj", QByteArray("abc")},
+                                           StrictCase{"standardAlphabet", "+/8=", QByteArray("\xFB\xFF", 2)},
+                                           StrictCase{"urlAlphabet", "-_8=", std::nullopt},
+                                           StrictCase{"missingPadding", "YQ", std::nullopt},
+                                           StrictCase{"whiteSpace", "YW Jj", std::nullopt},
+                                           StrictCase{"lineBreak", "YWJj\n", std::nullopt},
+                                           StrictCase{"strayBits", "YR==", std::nullopt},
+                                           StrictCase{"paddingInside", "YQ==YWJj", std::nullopt},
+                                           StrictCase{"threePadding", "Y===", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

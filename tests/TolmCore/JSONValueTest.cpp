@@ -1,5 +1,6 @@
-#include "TolmCore/ApprovalNumber.h"
 #include "TolmCore/JSONValue.h"
+
+#include "TolmCore/ApprovalNumber.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,8 +10,7 @@
 namespace {
 
 // Values as they arrive: parsed from JSON text, so that integer and double storage both occur.
-QJsonValue parsed(const char* json)
-{
+QJsonValue parsed(const char* json) {
     return QJsonDocument::fromJson(QByteArray("{\"v\":") + json + "}").object().value("v");
 }
 
@@ -24,8 +24,7 @@ struct NumberCase {
 
 class JSONNumbers : public ::testing::TestWithParam<NumberCase> {};
 
-TEST_P(JSONNumbers, ReadStrictly)
-{
+TEST_P(JSONNumbers, ReadStrictly) {
     const auto& row = GetParam();
     const QJsonValue value = parsed(row.json);
     EXPECT_EQ(tolm::JSONValue::doubleValue(value), row.asDouble);
@@ -34,22 +33,19 @@ TEST_P(JSONNumbers, ReadStrictly)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, JSONNumbers,
-    ::testing::Values(NumberCase{"trueIsNoNumber", "true", std::nullopt, std::nullopt},
-                      NumberCase{"falseIsNoNumber", "false", std::nullopt, std::nullopt},
-                      NumberCase{"integralDouble", "5.0", 5.0, 5},
-                      NumberCase{"fraction", "5.5", 5.5, std::nullopt},
-                      NumberCase{"twoToThe53", "9007199254740992", 9007199254740992.0, std::nullopt},
-                      NumberCase{"belowTwoToThe53", "9007199254740991", 9007199254740991.0, 9007199254740991},
-                      NumberCase{"negativeBelowLimit", "-9007199254740991", -9007199254740991.0,
-                                 -9007199254740991},
-                      NumberCase{"text", "\"5\"", std::nullopt, std::nullopt},
-                      NumberCase{"null", "null", std::nullopt, std::nullopt},
-                      NumberCase{"object", "{}", std::nullopt, std::nullopt},
-                      NumberCase{"exponent", "1e3", 1000.0, 1000}),
+    ::testing::Values(
+        NumberCase{"trueIsNoNumber", "true", std::nullopt, std::nullopt},
+        NumberCase{"falseIsNoNumber", "false", std::nullopt, std::nullopt},
+        NumberCase{"integralDouble", "5.0", 5.0, 5}, NumberCase{"fraction", "5.5", 5.5, std::nullopt},
+        NumberCase{"twoToThe53", "9007199254740992", 9007199254740992.0, std::nullopt},
+        NumberCase{"belowTwoToThe53", "9007199254740991", 9007199254740991.0, 9007199254740991},
+        NumberCase{"negativeBelowLimit", "-9007199254740991", -9007199254740991.0, -9007199254740991},
+        NumberCase{"text", "\"5\"", std::nullopt, std::nullopt},
+        NumberCase{"null", "null", std::nullopt, std::nullopt},
+        NumberCase{"object", "{}", std::nullopt, std::nullopt}, NumberCase{"exponent", "1e3", 1000.0, 1000}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(JSONNumbers, AbsentValueIsNothing)
-{
+TEST(JSONNumbers, AbsentValueIsNothing) {
     EXPECT_EQ(tolm::JSONValue::doubleValue(QJsonValue(QJsonValue::Undefined)), std::nullopt);
     EXPECT_EQ(tolm::JSONValue::integer(QJsonValue(QJsonValue::Undefined)), std::nullopt);
 }
@@ -63,26 +59,22 @@ struct ApprovalCase {
 
 class ApprovalNumbers : public ::testing::TestWithParam<ApprovalCase> {};
 
-TEST_P(ApprovalNumbers, ReadThreeDigits)
-{
+TEST_P(ApprovalNumbers, ReadThreeDigits) {
     EXPECT_EQ(tolm::ApprovalNumber::valid(parsed(GetParam().json)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ApprovalNumbers,
-    ::testing::Values(ApprovalCase{"largest", "999", QString("999")},
-                      ApprovalCase{"padded", "5.0", QString("005")},
-                      ApprovalCase{"zero", "0", QString("000")},
-                      ApprovalCase{"text", "\"007\"", QString("007")},
-                      ApprovalCase{"thousand", "1000", std::nullopt},
-                      ApprovalCase{"negative", "-1", std::nullopt},
-                      ApprovalCase{"fraction", "5.5", std::nullopt},
-                      ApprovalCase{"boolean", "true", std::nullopt},
-                      ApprovalCase{"fourDigitText", "\"1234\"", std::nullopt},
-                      ApprovalCase{"twoDigitText", "\"12\"", std::nullopt},
-                      ApprovalCase{"fullWidthDigits", "\"\xef\xbc\x91\xef\xbc\x92\xef\xbc\x93\"", std::nullopt},
-                      ApprovalCase{"arabicIndicDigits", "\"\xd9\xa1\xd9\xa2\xd9\xa3\"", std::nullopt},
-                      ApprovalCase{"null", "null", std::nullopt}),
+    ::testing::Values(
+        ApprovalCase{"largest", "999", QString("999")}, ApprovalCase{"padded", "5.0", QString("005")},
+        ApprovalCase{"zero", "0", QString("000")}, ApprovalCase{"text", "\"007\"", QString("007")},
+        ApprovalCase{"thousand", "1000", std::nullopt}, ApprovalCase{"negative", "-1", std::nullopt},
+        ApprovalCase{"fraction", "5.5", std::nullopt}, ApprovalCase{"boolean", "true", std::nullopt},
+        ApprovalCase{"fourDigitText", "\"1234\"", std::nullopt},
+        ApprovalCase{"twoDigitText", "\"12\"", std::nullopt},
+        ApprovalCase{"fullWidthDigits", "\"\xef\xbc\x91\xef\xbc\x92\xef\xbc\x93\"", std::nullopt},
+        ApprovalCase{"arabicIndicDigits", "\"\xd9\xa1\xd9\xa2\xd9\xa3\"", std::nullopt},
+        ApprovalCase{"null", "null", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

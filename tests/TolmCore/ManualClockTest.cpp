@@ -1,5 +1,6 @@
-#include "TolmCore/TimerFactory.h"
 #include "testsupport/ManualClock.h"
+
+#include "TolmCore/TimerFactory.h"
 #include "testsupport/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,7 @@ namespace {
 
 using tolm::testing::ManualClock;
 
-TEST(ManualClock, FiresDueTimersInOrderAtTheirOwnTime)
-{
+TEST(ManualClock, FiresDueTimersInOrderAtTheirOwnTime) {
     ManualClock clock;
     const qint64 start = clock.nowMilliseconds();
     std::vector<std::pair<int, qint64>> fired;
@@ -27,8 +27,7 @@ TEST(ManualClock, FiresDueTimersInOrderAtTheirOwnTime)
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
-TEST(ManualClock, TimersScheduledByACallbackFireWithinTheSameAdvance)
-{
+TEST(ManualClock, TimersScheduledByACallbackFireWithinTheSameAdvance) {
     ManualClock clock;
     std::unique_ptr<tolm::Timer> second;
     int count = 0;
@@ -40,8 +39,7 @@ TEST(ManualClock, TimersScheduledByACallbackFireWithinTheSameAdvance)
     EXPECT_EQ(count, 2);
 }
 
-TEST(ManualClock, SleepResumesACoroutineInVirtualTime)
-{
+TEST(ManualClock, SleepResumesACoroutineInVirtualTime) {
     ManualClock clock;
     bool finished = false;
     auto sleeper = [&]() -> QCoro::Task<> {
@@ -56,8 +54,7 @@ TEST(ManualClock, SleepResumesACoroutineInVirtualTime)
     EXPECT_TRUE(finished);
 }
 
-TEST(RunTask, RethrowsTheTasksException)
-{
+TEST(RunTask, RethrowsTheTasksException) {
     auto failing = []() -> QCoro::Task<int> {
         throw std::runtime_error("boom");
         co_return 1;

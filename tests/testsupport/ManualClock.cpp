@@ -9,9 +9,7 @@ namespace {
 class ManualTimer final : public Timer {
 public:
     explicit ManualTimer(std::shared_ptr<ManualClock::Entry> entry)
-        : m_entry(std::move(entry))
-    {
-    }
+        : m_entry(std::move(entry)) {}
     ~ManualTimer() override { cancel(); }
     void cancel() override { m_entry->cancelled = true; }
     bool isActive() const override { return !m_entry->cancelled && !m_entry->fired; }
@@ -23,12 +21,9 @@ private:
 } // namespace
 
 ManualClock::ManualClock(qint64 startMilliseconds)
-    : m_now(startMilliseconds)
-{
-}
+    : m_now(startMilliseconds) {}
 
-std::unique_ptr<Timer> ManualClock::singleShot(qint64 delayMilliseconds, std::function<void()> callback)
-{
+std::unique_ptr<Timer> ManualClock::singleShot(qint64 delayMilliseconds, std::function<void()> callback) {
     auto entry = std::make_shared<Entry>();
     entry->due = m_monotonic + std::max<qint64>(0, delayMilliseconds);
     entry->order = m_nextOrder++;
@@ -37,14 +32,14 @@ std::unique_ptr<Timer> ManualClock::singleShot(qint64 delayMilliseconds, std::fu
     return std::make_unique<ManualTimer>(entry);
 }
 
-void ManualClock::advance(qint64 milliseconds)
-{
+void ManualClock::advance(qint64 milliseconds) {
     const qint64 target = m_monotonic + std::max<qint64>(0, milliseconds);
     for (;;) {
         std::erase_if(m_entries, [](const auto& entry) { return entry->cancelled || entry->fired; });
-        auto next = std::min_element(m_entries.begin(), m_entries.end(), [](const auto& left, const auto& right) {
-            return left->due != right->due ? left->due < right->due : left->order < right->order;
-        });
+        auto next =
+            std::min_element(m_entries.begin(), m_entries.end(), [](const auto& left, const auto& right) {
+                return left->due != right->due ? left->due < right->due : left->order < right->order;
+            });
         if (next == m_entries.end() || (*next)->due > target) {
             break;
         }
@@ -59,15 +54,13 @@ void ManualClock::advance(qint64 milliseconds)
     m_monotonic = target;
 }
 
-int ManualClock::pendingTimers() const
-{
+int ManualClock::pendingTimers() const {
     return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(), [](const auto& entry) {
         return !entry->cancelled && !entry->fired;
     }));
 }
 
-qint64 ManualClock::nextTimerIn() const
-{
+qint64 ManualClock::nextTimerIn() const {
     qint64 best = -1;
     for (const auto& entry : m_entries) {
         if (!entry->cancelled && !entry->fired && (best < 0 || entry->due - m_monotonic < best)) {

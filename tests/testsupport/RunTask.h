@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
-
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
@@ -17,9 +16,7 @@ namespace tolm::testing {
 // Runs a coroutine to its end on a nested event loop and returns its value or rethrows its exception.
 // A task that has not finished after `timeoutMilliseconds` of real time aborts the test program: the
 // coroutine still refers to this frame, so there is no safe way to go on.
-template<typename T>
-T runTask(QCoro::Task<T> task, int timeoutMilliseconds = 20000)
-{
+template <typename T> T runTask(QCoro::Task<T> task, int timeoutMilliseconds = 20000) {
     QEventLoop loop;
     bool done = false;
     std::exception_ptr error;
@@ -59,9 +56,7 @@ T runTask(QCoro::Task<T> task, int timeoutMilliseconds = 20000)
 }
 
 // Processes events until the condition holds or the real-time limit passes; returns the condition.
-template<typename Condition>
-bool waitUntil(Condition condition, int timeoutMilliseconds = 10000)
-{
+template <typename Condition> bool waitUntil(Condition condition, int timeoutMilliseconds = 10000) {
     QElapsedTimer elapsed;
     elapsed.start();
     while (!condition()) {

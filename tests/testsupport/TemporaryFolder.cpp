@@ -8,20 +8,17 @@
 
 namespace tolm::testing {
 
-TemporaryFolder::TemporaryFolder()
-{
+TemporaryFolder::TemporaryFolder() {
     if (!m_folder.isValid()) {
         throw std::runtime_error("could not create a temporary folder");
     }
 }
 
-QString TemporaryFolder::filePath(const QString& relative) const
-{
+QString TemporaryFolder::filePath(const QString& relative) const {
     return QDir(m_folder.path()).filePath(relative);
 }
 
-QString TemporaryFolder::write(const QString& relative, const QByteArray& bytes) const
-{
+QString TemporaryFolder::write(const QString& relative, const QByteArray& bytes) const {
     const QString target = filePath(relative);
     QDir().mkpath(QFileInfo(target).absolutePath());
     QFile file(target);
@@ -31,8 +28,7 @@ QString TemporaryFolder::write(const QString& relative, const QByteArray& bytes)
     return target;
 }
 
-QByteArray TemporaryFolder::read(const QString& relative) const
-{
+QByteArray TemporaryFolder::read(const QString& relative) const {
     QFile file(filePath(relative));
     if (!file.open(QIODevice::ReadOnly)) {
         return {};

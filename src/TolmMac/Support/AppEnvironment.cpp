@@ -12,8 +12,7 @@ namespace {
 const QString callbackScheme = QStringLiteral("tolm");
 const QString callbackRedirect = QStringLiteral("tolm://auth-callback");
 
-std::optional<QString> text(const QVariantMap& information, const QString& key)
-{
+std::optional<QString> text(const QVariantMap& information, const QString& key) {
     const auto found = information.constFind(key);
     if (found == information.constEnd() || found->typeId() != QMetaType::QString) {
         return std::nullopt;
@@ -22,8 +21,7 @@ std::optional<QString> text(const QVariantMap& information, const QString& key)
 }
 
 // Build origins are https, or http on this machine for a development copy pointed at the local stand-in.
-std::optional<QUrl> buildOrigin(const QVariantMap& information, const QString& key)
-{
+std::optional<QUrl> buildOrigin(const QVariantMap& information, const QString& key) {
     const auto value = text(information, key);
     if (!value) {
         return std::nullopt;
@@ -37,26 +35,23 @@ std::optional<QUrl> buildOrigin(const QVariantMap& information, const QString& k
 
 } // namespace
 
-std::optional<BuildSettings> BuildSettings::read(const QVariantMap& information)
-{
+std::optional<BuildSettings> BuildSettings::read(const QVariantMap& information) {
     const auto productionAPI = buildOrigin(information, QStringLiteral("TolmProductionAPIOrigin"));
     const auto productionSupabase = buildOrigin(information, QStringLiteral("TolmProductionSupabaseOrigin"));
     const auto developmentAPI = buildOrigin(information, QStringLiteral("TolmDevelopmentAPIOrigin"));
-    const auto developmentSupabase = buildOrigin(information, QStringLiteral("TolmDevelopmentSupabaseOrigin"));
+    const auto developmentSupabase =
+        buildOrigin(information, QStringLiteral("TolmDevelopmentSupabaseOrigin"));
     const auto website = buildOrigin(information, QStringLiteral("TolmWebsiteOrigin"));
     if (!productionAPI || !productionSupabase || !developmentAPI || !developmentSupabase || !website) {
         return std::nullopt;
     }
-    return BuildSettings{*productionAPI,
-                         *productionSupabase,
-                         *developmentAPI,
-                         *developmentSupabase,
-                         *website,
-                         text(information, QStringLiteral("TolmDevelopmentSupabaseKey")).value_or(QString())};
+    return BuildSettings{
+        *productionAPI,  *productionSupabase,
+        *developmentAPI, *developmentSupabase,
+        *website,        text(information, QStringLiteral("TolmDevelopmentSupabaseKey")).value_or(QString())};
 }
 
-AppEnvironment AppEnvironment::current(const QVariantMap& information, const BuildSettings& build)
-{
+AppEnvironment AppEnvironment::current(const QVariantMap& information, const BuildSettings& build) {
     AppEnvironment environment;
     environment.websiteURL = build.website;
     environment.oauthCallbackScheme = callbackScheme;
@@ -66,8 +61,8 @@ AppEnvironment AppEnvironment::current(const QVariantMap& information, const Bui
         environment.kind = Kind::production;
         environment.apiBaseURL = build.productionAPI;
         environment.supabaseURL = build.productionSupabase;
-        environment.supabaseKey =
-            Text::trimmedSpacesAndTabs(text(information, QStringLiteral("TolmSupabaseKey")).value_or(QString()));
+        environment.supabaseKey = Text::trimmedSpacesAndTabs(
+            text(information, QStringLiteral("TolmSupabaseKey")).value_or(QString()));
         return environment;
     }
 
@@ -86,8 +81,7 @@ AppEnvironment AppEnvironment::current(const QVariantMap& information, const Bui
     return environment;
 }
 
-AppEnvironment AppEnvironment::fromBundle()
-{
+AppEnvironment AppEnvironment::fromBundle() {
     const QVariantMap information = Bundle::information();
     const auto build = BuildSettings::read(information);
     if (!build) {
@@ -97,13 +91,11 @@ AppEnvironment AppEnvironment::fromBundle()
     return current(information, *build);
 }
 
-QString AppEnvironment::kindRawValue(Kind kind)
-{
+QString AppEnvironment::kindRawValue(Kind kind) {
     return kind == Kind::production ? QStringLiteral("production") : QStringLiteral("development");
 }
 
-std::optional<QUrl> AppEnvironment::origin(const QString& input)
-{
+std::optional<QUrl> AppEnvironment::origin(const QString& input) {
     const QString trimmed = Text::trimmedSpacesAndTabs(input);
     if (trimmed.isEmpty()) {
         return std::nullopt;
@@ -126,17 +118,16 @@ std::optional<QUrl> AppEnvironment::origin(const QString& input)
     return url;
 }
 
-bool AppEnvironment::isLoopback(const QUrl& url)
-{
+bool AppEnvironment::isLoopback(const QUrl& url) {
     if (url.scheme() != QLatin1String("http")) {
         return false;
     }
     const QString host = url.host();
-    return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
+    return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") ||
+           host == QLatin1String("::1");
 }
 
-std::optional<QUrl> AppEnvironment::developmentAPIOverride(const QString& input)
-{
+std::optional<QUrl> AppEnvironment::developmentAPIOverride(const QString& input) {
     const auto url = origin(input);
     if (!url) {
         return std::nullopt;
@@ -147,31 +138,29 @@ std::optional<QUrl> AppEnvironment::developmentAPIOverride(const QString& input)
     return std::nullopt;
 }
 
-std::optional<QString> AppEnvironment::connectorOrigin(const QString& input, const BuildSettings& build)
-{
+std::optional<QString> AppEnvironment::connectorOrigin(const QString& input, const BuildSettings& build) {
     const auto url = origin(input);
     if (!url) {
         return std::nullopt;
     }
     const QString absolute = url->toString(QUrl::FullyEncoded);
-    if (absolute == build.productionAPI.toString(QUrl::FullyEncoded)
-        || absolute == build.developmentAPI.toString(QUrl::FullyEncoded) || isLoopback(*url)) {
+    if (absolute == build.productionAPI.toString(QUrl::FullyEncoded) ||
+        absolute == build.developmentAPI.toString(QUrl::FullyEncoded) || isLoopback(*url)) {
         return absolute;
     }
     return std::nullopt;
 }
 
-QUrl AppEnvironment::socketURL() const
-{
+QUrl AppEnvironment::socketURL() const {
     QUrl url = apiBaseURL;
-    url.setScheme(apiBaseURL.scheme() == QLatin1String("http") ? QStringLiteral("ws") : QStringLiteral("wss"));
+    url.setScheme(apiBaseURL.scheme() == QLatin1String("http") ? QStringLiteral("ws")
+                                                               : QStringLiteral("wss"));
     url.setPath(QStringLiteral("/v1/codex-demo/socket"));
     url.setQuery(QString());
     return url;
 }
 
-QUrl AppEnvironment::updateFeedURL() const
-{
+QUrl AppEnvironment::updateFeedURL() const {
     QUrl url = websiteURL;
     url.setPath(kind == Kind::production ? QStringLiteral("/macapp/latest.json")
                                          : QStringLiteral("/macappdev/latest.json"));

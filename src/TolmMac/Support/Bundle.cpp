@@ -8,19 +8,16 @@
 
 namespace tolm::Bundle {
 
-QString shortVersion()
-{
+QString shortVersion() {
     const QString version = QStringLiteral(TOLM_SHORT_VERSION);
     return version.isEmpty() ? QStringLiteral("0.0.0") : version;
 }
 
-QString settingsFilePath()
-{
+QString settingsFilePath() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("TolmMac.settings.json"));
 }
 
-QVariantMap readSettingsFile(const QString& path)
-{
+QVariantMap readSettingsFile(const QString& path) {
     constexpr qint64 limit = 64 * 1024;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -34,8 +31,7 @@ QVariantMap readSettingsFile(const QString& path)
     return document.isObject() ? document.object().toVariantMap() : QVariantMap{};
 }
 
-QVariantMap information()
-{
+QVariantMap information() {
     static const QVariantMap settings = readSettingsFile(settingsFilePath());
     return settings;
 }

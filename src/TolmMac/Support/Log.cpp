@@ -2,26 +2,22 @@
 
 namespace tolm::Log {
 
-const QLoggingCategory& app()
-{
+const QLoggingCategory& app() {
     static const QLoggingCategory category("com.ardenfel.tolm.mac.app");
     return category;
 }
 
-const QLoggingCategory& auth()
-{
+const QLoggingCategory& auth() {
     static const QLoggingCategory category("com.ardenfel.tolm.mac.auth");
     return category;
 }
 
-const QLoggingCategory& connector()
-{
+const QLoggingCategory& connector() {
     static const QLoggingCategory category("com.ardenfel.tolm.mac.connector");
     return category;
 }
 
-const QLoggingCategory& awake()
-{
+const QLoggingCategory& awake() {
     static const QLoggingCategory category("com.ardenfel.tolm.mac.awake");
     return category;
 }

@@ -9,8 +9,7 @@ class UserFacingError : public Error {
 public:
     using Error::Error;
 
-    friend bool operator==(const UserFacingError& left, const UserFacingError& right)
-    {
+    friend bool operator==(const UserFacingError& left, const UserFacingError& right) {
         return left.message() == right.message();
     }
 };
