@@ -19,7 +19,8 @@ QString rawValue(AssistantProvider provider)
     case AssistantProvider::quib:
         return QStringLiteral("quib");
     }
-    Q_UNREACHABLE_RETURN(QString());
+    Q_UNREACHABLE();
+    return {};
 }
 
 std::optional<AssistantProvider> fromRawValue(const QString& raw)
@@ -42,7 +43,8 @@ QString displayName(AssistantProvider provider)
     case AssistantProvider::quib:
         return QStringLiteral("Zudivuv");
     }
-    Q_UNREACHABLE_RETURN(QString());
+    Q_UNREACHABLE();
+    return {};
 }
 
 } // namespace tolm::AssistantProviders
