@@ -29,3 +29,13 @@ function(tolm_add_test_executable name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# tolm_add_benchmark(<name> LIBRARIES ...)
+# One Google Benchmark executable of every .cpp in the calling folder. Benchmarks are built with the rest
+# but run by hand (scripts/bench), never as tests.
+function(tolm_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} benchmark::benchmark)
+endfunction()
