@@ -58,7 +58,7 @@ class TerminalLaunchScriptRun : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!QFileInfo(QStringLiteral("/bin/zsh")).isExecutable()) {
-            GTEST_SKIP() << "zsh is not installed";
+            FAIL() << "zsh is missing; scripts/setup installs it";
         }
         m_stub = m_folder.write("bin 'it's' $(x) `y`/stub",
                                 "#!/bin/sh\n"
