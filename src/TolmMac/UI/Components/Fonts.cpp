@@ -1,0 +1,94 @@
+#include "TolmMac/UI/Components/Fonts.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+#include <cmath>
+
+namespace tolm::Fonts {
+
+namespace {
+
+const char* const textFiles[] = {
+    "/usr/share/fonts/opentype/inter/Inter-Light.otf",
+    "/usr/share/fonts/opentype/inter/Inter-Regular.otf",
+    "/usr/share/fonts/opentype/inter/Inter-Medium.otf",
+    "/usr/share/fonts/opentype/inter/Inter-SemiBold.otf",
+    "/usr/share/fonts/opentype/inter/Inter-Bold.otf",
+    "/usr/share/fonts/opentype/inter/Inter-Italic.otf",
+    "/usr/share/fonts/opentype/inter/Inter-MediumItalic.otf",
+    "/usr/share/fonts/opentype/inter/Inter-SemiBoldItalic.otf",
+    "/usr/share/fonts/opentype/inter/Inter-BoldItalic.otf",
+};
+const char* const codeFiles[] = {
+    "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf",
+    "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Medium.ttf",
+    "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Bold.ttf",
+    "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Italic.ttf",
+};
+
+struct Loaded {
+    QString text;
+    QString code;
+};
+
+template <std::size_t N> QString loadFamily(const char* const (&files)[N]) {
+    QString family;
+    for (const char* file : files) {
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+        if (id >= 0 && family.isEmpty()) {
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (!families.isEmpty()) {
+                family = families.constFirst();
+            }
+        }
+    }
+    return family;
+}
+
+const Loaded& loaded() {
+    static const Loaded fonts{loadFamily(textFiles), loadFamily(codeFiles)};
+    return fonts;
+}
+
+} // namespace
+
+bool load() {
+    return !loaded().text.isEmpty() && !loaded().code.isEmpty();
+}
+
+QString textFamily() {
+    return loaded().text.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
+                                   : loaded().text;
+}
+
+QString codeFamily() {
+    return loaded().code.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family()
+                                   : loaded().code;
+}
+
+void setPixelSize(QFont& font, double pixelSize) {
+    if (std::abs(pixelSize - std::round(pixelSize)) < 0.01) {
+        font.setPixelSize(int(std::round(pixelSize)));
+    } else {
+        font.setPointSizeF(pixelSize * 0.75);
+    }
+}
+
+QFont text(double pixelSize, QFont::Weight weight) {
+    QFont font(textFamily());
+    setPixelSize(font, pixelSize);
+    font.setWeight(weight);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+QFont code(double pixelSize, QFont::Weight weight) {
+    QFont font(codeFamily());
+    font.setStyleHint(QFont::Monospace);
+    setPixelSize(font, pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace tolm::Fonts

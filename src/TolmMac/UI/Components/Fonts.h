@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace tolm {
+
+// Inter for text and JetBrains Mono for code, loaded from their files so that every machine draws the
+// same letters. Sizes are logical pixels.
+namespace Fonts {
+
+// Loads the font files once; false when a family could not be loaded (the views then use the default font).
+bool load();
+QString textFamily();
+QString codeFamily();
+
+QFont text(double pixelSize, QFont::Weight weight = QFont::Normal);
+QFont code(double pixelSize, QFont::Weight weight = QFont::Normal);
+
+// Sets a size in logical pixels, fractional sizes included.
+void setPixelSize(QFont& font, double pixelSize);
+
+} // namespace Fonts
+
+} // namespace tolm
