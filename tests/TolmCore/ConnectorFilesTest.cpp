@@ -1,3 +1,4 @@
+#include "TolmCore/AtomicFile.h"
 #include "TolmCore/ConnectorBundleMarker.h"
 #include "TolmCore/ConnectorConfigFile.h"
 #include "TolmCore/ConnectorPaths.h"
@@ -89,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeRow{"statusNotJSON", FileKind::status, "{\"pid\":", false},
         DecodeRow{"statusTrailingGarbage", FileKind::status, "{} x", false},
         DecodeRow{"statusEmptyBytes", FileKind::status, "", false},
+        DecodeRow{"statusInvalidUtf8", FileKind::status, "{\"state\":\"\xff\"}", false},
         DecodeRow{"statusFractionalPid", FileKind::status, R"({"pid":12.5})", false},
         DecodeRow{"statusPidAsText", FileKind::status, R"({"pid":"12"})", false},
         DecodeRow{"statusPidAsFlag", FileKind::status, R"({"pid":true})", false},
@@ -234,17 +236,25 @@ TEST_F(QuibRunPreferenceWrite, ExistingFolderKeepsItsModeAndSecondWriteReplacesT
               QStringList{QStringLiteral("quib-run.json")});
 }
 
-TEST_F(QuibRunPreferenceWrite, FailureThrowsAndKeepsThePreviousFile) {
-    tolm::QuibRunPreference::write(true, home.path());
-    ASSERT_EQ(::chmod(QFile::encodeName(support()).constData(), 0500), 0);
-    if (::access(QFile::encodeName(support()).constData(), W_OK) == 0) {
-        ::chmod(QFile::encodeName(support()).constData(), 0700);
-        GTEST_SKIP() << "running with rights that ignore folder modes";
-    }
-    EXPECT_THROW(tolm::QuibRunPreference::write(false, home.path()), std::system_error);
-    ::chmod(QFile::encodeName(support()).constData(), 0700);
-    EXPECT_EQ(home.read(QStringLiteral("Library/Application Support/TolmConnector/quib-run.json")),
-              QByteArray(R"({"runWithoutAsking":true})"));
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+}
+
+TEST(AtomicFile, FailureThrowsKeepsThePreviousFileAndLeavesNoTemporaryFile) {
+    tolm::testing::TemporaryFolder folder;
+    // Long enough that the file itself fits in a name but its temporary sibling does not.
+    const QString name = QString(250, u'p');
+    const QString target = folder.write(name, "previous");
+    EXPECT_THROW(tolm::AtomicFile::write(target, "next"), std::system_error);
+    EXPECT_EQ(folder.read(name), QByteArray("previous"));
+    EXPECT_EQ(entries(folder.path()), QStringList{name});
+}
+
+TEST(AtomicFile, FailedReplaceRemovesTheTemporaryFile) {
+    tolm::testing::TemporaryFolder folder;
+    const QString target = folder.write(QStringLiteral("taken/inside"), "x");
+    EXPECT_THROW(tolm::AtomicFile::write(QFileInfo(target).path(), "next"), std::system_error);
+    EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("taken")});
 }
 
 TEST_F(QuibRunPreferenceWrite, AFileWhereAFolderBelongsIsAnError) {
