@@ -1,5 +1,7 @@
 #include "TolmCore/StrictJSONReader.h"
 
+#include "TolmCore/DecodingError.h"
+
 #include <QCborValue>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,113 +51,109 @@ std::optional<QJsonValue> StrictJSONReader::member(QLatin1StringView key, bool r
     return value;
 }
 
-std::optional<QString> StrictJSONReader::optionalText(QLatin1StringView key) {
-    const auto value = member(key, false);
+template <typename Read>
+auto StrictJSONReader::typed(QLatin1StringView key, bool required, Read read)
+    -> decltype(read(QJsonValue())) {
+    const auto value = member(key, required);
     if (!value) {
         return std::nullopt;
     }
-    if (!value->isString()) {
+    auto converted = read(*value);
+    if (!converted) {
         fail();
-        return std::nullopt;
     }
-    return value->toString();
+    return converted;
+}
+
+namespace {
+
+std::optional<QString> asText(const QJsonValue& value) {
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+std::optional<bool> asFlag(const QJsonValue& value) {
+    return value.isBool() ? std::optional<bool>(value.toBool()) : std::nullopt;
+}
+
+std::optional<double> asFiniteNumber(const QJsonValue& value) {
+    return value.isDouble() && std::isfinite(value.toDouble()) ? std::optional<double>(value.toDouble())
+                                                               : std::nullopt;
+}
+
+std::optional<double> asNumber(const QJsonValue& value) {
+    return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
+}
+
+std::optional<QJsonObject> asObject(const QJsonValue& value) {
+    return value.isObject() ? std::optional<QJsonObject>(value.toObject()) : std::nullopt;
+}
+
+std::optional<QJsonArray> asArray(const QJsonValue& value) {
+    return value.isArray() ? std::optional<QJsonArray>(value.toArray()) : std::nullopt;
+}
+
+} // namespace
+
+StrictJSONReader StrictJSONReader::ofValue(const QJsonValue& value) {
+    StrictJSONReader reader(value.toObject());
+    if (!value.isObject()) {
+        reader.fail();
+    }
+    return reader;
+}
+
+void StrictJSONReader::throwIfFailed(const char* what) const {
+    if (!m_ok) {
+        throw DecodingError(QStringLiteral("The %1 could not be read.").arg(QLatin1String(what)));
+    }
+}
+
+std::optional<QString> StrictJSONReader::optionalText(QLatin1StringView key) {
+    return typed(key, false, asText);
 }
 
 QString StrictJSONReader::requiredText(QLatin1StringView key) {
-    const auto value = member(key, true);
-    if (!value) {
-        return {};
-    }
-    if (!value->isString()) {
-        fail();
-        return {};
-    }
-    return value->toString();
+    return typed(key, true, asText).value_or(QString());
 }
 
 std::optional<bool> StrictJSONReader::optionalFlag(QLatin1StringView key) {
-    const auto value = member(key, false);
-    if (!value) {
-        return std::nullopt;
-    }
-    if (!value->isBool()) {
-        fail();
-        return std::nullopt;
-    }
-    return value->toBool();
+    return typed(key, false, asFlag);
+}
+
+bool StrictJSONReader::requiredFlag(QLatin1StringView key) {
+    return typed(key, true, asFlag).value_or(false);
 }
 
 std::optional<qint64> StrictJSONReader::optionalWholeNumber(QLatin1StringView key) {
-    const auto value = member(key, false);
-    if (!value) {
-        return std::nullopt;
-    }
-    const auto number = wholeNumber(*value);
-    if (!number) {
-        fail();
-    }
-    return number;
+    return typed(key, false, wholeNumber);
 }
 
 qint64 StrictJSONReader::requiredWholeNumber(QLatin1StringView key) {
-    const auto value = member(key, true);
-    if (!value) {
-        return 0;
-    }
-    const auto number = wholeNumber(*value);
-    if (!number) {
-        fail();
-        return 0;
-    }
-    return *number;
+    return typed(key, true, wholeNumber).value_or(0);
 }
 
 std::optional<double> StrictJSONReader::optionalNumber(QLatin1StringView key) {
-    const auto value = member(key, false);
-    if (!value) {
-        return std::nullopt;
-    }
-    if (!value->isDouble() || !std::isfinite(value->toDouble())) {
-        fail();
-        return std::nullopt;
-    }
-    return value->toDouble();
+    return typed(key, false, asFiniteNumber);
+}
+
+double StrictJSONReader::requiredNumber(QLatin1StringView key) {
+    return typed(key, true, asNumber).value_or(0);
 }
 
 std::optional<QJsonObject> StrictJSONReader::optionalObject(QLatin1StringView key) {
-    const auto value = member(key, false);
-    if (!value) {
-        return std::nullopt;
-    }
-    if (!value->isObject()) {
-        fail();
-        return std::nullopt;
-    }
-    return value->toObject();
+    return typed(key, false, asObject);
 }
 
 QJsonObject StrictJSONReader::requiredObject(QLatin1StringView key) {
-    const auto value = member(key, true);
-    if (!value) {
-        return {};
-    }
-    if (!value->isObject()) {
-        fail();
-        return {};
-    }
-    return value->toObject();
+    return typed(key, true, asObject).value_or(QJsonObject());
 }
 
 std::optional<QJsonArray> StrictJSONReader::optionalArray(QLatin1StringView key) {
-    const auto value = member(key, false);
-    if (!value) {
-        return std::nullopt;
-    }
-    if (!value->isArray()) {
-        fail();
-        return std::nullopt;
-    }
-    return value->toArray();
+    return typed(key, false, asArray);
+}
+
+QJsonArray StrictJSONReader::requiredArray(QLatin1StringView key) {
+    return typed(key, true, asArray).value_or(QJsonArray());
 }
 
 } // namespace tolm

@@ -16,6 +16,8 @@ namespace tolm {
 class StrictJSONReader {
 public:
     explicit StrictJSONReader(QJsonObject object);
+    // A reader of the value, already failed when the value is not an object.
+    static StrictJSONReader ofValue(const QJsonValue& value);
 
     // The bytes as one JSON object, or nothing when they are not exactly that.
     static std::optional<QJsonObject> parseObject(const QByteArray& bytes);
@@ -23,15 +25,22 @@ public:
     static std::optional<qint64> wholeNumber(const QJsonValue& value);
 
     bool ok() const { return m_ok; }
+    // For decoders that report failure by throwing: throws DecodingError naming `what` once anything failed.
+    void throwIfFailed(const char* what) const;
 
     std::optional<QString> optionalText(QLatin1StringView key);
     QString requiredText(QLatin1StringView key);
     std::optional<bool> optionalFlag(QLatin1StringView key);
+    bool requiredFlag(QLatin1StringView key);
     std::optional<qint64> optionalWholeNumber(QLatin1StringView key);
     qint64 requiredWholeNumber(QLatin1StringView key);
     std::optional<double> optionalNumber(QLatin1StringView key);
+    // Any JSON number, finite or not as sent.
+    double requiredNumber(QLatin1StringView key);
     std::optional<QJsonObject> optionalObject(QLatin1StringView key);
     QJsonObject requiredObject(QLatin1StringView key);
+    std::optional<QJsonArray> optionalArray(QLatin1StringView key);
+    QJsonArray requiredArray(QLatin1StringView key);
 
     // A list read element by element; one element that `decode` refuses makes the whole object unreadable.
     template <typename T, typename Decode>
@@ -54,9 +63,11 @@ public:
     }
 
 private:
-    std::optional<QJsonArray> optionalArray(QLatin1StringView key);
     // The member, or nothing when it is absent or null; a required one that is missing fails.
     std::optional<QJsonValue> member(QLatin1StringView key, bool required);
+    // The member converted by `read`, which gives nothing for a value of the wrong type and so fails.
+    template <typename Read>
+    auto typed(QLatin1StringView key, bool required, Read read) -> decltype(read(QJsonValue()));
     void fail() { m_ok = false; }
 
     QJsonObject m_object;

@@ -1,18 +1,20 @@
 #include "TolmCore/TolmChatAttachment.h"
 
 #include "TolmCore/Base64.h"
-#include "TolmCore/StrictJSON.h"
+#include "TolmCore/StrictJSONReader.h"
 #include "TolmCore/Text.h"
 #include "TolmCore/UuidText.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace tolm {
 
 TolmChatAttachment TolmChatAttachment::decode(const QJsonValue& value) {
-    const QJsonObject object = StrictJSON::object(value, "an attachment");
-    return TolmChatAttachment{StrictJSON::requiredString(object, QStringLiteral("id")),
-                              StrictJSON::requiredString(object, QStringLiteral("name")),
-                              StrictJSON::requiredString(object, QStringLiteral("mimeType")),
-                              StrictJSON::requiredString(object, QStringLiteral("data"))};
+    StrictJSONReader reader = StrictJSONReader::ofValue(value);
+    TolmChatAttachment attachment{reader.requiredText("id"_L1), reader.requiredText("name"_L1),
+                                  reader.requiredText("mimeType"_L1), reader.requiredText("data"_L1)};
+    reader.throwIfFailed("attachment");
+    return attachment;
 }
 
 QJsonObject TolmChatAttachment::toJson() const {

@@ -1,10 +1,12 @@
 #include "TolmCore/TolmChatEvent.h"
 
 #include "TolmCore/DecodingError.h"
-#include "TolmCore/StrictJSON.h"
+#include "TolmCore/StrictJSONReader.h"
 #include "TolmCore/Text.h"
 
 #include <QJsonDocument>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace tolm {
 
@@ -33,9 +35,11 @@ std::optional<QList<TolmChatSource>> sources(const QJsonValue& value) {
 } // namespace
 
 TolmChatEvent TolmChatEvent::decode(const QJsonValue& value) {
-    const QJsonObject object = StrictJSON::object(value, "an event");
+    StrictJSONReader reader = StrictJSONReader::ofValue(value);
     TolmChatEvent event;
-    event.type = StrictJSON::requiredString(object, QStringLiteral("type"));
+    event.type = reader.requiredText("type"_L1);
+    reader.throwIfFailed("event");
+    const QJsonObject object = value.toObject();
     event.lane = textMember(object, "lane");
     event.text = textMember(object, "text");
     event.message = textMember(object, "message");

@@ -2,12 +2,14 @@
 
 #include "TolmCore/DecodingError.h"
 #include "TolmCore/JSONValue.h"
-#include "TolmCore/StrictJSON.h"
+#include "TolmCore/StrictJSONReader.h"
 #include "TolmCore/Text.h"
 
 #include <QSet>
 
 #include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace tolm {
 
@@ -51,7 +53,8 @@ std::optional<QString> voiceKey(const TolmChatMessage::Content& content) {
 } // namespace
 
 TolmChatMessage::Content TolmChatMessage::Content::decode(const QJsonValue& value) {
-    const QJsonObject object = StrictJSON::object(value, "message content");
+    StrictJSONReader::ofValue(value).throwIfFailed("message content");
+    const QJsonObject object = value.toObject();
     Content content;
     content.text = stringIfPresent(object, QStringLiteral("text")).value_or(QString());
     content.toolCalls = decodeAll<TolmChatToolCall>(object.value(QStringLiteral("toolCalls")))
@@ -111,15 +114,16 @@ QString TolmChatMessage::Content::displayText() const {
 }
 
 TolmChatMessage TolmChatMessage::decode(const QJsonValue& value) {
-    const QJsonObject object = StrictJSON::object(value, "a message");
+    StrictJSONReader reader = StrictJSONReader::ofValue(value);
     TolmChatMessage message;
-    message.id = StrictJSON::requiredString(object, QStringLiteral("id"));
-    message.seq = StrictJSON::requiredInteger(object, QStringLiteral("seq"));
-    message.role = StrictJSON::requiredString(object, QStringLiteral("role"));
-    message.kind = StrictJSON::requiredString(object, QStringLiteral("kind"));
-    message.content = Content::decode(StrictJSON::requiredObject(object, QStringLiteral("content")));
-    message.status = StrictJSON::optionalString(object, QStringLiteral("status"));
-    message.clientMessageId = StrictJSON::optionalString(object, QStringLiteral("client_msg_id"));
+    message.id = reader.requiredText("id"_L1);
+    message.seq = reader.requiredWholeNumber("seq"_L1);
+    message.role = reader.requiredText("role"_L1);
+    message.kind = reader.requiredText("kind"_L1);
+    message.content = Content::decode(reader.requiredObject("content"_L1));
+    message.status = reader.optionalText("status"_L1);
+    message.clientMessageId = reader.optionalText("client_msg_id"_L1);
+    reader.throwIfFailed("message");
     return message;
 }
 

@@ -1,18 +1,21 @@
 #include "TolmCore/TolmChatPage.h"
 
-#include "TolmCore/StrictJSON.h"
+#include "TolmCore/StrictJSONReader.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace tolm {
 
 TolmChatPage TolmChatPage::decode(const QJsonValue& value) {
-    const QJsonObject object = StrictJSON::object(value, "a page of threads");
+    StrictJSONReader reader = StrictJSONReader::ofValue(value);
     TolmChatPage page;
-    const QJsonArray threads = StrictJSON::requiredArray(object, QStringLiteral("threads"));
+    const QJsonArray threads = reader.requiredArray("threads"_L1);
     page.threads.reserve(threads.size());
     for (const QJsonValue& thread : threads) {
         page.threads.append(TolmChatThread::decode(thread));
     }
-    page.nextCursor = StrictJSON::optionalString(object, QStringLiteral("nextCursor"));
+    page.nextCursor = reader.optionalText("nextCursor"_L1);
+    reader.throwIfFailed("page of threads");
     return page;
 }
 

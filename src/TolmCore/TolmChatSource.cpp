@@ -1,13 +1,16 @@
 #include "TolmCore/TolmChatSource.h"
 
-#include "TolmCore/StrictJSON.h"
+#include "TolmCore/StrictJSONReader.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace tolm {
 
 TolmChatSource TolmChatSource::decode(const QJsonValue& value) {
-    const QJsonObject object = StrictJSON::object(value, "a source");
-    return TolmChatSource{StrictJSON::requiredString(object, QStringLiteral("url")),
-                          StrictJSON::optionalString(object, QStringLiteral("title"))};
+    StrictJSONReader reader = StrictJSONReader::ofValue(value);
+    TolmChatSource source{reader.requiredText("url"_L1), reader.optionalText("title"_L1)};
+    reader.throwIfFailed("source");
+    return source;
 }
 
 std::optional<QUrl> TolmChatSource::safeURL() const {

@@ -1,20 +1,25 @@
 #include "TolmCore/TolmChatThread.h"
 
-#include "TolmCore/StrictJSON.h"
+#include "TolmCore/StrictJSONReader.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace tolm {
 
 TolmChatThread TolmChatThread::decode(const QJsonValue& value) {
-    const QJsonObject object = StrictJSON::object(value, "a thread");
+    StrictJSONReader reader = StrictJSONReader::ofValue(value);
     TolmChatThread thread;
-    thread.id = StrictJSON::requiredString(object, QStringLiteral("id"));
-    thread.title = StrictJSON::optionalString(object, QStringLiteral("title"));
-    thread.kind = StrictJSON::optionalString(object, QStringLiteral("kind"));
-    thread.pinned = StrictJSON::optionalBool(object, QStringLiteral("pinned"));
-    if (const auto match = StrictJSON::optionalObject(object, QStringLiteral("match"))) {
-        thread.match = Match{StrictJSON::optionalString(*match, QStringLiteral("messageId")),
-                             StrictJSON::requiredString(*match, QStringLiteral("excerpt"))};
+    thread.id = reader.requiredText("id"_L1);
+    thread.title = reader.optionalText("title"_L1);
+    thread.kind = reader.optionalText("kind"_L1);
+    thread.pinned = reader.optionalFlag("pinned"_L1);
+    if (const auto match = reader.optionalObject("match"_L1)) {
+        StrictJSONReader matchReader(*match);
+        thread.match =
+            Match{matchReader.optionalText("messageId"_L1), matchReader.requiredText("excerpt"_L1)};
+        matchReader.throwIfFailed("search match");
     }
+    reader.throwIfFailed("thread");
     return thread;
 }
 

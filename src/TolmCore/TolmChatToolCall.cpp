@@ -1,11 +1,12 @@
 #include "TolmCore/TolmChatToolCall.h"
 
-#include "TolmCore/StrictJSON.h"
+#include "TolmCore/StrictJSONReader.h"
 
 namespace tolm {
 
 TolmChatToolCall TolmChatToolCall::decode(const QJsonValue& value) {
-    const QJsonObject object = StrictJSON::object(value, "a tool call");
+    StrictJSONReader::ofValue(value).throwIfFailed("tool call");
+    const QJsonObject object = value.toObject();
     const QJsonValue id = object.value(QStringLiteral("id"));
     return TolmChatToolCall{
         id.isString() ? id.toString() : QString(),

@@ -1,19 +1,21 @@
 #include "TolmCore/TolmComputerTaskReference.h"
 
 #include "TolmCore/DecodingError.h"
-#include "TolmCore/StrictJSON.h"
+#include "TolmCore/StrictJSONReader.h"
 #include "TolmCore/UuidText.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace tolm {
 
 TolmComputerTaskReference TolmComputerTaskReference::decode(const QJsonValue& value) {
-    const QJsonObject object = StrictJSON::object(value, "a task reference");
-    TolmComputerTaskReference reference{StrictJSON::requiredString(object, QStringLiteral("kind")),
-                                        StrictJSON::requiredString(object, QStringLiteral("taskId")),
-                                        StrictJSON::requiredString(object, QStringLiteral("provider"))};
+    StrictJSONReader reader = StrictJSONReader::ofValue(value);
+    TolmComputerTaskReference reference{reader.requiredText("kind"_L1), reader.requiredText("taskId"_L1),
+                                        reader.requiredText("provider"_L1)};
+    reader.throwIfFailed("task reference");
     static const QRegularExpression providerPattern(QStringLiteral("^[a-z][a-z0-9_-]{0,47}$"));
     if (reference.kind != QLatin1String("computer_task") || !UuidText::isValid(reference.taskId) ||
         !providerPattern.match(reference.provider).hasMatch()) {

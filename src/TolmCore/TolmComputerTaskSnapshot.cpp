@@ -1,13 +1,15 @@
 #include "TolmCore/TolmComputerTaskSnapshot.h"
 
 #include "TolmCore/DecodingError.h"
-#include "TolmCore/StrictJSON.h"
+#include "TolmCore/StrictJSONReader.h"
 #include "TolmCore/Text.h"
 #include "TolmCore/TolmComputerTaskReference.h"
 
 #include <QSet>
 
 #include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace tolm {
 
@@ -44,16 +46,17 @@ TolmComputerTaskSnapshot::Item::Kind readKind(const QString& raw) {
 }
 
 TolmComputerTaskSnapshot::Item readItem(const QJsonValue& value) {
-    const QJsonObject object = StrictJSON::object(value, "an activity item");
+    StrictJSONReader reader = StrictJSONReader::ofValue(value);
     TolmComputerTaskSnapshot::Item item;
-    item.id = StrictJSON::requiredString(object, QStringLiteral("id"));
-    item.kind = readKind(StrictJSON::requiredString(object, QStringLiteral("kind")));
-    item.text = StrictJSON::requiredString(object, QStringLiteral("text"));
-    item.at = StrictJSON::requiredDouble(object, QStringLiteral("at"));
-    item.final = StrictJSON::requiredBool(object, QStringLiteral("final"));
-    item.label = StrictJSON::optionalString(object, QStringLiteral("label"));
-    item.status = StrictJSON::optionalString(object, QStringLiteral("status"));
-    item.command = StrictJSON::optionalString(object, QStringLiteral("command"));
+    item.id = reader.requiredText("id"_L1);
+    item.kind = readKind(reader.requiredText("kind"_L1));
+    item.text = reader.requiredText("text"_L1);
+    item.at = reader.requiredNumber("at"_L1);
+    item.final = reader.requiredFlag("final"_L1);
+    item.label = reader.optionalText("label"_L1);
+    item.status = reader.optionalText("status"_L1);
+    item.command = reader.optionalText("command"_L1);
+    reader.throwIfFailed("activity item");
     return item;
 }
 
@@ -71,21 +74,22 @@ bool itemWithinLimits(const TolmComputerTaskSnapshot::Item& item) {
 } // namespace
 
 TolmComputerTaskSnapshot TolmComputerTaskSnapshot::decode(const QJsonValue& value) {
-    const QJsonObject object = StrictJSON::object(value, "a task snapshot");
+    StrictJSONReader reader = StrictJSONReader::ofValue(value);
     TolmComputerTaskSnapshot snapshot;
-    snapshot.taskId = StrictJSON::requiredString(object, QStringLiteral("taskId"));
-    snapshot.provider = StrictJSON::requiredString(object, QStringLiteral("provider"));
-    snapshot.status = readStatus(StrictJSON::requiredString(object, QStringLiteral("status")));
-    snapshot.connected = StrictJSON::requiredBool(object, QStringLiteral("connected"));
-    snapshot.needsReview = StrictJSON::requiredBool(object, QStringLiteral("needsReview"));
-    snapshot.revision = StrictJSON::requiredString(object, QStringLiteral("revision"));
-    const QJsonArray items = StrictJSON::requiredArray(object, QStringLiteral("items"));
+    snapshot.taskId = reader.requiredText("taskId"_L1);
+    snapshot.provider = reader.requiredText("provider"_L1);
+    snapshot.status = readStatus(reader.requiredText("status"_L1));
+    snapshot.connected = reader.requiredFlag("connected"_L1);
+    snapshot.needsReview = reader.requiredFlag("needsReview"_L1);
+    snapshot.revision = reader.requiredText("revision"_L1);
+    const QJsonArray items = reader.requiredArray("items"_L1);
     snapshot.items.reserve(items.size());
     for (const QJsonValue& item : items) {
         snapshot.items.append(readItem(item));
     }
-    snapshot.truncated = StrictJSON::requiredBool(object, QStringLiteral("truncated"));
-    snapshot.sessionId = StrictJSON::optionalString(object, QStringLiteral("sessionId"));
+    snapshot.truncated = reader.requiredFlag("truncated"_L1);
+    snapshot.sessionId = reader.optionalText("sessionId"_L1);
+    reader.throwIfFailed("task snapshot");
     return snapshot;
 }
 
