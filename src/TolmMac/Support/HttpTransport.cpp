@@ -1,0 +1,400 @@
+#include "TolmMac/Support/HttpTransport.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <coroutine>
+
+namespace tolm {
+
+namespace {
+
+// Keeps nothing and sends nothing, whatever a server sets.
+class RefusingCookieJar final : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+bool isHttpScheme(const QUrl& url) {
+    return url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
+}
+
+} // namespace
+
+std::optional<QByteArray> httpHeader(const HttpHeaders& headers, const QByteArray& name) {
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value) {
+    for (auto& [key, existing] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            existing = value;
+            return;
+        }
+    }
+    headers.append({name, value});
+}
+
+const char* HttpTransportError::what() const noexcept {
+    switch (m_kind) {
+    case Kind::connection:
+        return "no connection";
+    case Kind::timedOut:
+        return "timed out";
+    case Kind::tooLarge:
+        return "reply too large";
+    case Kind::redirectRefused:
+        return "redirect refused";
+    case Kind::cancelled:
+        return "cancelled";
+    }
+    return "transport failure";
+}
+
+// One request in flight: the reply, its timers and what has arrived so far. A reader suspends on
+// `changed()` and is resumed from the event loop after the next event.
+class HttpExchange {
+public:
+    HttpExchange(QNetworkAccessManager& manager, TimerFactory& timers, HttpRequest request)
+        : m_timers(timers)
+        , m_request(std::move(request))
+        , m_context(std::make_unique<QObject>()) {
+        QNetworkRequest network(m_request.url);
+        for (const auto& [name, value] : m_request.headers) {
+            network.setRawHeader(name, value);
+        }
+        network.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             m_request.redirects == HttpRequest::Redirects::none
+                                 ? QNetworkRequest::ManualRedirectPolicy
+                                 : QNetworkRequest::UserVerifiedRedirectPolicy);
+        network.setMaximumRedirectsAllowed(5);
+        network.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        network.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        network.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        network.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        network.setTransferTimeout(0);
+
+        if (!isHttpScheme(m_request.url)) {
+            m_failure = HttpTransportError::Kind::connection;
+            m_finished = true;
+            return;
+        }
+        if (m_request.body.isEmpty() && m_request.method == "GET") {
+            m_reply = manager.get(network);
+        } else {
+            m_reply = manager.sendCustomRequest(network, m_request.method, m_request.body);
+        }
+
+        QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_context.get(), [this] { onHead(); });
+        QObject::connect(m_reply, &QNetworkReply::readyRead, m_context.get(), [this] { onData(); });
+        QObject::connect(m_reply, &QNetworkReply::uploadProgress, m_context.get(), [this] { touch(); });
+        QObject::connect(m_reply, &QNetworkReply::redirected, m_context.get(),
+                         [this](const QUrl& target) { onRedirect(target); });
+        QObject::connect(m_reply, &QNetworkReply::finished, m_context.get(), [this] { onFinished(); });
+
+        m_total = m_timers.singleShot(m_request.totalTimeoutMilliseconds,
+                                      [this] { fail(HttpTransportError::Kind::timedOut); });
+        touch();
+    }
+
+    ~HttpExchange() {
+        m_idle.reset();
+        m_total.reset();
+        m_context.reset();
+        if (m_reply) {
+            m_reply->abort();
+            m_reply->deleteLater();
+        }
+    }
+
+    struct ChangeAwaiter {
+        HttpExchange& exchange;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { exchange.m_waiter = handle; }
+        void await_resume() const noexcept {}
+    };
+    ChangeAwaiter changed() { return ChangeAwaiter{*this}; }
+
+    bool headArrived() const { return m_headArrived; }
+    bool finished() const { return m_finished; }
+    const std::optional<HttpTransportError::Kind>& failure() const { return m_failure; }
+    int status() const { return m_status; }
+    const HttpHeaders& headers() const { return m_headers; }
+    QByteArray& buffer() { return m_buffer; }
+    const HttpRequest& request() const { return m_request; }
+
+    void fail(HttpTransportError::Kind kind) {
+        if (m_finished) {
+            return;
+        }
+        if (!m_failure) {
+            m_failure = kind;
+        }
+        m_finished = true;
+        m_idle.reset();
+        m_total.reset();
+        if (m_reply) {
+            m_reply->abort();
+        }
+        notify();
+    }
+
+private:
+    void notify() {
+        if (!m_waiter || m_resumeQueued) {
+            return;
+        }
+        m_resumeQueued = true;
+        QMetaObject::invokeMethod(
+            m_context.get(),
+            [this] {
+                m_resumeQueued = false;
+                if (auto handle = std::exchange(m_waiter, {})) {
+                    handle.resume();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    void touch() {
+        if (m_finished) {
+            return;
+        }
+        m_idle = m_timers.singleShot(m_request.idleTimeoutMilliseconds,
+                                     [this] { fail(HttpTransportError::Kind::timedOut); });
+    }
+
+    bool readHead() {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid()) {
+            return false;
+        }
+        m_status = status.toInt();
+        m_headers.clear();
+        for (const auto& pair : m_reply->rawHeaderPairs()) {
+            m_headers.append({pair.first, pair.second});
+        }
+        return true;
+    }
+
+    void onHead() {
+        touch();
+        if (m_finished || m_headArrived || !readHead()) {
+            return;
+        }
+        const bool followed = m_request.redirects == HttpRequest::Redirects::safe && m_status >= 300 &&
+                              m_status <= 399 && httpHeader(m_headers, "Location");
+        if (followed) {
+            return;
+        }
+        m_headArrived = true;
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > m_request.maxResponseBytes) {
+            fail(HttpTransportError::Kind::tooLarge);
+            return;
+        }
+        notify();
+    }
+
+    void onData() {
+        touch();
+        if (m_finished) {
+            return;
+        }
+        if (!m_headArrived && readHead()) {
+            m_headArrived = true;
+        }
+        const QByteArray chunk = m_reply->readAll();
+        m_received += chunk.size();
+        if (m_received > m_request.maxResponseBytes) {
+            fail(HttpTransportError::Kind::tooLarge);
+            return;
+        }
+        m_buffer.append(chunk);
+        notify();
+    }
+
+    void onRedirect(const QUrl& target) {
+        const QUrl& origin = m_request.url;
+        const bool keepsOrigin = HttpTransport::sameOrigin(origin, target);
+        const bool downgrades =
+            origin.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
+        const bool allowed =
+            isHttpScheme(target) &&
+            (keepsOrigin || (!HttpTransport::carriesCredentials(m_request.headers) && !downgrades));
+        if (!allowed) {
+            fail(HttpTransportError::Kind::redirectRefused);
+            return;
+        }
+        touch();
+        Q_EMIT m_reply->redirectAllowed();
+    }
+
+    void onFinished() {
+        if (m_finished) {
+            notify();
+            return;
+        }
+        m_finished = true;
+        m_idle.reset();
+        m_total.reset();
+        if (readHead()) {
+            m_headArrived = true;
+            const QByteArray rest = m_reply->readAll();
+            m_received += rest.size();
+            if (m_received > m_request.maxResponseBytes) {
+                m_failure = HttpTransportError::Kind::tooLarge;
+            } else {
+                m_buffer.append(rest);
+            }
+        } else if (m_reply->error() == QNetworkReply::OperationCanceledError) {
+            m_failure = HttpTransportError::Kind::cancelled;
+        } else if (m_reply->error() == QNetworkReply::TimeoutError) {
+            m_failure = HttpTransportError::Kind::timedOut;
+        } else {
+            m_failure = HttpTransportError::Kind::connection;
+        }
+        notify();
+    }
+
+    TimerFactory& m_timers;
+    HttpRequest m_request;
+    std::unique_ptr<QObject> m_context;
+    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<Timer> m_idle;
+    std::unique_ptr<Timer> m_total;
+    std::coroutine_handle<> m_waiter;
+    bool m_resumeQueued = false;
+    bool m_headArrived = false;
+    bool m_finished = false;
+    std::optional<HttpTransportError::Kind> m_failure;
+    int m_status = 0;
+    HttpHeaders m_headers;
+    QByteArray m_buffer;
+    qint64 m_received = 0;
+};
+
+HttpStream::HttpStream(std::unique_ptr<HttpExchange> exchange)
+    : m_exchange(std::move(exchange)) {}
+
+HttpStream::~HttpStream() = default;
+
+int HttpStream::status() const {
+    return m_exchange->status();
+}
+
+const HttpHeaders& HttpStream::headers() const {
+    return m_exchange->headers();
+}
+
+QCoro::Task<std::optional<QByteArray>> HttpStream::readLine() {
+    HttpExchange& exchange = *m_exchange;
+    for (;;) {
+        QByteArray& buffer = exchange.buffer();
+        const qsizetype end = buffer.indexOf('\n');
+        if (end >= 0) {
+            QByteArray line = buffer.left(end);
+            buffer.remove(0, end + 1);
+            if (line.endsWith('\r')) {
+                line.chop(1);
+            }
+            if (line.size() > exchange.request().maxLineBytes) {
+                exchange.fail(HttpTransportError::Kind::tooLarge);
+                throw HttpTransportError(HttpTransportError::Kind::tooLarge);
+            }
+            co_return line;
+        }
+        if (buffer.size() > exchange.request().maxLineBytes) {
+            exchange.fail(HttpTransportError::Kind::tooLarge);
+            throw HttpTransportError(HttpTransportError::Kind::tooLarge);
+        }
+        if (exchange.failure()) {
+            throw HttpTransportError(*exchange.failure());
+        }
+        if (exchange.finished()) {
+            if (buffer.isEmpty()) {
+                co_return std::nullopt;
+            }
+            co_return std::exchange(buffer, QByteArray());
+        }
+        co_await exchange.changed();
+    }
+}
+
+QCoro::Task<QByteArray> HttpStream::readAll() {
+    HttpExchange& exchange = *m_exchange;
+    while (!exchange.finished()) {
+        co_await exchange.changed();
+    }
+    if (exchange.failure()) {
+        throw HttpTransportError(*exchange.failure());
+    }
+    co_return std::exchange(exchange.buffer(), QByteArray());
+}
+
+void HttpStream::cancel() {
+    m_exchange->fail(HttpTransportError::Kind::cancelled);
+}
+
+HttpTransport::HttpTransport(TimerFactory& timers, QObject* parent)
+    : QObject(parent)
+    , m_timers(timers)
+    , m_manager(new QNetworkAccessManager(this)) {
+    m_manager->setCookieJar(new RefusingCookieJar(m_manager));
+    m_manager->setCache(nullptr);
+    m_manager->setAutoDeleteReplies(false);
+    m_manager->setStrictTransportSecurityEnabled(false);
+}
+
+HttpTransport::~HttpTransport() = default;
+
+QCoro::Task<std::unique_ptr<HttpStream>> HttpTransport::open(HttpRequest request) {
+    auto exchange = std::make_unique<HttpExchange>(*m_manager, m_timers, std::move(request));
+    while (!exchange->headArrived() && !exchange->finished()) {
+        co_await exchange->changed();
+    }
+    if (exchange->failure()) {
+        throw HttpTransportError(*exchange->failure());
+    }
+    co_return std::make_unique<HttpStream>(std::move(exchange));
+}
+
+QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
+    auto stream = co_await open(std::move(request));
+    HttpResponse response;
+    response.status = stream->status();
+    response.headers = stream->headers();
+    response.body = co_await stream->readAll();
+    co_return response;
+}
+
+bool HttpTransport::carriesCredentials(const HttpHeaders& headers) {
+    static const QByteArray names[] = {"Authorization", "apikey", "Cookie", "Proxy-Authorization"};
+    for (const auto& name : names) {
+        if (httpHeader(headers, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HttpTransport::sameOrigin(const QUrl& left, const QUrl& right) {
+    const auto port = [](const QUrl& url) {
+        return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    };
+    return left.scheme() == right.scheme() && left.host().compare(right.host(), Qt::CaseInsensitive) == 0 &&
+           port(left) == port(right);
+}
+
+} // namespace tolm

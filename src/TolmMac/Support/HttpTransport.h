@@ -1,0 +1,124 @@
+#pragma once
+
+#include "TolmCore/TimerFactory.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+
+namespace tolm {
+
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+// The header value of the first header of that name (compared without case), or nothing.
+std::optional<QByteArray> httpHeader(const HttpHeaders& headers, const QByteArray& name);
+
+struct HttpRequest {
+    enum class Redirects {
+        // A redirect reply is handed back as it is; the caller reads its "Location".
+        none,
+        // Followed only when it keeps the origin, or when the request carries no credential and does not
+        // step down from https; any other redirect fails the request with `redirectRefused`.
+        safe,
+    };
+
+    QByteArray method = "GET";
+    QUrl url;
+    HttpHeaders headers;
+    QByteArray body;
+    // Fails the request when no byte has moved for this long (the request time-out).
+    qint64 idleTimeoutMilliseconds = 60'000;
+    // Fails the request when it has not finished within this time (the resource time-out).
+    qint64 totalTimeoutMilliseconds = 60'000;
+    // Bytes of the reply body; checked against the announced length and while receiving.
+    qint64 maxResponseBytes = 1 << 20;
+    // Longest line `HttpStream::readLine` hands out, without its line break.
+    qint64 maxLineBytes = 1 << 20;
+    Redirects redirects = Redirects::safe;
+
+    void setHeader(const QByteArray& name, const QByteArray& value);
+};
+
+struct HttpResponse {
+    int status = 0;
+    HttpHeaders headers;
+    QByteArray body;
+
+    std::optional<QByteArray> header(const QByteArray& name) const { return httpHeader(headers, name); }
+    bool isSuccess() const { return status >= 200 && status <= 299; }
+};
+
+// A request that produced no HTTP reply. It carries no sentence: each client says what it means for its user.
+class HttpTransportError : public std::exception {
+public:
+    enum class Kind { connection, timedOut, tooLarge, redirectRefused, cancelled };
+
+    explicit HttpTransportError(Kind kind)
+        : m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+    const char* what() const noexcept override;
+
+private:
+    Kind m_kind;
+};
+
+class HttpExchange;
+
+// A reply whose head has arrived and whose body is read as it comes in.
+class HttpStream {
+public:
+    explicit HttpStream(std::unique_ptr<HttpExchange> exchange);
+    ~HttpStream();
+    HttpStream(const HttpStream&) = delete;
+    HttpStream& operator=(const HttpStream&) = delete;
+
+    int status() const;
+    const HttpHeaders& headers() const;
+    std::optional<QByteArray> header(const QByteArray& name) const { return httpHeader(headers(), name); }
+
+    // The next line without its line break ("\n" or "\r\n"), as soon as it has arrived; nothing at the end
+    // of the body. A last line without a break is handed out too. Throws HttpTransportError.
+    QCoro::Task<std::optional<QByteArray>> readLine();
+    // The rest of the body. Throws HttpTransportError.
+    QCoro::Task<QByteArray> readAll();
+    // Stops the transfer; a waiting read fails with `cancelled`.
+    void cancel();
+
+private:
+    std::unique_ptr<HttpExchange> m_exchange;
+};
+
+// The one gateway to HTTP for every client of the application: it keeps no cookie, caches nothing, enforces
+// the time-outs and size caps of each request while it runs, and follows no redirect that could carry
+// credentials to another origin. Used on the thread it was made on.
+class HttpTransport : public QObject {
+    Q_OBJECT
+
+public:
+    explicit HttpTransport(TimerFactory& timers, QObject* parent = nullptr);
+    ~HttpTransport() override;
+
+    // The whole reply, whatever its status. Throws HttpTransportError when there is no HTTP reply.
+    QCoro::Task<HttpResponse> send(HttpRequest request);
+    // The reply as soon as its head has arrived; its body is read from the stream.
+    QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request);
+
+    // The headers that make a request carry credentials, for the redirect rule.
+    static bool carriesCredentials(const HttpHeaders& headers);
+    static bool sameOrigin(const QUrl& left, const QUrl& right);
+
+private:
+    TimerFactory& m_timers;
+    QNetworkAccessManager* m_manager;
+};
+
+} // namespace tolm

@@ -1,0 +1,52 @@
+#include "TolmCore/SystemClock.h"
+#include "devservice/DevService.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <csignal>
+
+// Runs the local stand-in of the hosted services on loopback and prints its origin and the e-mail codes it
+// "sends", so that a development build of the application can sign in on this machine.
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tolm-devservice"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local stand-in of the Tolm services."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any)."),
+                                        QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption keyOption(QStringLiteral("api-key"),
+                                       QStringLiteral("The sign-in key requests must carry (none: any)."),
+                                       QStringLiteral("key"));
+    parser.addOption(portOption);
+    parser.addOption(keyOption);
+    parser.process(application);
+
+    QTextStream out(stdout);
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535) {
+        out << "tolm-devservice: --port takes a number from 0 to 65535\n";
+        return 2;
+    }
+
+    tolm::devservice::DevService service(tolm::SystemClock::shared());
+    service.auth().setApiKey(parser.value(keyOption));
+    QObject::connect(&service.auth(), &tolm::devservice::AuthStandIn::emailCodeSent,
+                     [&out](const QString& email, const QString& code) {
+                         out << "e-mail code for " << email << ": " << code << Qt::endl;
+                     });
+    if (!service.start(static_cast<quint16>(port))) {
+        out << "tolm-devservice: cannot listen on port " << port << Qt::endl;
+        return 1;
+    }
+    const QString origin = service.origin().toString();
+    out << "service origin: " << origin << Qt::endl;
+    out << "sign-in origin: " << origin << Qt::endl;
+    out << "web site origin: " << origin << Qt::endl;
+    return QCoreApplication::exec();
+}
