@@ -1,37 +1,39 @@
 #include "TolmCore/ConnectorSetupPayload.h"
 
-#include "TolmCore/StrictFieldReader.h"
+#include "TolmCore/StrictJSONReader.h"
 #include "TolmCore/Text.h"
 
 #include <QJsonDocument>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace tolm {
 
 std::optional<ConnectorSetupPayload> ConnectorSetupPayload::fromJson(const QJsonObject& object) {
-    StrictFieldReader reader(object);
+    StrictJSONReader reader(object);
     ConnectorSetupPayload payload;
-    payload.purpose = reader.requiredString(QStringLiteral("purpose"));
-    payload.schemaVersion = reader.requiredInteger(QStringLiteral("schemaVersion"));
-    payload.sequence = reader.optionalInteger(QStringLiteral("sequence"));
-    payload.publishedAt = reader.optionalString(QStringLiteral("publishedAt"));
-    payload.version = reader.requiredString(QStringLiteral("version"));
-    payload.platform = reader.requiredString(QStringLiteral("platform"));
-    payload.architecture = reader.requiredString(QStringLiteral("architecture"));
-    payload.minimumMacOS = reader.requiredString(QStringLiteral("minimumMacOS"));
-    payload.backend = reader.requiredString(QStringLiteral("backend"));
+    payload.purpose = reader.requiredText("purpose"_L1);
+    payload.schemaVersion = reader.requiredInteger("schemaVersion"_L1);
+    payload.sequence = reader.optionalInteger("sequence"_L1);
+    payload.publishedAt = reader.optionalText("publishedAt"_L1);
+    payload.version = reader.requiredText("version"_L1);
+    payload.platform = reader.requiredText("platform"_L1);
+    payload.architecture = reader.requiredText("architecture"_L1);
+    payload.minimumMacOS = reader.requiredText("minimumMacOS"_L1);
+    payload.backend = reader.requiredText("backend"_L1);
 
-    const QJsonObject archive = reader.requiredObject(QStringLiteral("archive"));
-    StrictFieldReader archiveReader(archive);
-    payload.archive.url = archiveReader.requiredString(QStringLiteral("url"));
-    payload.archive.bytes = archiveReader.requiredInteger(QStringLiteral("bytes"));
-    payload.archive.sha256 = archiveReader.requiredString(QStringLiteral("sha256"));
+    const QJsonObject archive = reader.requiredObject("archive"_L1);
+    StrictJSONReader archiveReader(archive);
+    payload.archive.url = archiveReader.requiredText("url"_L1);
+    payload.archive.bytes = archiveReader.requiredInteger("bytes"_L1);
+    payload.archive.sha256 = archiveReader.requiredText("sha256"_L1);
 
-    const QJsonObject bootstrap = reader.requiredObject(QStringLiteral("bootstrap"));
-    StrictFieldReader bootstrapReader(bootstrap);
-    payload.bootstrap.url = bootstrapReader.requiredString(QStringLiteral("url"));
-    payload.bootstrap.sha256 = bootstrapReader.requiredString(QStringLiteral("sha256"));
+    const QJsonObject bootstrap = reader.requiredObject("bootstrap"_L1);
+    StrictJSONReader bootstrapReader(bootstrap);
+    payload.bootstrap.url = bootstrapReader.requiredText("url"_L1);
+    payload.bootstrap.sha256 = bootstrapReader.requiredText("sha256"_L1);
 
-    if (reader.failed() || archiveReader.failed() || bootstrapReader.failed()) {
+    if (!reader.ok() || !archiveReader.ok() || !bootstrapReader.ok()) {
         return std::nullopt;
     }
     return payload;

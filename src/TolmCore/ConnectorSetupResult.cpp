@@ -1,44 +1,46 @@
 #include "TolmCore/ConnectorSetupResult.h"
 
-#include "TolmCore/StrictFieldReader.h"
+#include "TolmCore/StrictJSONReader.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace tolm {
 
 std::optional<ProviderReadiness> ProviderReadiness::fromJson(const QJsonObject& object) {
-    StrictFieldReader reader(object);
+    StrictJSONReader reader(object);
     ProviderReadiness readiness;
-    readiness.registered = reader.optionalBool(QStringLiteral("registered"));
-    readiness.registration = reader.optionalString(QStringLiteral("registration"));
-    readiness.needsReload = reader.optionalBool(QStringLiteral("needsReload"));
-    readiness.needsRestart = reader.optionalBool(QStringLiteral("needsRestart"));
-    readiness.connectedSessions = reader.optionalInteger(QStringLiteral("connectedSessions"));
-    readiness.selectedSessionConnected = reader.optionalBool(QStringLiteral("selectedSessionConnected"));
-    readiness.ready = reader.optionalBool(QStringLiteral("ready"));
-    if (reader.failed()) {
+    readiness.registered = reader.optionalFlag("registered"_L1);
+    readiness.registration = reader.optionalText("registration"_L1);
+    readiness.needsReload = reader.optionalFlag("needsReload"_L1);
+    readiness.needsRestart = reader.optionalFlag("needsRestart"_L1);
+    readiness.connectedSessions = reader.optionalInteger("connectedSessions"_L1);
+    readiness.selectedSessionConnected = reader.optionalFlag("selectedSessionConnected"_L1);
+    readiness.ready = reader.optionalFlag("ready"_L1);
+    if (!reader.ok()) {
         return std::nullopt;
     }
     return readiness;
 }
 
 std::optional<ConnectorSetupFailure> ConnectorSetupFailure::fromJson(const QJsonObject& object) {
-    StrictFieldReader reader(object);
+    StrictJSONReader reader(object);
     ConnectorSetupFailure failure;
-    failure.code = reader.requiredString(QStringLiteral("code"));
-    failure.message = reader.requiredString(QStringLiteral("message"));
-    failure.action = reader.optionalString(QStringLiteral("action"));
-    failure.stage = reader.optionalString(QStringLiteral("stage"));
-    if (reader.failed()) {
+    failure.code = reader.requiredText("code"_L1);
+    failure.message = reader.requiredText("message"_L1);
+    failure.action = reader.optionalText("action"_L1);
+    failure.stage = reader.optionalText("stage"_L1);
+    if (!reader.ok()) {
         return std::nullopt;
     }
     return failure;
 }
 
 std::optional<ConnectorSetupApproval> ConnectorSetupApproval::fromJson(const QJsonObject& object) {
-    StrictFieldReader reader(object);
+    StrictJSONReader reader(object);
     ConnectorSetupApproval approval;
-    approval.approvalCode = reader.optionalString(QStringLiteral("approvalCode"));
-    approval.ownerEmail = reader.optionalString(QStringLiteral("ownerEmail"));
-    if (reader.failed()) {
+    approval.approvalCode = reader.optionalText("approvalCode"_L1);
+    approval.ownerEmail = reader.optionalText("ownerEmail"_L1);
+    if (!reader.ok()) {
         return std::nullopt;
     }
     return approval;
@@ -46,7 +48,8 @@ std::optional<ConnectorSetupApproval> ConnectorSetupApproval::fromJson(const QJs
 
 namespace {
 
-template <typename Record> std::optional<Record> nestedRecord(StrictFieldReader& reader, const QString& key) {
+template <typename Record>
+std::optional<Record> nestedRecord(StrictJSONReader& reader, QLatin1StringView key) {
     const auto object = reader.optionalObject(key);
     if (!object) {
         return std::nullopt;
@@ -61,19 +64,19 @@ template <typename Record> std::optional<Record> nestedRecord(StrictFieldReader&
 } // namespace
 
 std::optional<ConnectorSetupResult> ConnectorSetupResult::fromJson(const QJsonObject& object) {
-    StrictFieldReader reader(object);
+    StrictJSONReader reader(object);
     ConnectorSetupResult result;
-    result.ok = reader.requiredBool(QStringLiteral("ok"));
-    result.connected = reader.optionalBool(QStringLiteral("connected"));
-    result.ready = reader.optionalBool(QStringLiteral("ready"));
-    result.paired = reader.optionalBool(QStringLiteral("paired"));
-    result.backend = reader.optionalString(QStringLiteral("backend"));
-    result.connection = reader.optionalString(QStringLiteral("connection"));
-    result.pairing = reader.optionalString(QStringLiteral("pairing"));
-    result.installation = reader.optionalString(QStringLiteral("installation"));
-    result.version = reader.optionalString(QStringLiteral("version"));
-    result.claudeShortcut = reader.optionalString(QStringLiteral("claudeShortcut"));
-    if (const auto providers = reader.optionalObject(QStringLiteral("providers"))) {
+    result.ok = reader.requiredFlag("ok"_L1);
+    result.connected = reader.optionalFlag("connected"_L1);
+    result.ready = reader.optionalFlag("ready"_L1);
+    result.paired = reader.optionalFlag("paired"_L1);
+    result.backend = reader.optionalText("backend"_L1);
+    result.connection = reader.optionalText("connection"_L1);
+    result.pairing = reader.optionalText("pairing"_L1);
+    result.installation = reader.optionalText("installation"_L1);
+    result.version = reader.optionalText("version"_L1);
+    result.claudeShortcut = reader.optionalText("claudeShortcut"_L1);
+    if (const auto providers = reader.optionalObject("providers"_L1)) {
         QMap<QString, ProviderReadiness> readiness;
         for (auto it = providers->begin(); it != providers->end(); ++it) {
             const auto entry =
@@ -85,10 +88,10 @@ std::optional<ConnectorSetupResult> ConnectorSetupResult::fromJson(const QJsonOb
         }
         result.providers = readiness;
     }
-    result.error = nestedRecord<ConnectorSetupFailure>(reader, QStringLiteral("error"));
-    result.approval = nestedRecord<ConnectorSetupApproval>(reader, QStringLiteral("approval"));
-    result.cleanup = reader.optionalString(QStringLiteral("cleanup"));
-    if (reader.failed()) {
+    result.error = nestedRecord<ConnectorSetupFailure>(reader, "error"_L1);
+    result.approval = nestedRecord<ConnectorSetupApproval>(reader, "approval"_L1);
+    result.cleanup = reader.optionalText("cleanup"_L1);
+    if (!reader.ok()) {
         return std::nullopt;
     }
     return result;

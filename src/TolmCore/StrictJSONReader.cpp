@@ -1,6 +1,7 @@
 #include "TolmCore/StrictJSONReader.h"
 
 #include "TolmCore/DecodingError.h"
+#include "TolmCore/JSONValue.h"
 
 #include <QCborValue>
 #include <QJsonArray>
@@ -122,6 +123,14 @@ std::optional<bool> StrictJSONReader::optionalFlag(QLatin1StringView key) {
 
 bool StrictJSONReader::requiredFlag(QLatin1StringView key) {
     return typed(key, true, asFlag).value_or(false);
+}
+
+std::optional<qint64> StrictJSONReader::optionalInteger(QLatin1StringView key) {
+    return typed(key, false, JSONValue::integer);
+}
+
+qint64 StrictJSONReader::requiredInteger(QLatin1StringView key) {
+    return typed(key, true, JSONValue::integer).value_or(0);
 }
 
 std::optional<qint64> StrictJSONReader::optionalWholeNumber(QLatin1StringView key) {

@@ -27,11 +27,16 @@ public:
     bool ok() const { return m_ok; }
     // For decoders that report failure by throwing: throws DecodingError naming `what` once anything failed.
     void throwIfFailed(const char* what) const;
+    // Marks the object unreadable for a reason the reader cannot see (a nested record that failed).
+    void fail() { m_ok = false; }
 
     std::optional<QString> optionalText(QLatin1StringView key);
     QString requiredText(QLatin1StringView key);
     std::optional<bool> optionalFlag(QLatin1StringView key);
     bool requiredFlag(QLatin1StringView key);
+    // Integral numbers below 2^53 in magnitude, where a double is exact (JSONValue::integer).
+    std::optional<qint64> optionalInteger(QLatin1StringView key);
+    qint64 requiredInteger(QLatin1StringView key);
     std::optional<qint64> optionalWholeNumber(QLatin1StringView key);
     qint64 requiredWholeNumber(QLatin1StringView key);
     std::optional<double> optionalNumber(QLatin1StringView key);
@@ -68,7 +73,6 @@ private:
     // The member converted by `read`, which gives nothing for a value of the wrong type and so fails.
     template <typename Read>
     auto typed(QLatin1StringView key, bool required, Read read) -> decltype(read(QJsonValue()));
-    void fail() { m_ok = false; }
 
     QJsonObject m_object;
     bool m_ok = true;
