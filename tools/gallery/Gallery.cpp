@@ -1,20 +1,34 @@
 #include "Gallery.h"
 
+#include "TolmCore/SystemClock.h"
+#include "TolmMac/UI/Components/Avatar.h"
+#include "TolmMac/UI/Components/Card.h"
+#include "TolmMac/UI/Components/EmptyState.h"
 #include "TolmMac/UI/Components/Fonts.h"
+#include "TolmMac/UI/Components/InfoRow.h"
 #include "TolmMac/UI/Components/MenuBarIcon.h"
 #include "TolmMac/UI/Components/NavigationGlyph.h"
+#include "TolmMac/UI/Components/NoticeToast.h"
+#include "TolmMac/UI/Components/PageHeader.h"
 #include "TolmMac/UI/Components/PrimaryButton.h"
+#include "TolmMac/UI/Components/ProviderGlyph.h"
 #include "TolmMac/UI/Components/QuietButton.h"
 #include "TolmMac/UI/Components/SecondaryButton.h"
+#include "TolmMac/UI/Components/SettingToggle.h"
+#include "TolmMac/UI/Components/StatePill.h"
+#include "TolmMac/UI/Components/StatusDot.h"
 #include "TolmMac/UI/Components/SymbolIcons.h"
 #include "TolmMac/UI/Components/Theme.h"
+#include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Components/TolmMarkGeometry.h"
 #include "TolmMac/UI/Components/TolmMarkView.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -227,6 +241,140 @@ std::unique_ptr<Sheet> symbolsSheet() {
     return sheet;
 }
 
+// Holds a widget with room around it, so that shadows show.
+QWidget* padded(QWidget* item, int margin, int width = -1) {
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addWidget(item);
+    if (width > 0) {
+        holder->setFixedWidth(width);
+    }
+    return holder;
+}
+
+QImage samplePicture() {
+    QImage picture(120, 160, QImage::Format_ARGB32);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, 120, 160);
+    gradient.setColorAt(0, QColor(0xE0A24E));
+    gradient.setColorAt(1, QColor(0x526F89));
+    painter.fillRect(picture.rect(), gradient);
+    painter.setBrush(QColor(255, 255, 255, 180));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(60, 62), 26, 26);
+    painter.drawEllipse(QPointF(60, 150), 48, 40);
+    return picture;
+}
+
+std::unique_ptr<Sheet> componentsSheet() {
+    auto sheet = std::make_unique<Sheet>(QStringLiteral("Shared components"), 3);
+    auto* card = new Card(18);
+    card->contentLayout()->addWidget(
+        new ThemedLabel(QStringLiteral("Card, padding 18"), 15, Theme::Name::ink, QFont::DemiBold));
+    card->contentLayout()->addWidget(new ThemedLabel(
+        QStringLiteral("Narrow content stays at the leading edge."), 13, Theme::Name::secondary));
+    card->setFixedWidth(360);
+    sheet->add(QStringLiteral("card"), card);
+    auto* rows = new Card(18);
+    rows->contentLayout()->addWidget(new InfoRow(QStringLiteral("Connector"), QStringLiteral("Running")));
+    rows->contentLayout()->addWidget(
+        new InfoRow(QStringLiteral("Status"), QStringLiteral("Needs attention"), Theme::Name::warning));
+    rows->contentLayout()->addWidget(
+        new InfoRow(QStringLiteral("Detail"),
+                    QStringLiteral("Waiting for the connector to finish its first start on this Mac")));
+    rows->setFixedWidth(360);
+    sheet->add(QStringLiteral("info rows in a card"), rows);
+    auto* toggles = new Card(18);
+    toggles->contentLayout()->addWidget(new SettingToggle(QStringLiteral("Open at login"), true));
+    toggles->contentLayout()->addWidget(
+        new SettingToggle(QStringLiteral("Run Zudivuv without asking"), false));
+    toggles->setFixedWidth(360);
+    sheet->add(QStringLiteral("setting toggles on and off"), toggles);
+
+    auto* refresh = new SecondaryButton(QStringLiteral("Refresh"));
+    refresh->setSymbol(QStringLiteral("arrow.clockwise"));
+    auto* header =
+        new PageHeader(QStringLiteral("Sessions"),
+                       QStringLiteral("Everything your assistants are doing on this Mac."), refresh);
+    header->setFixedWidth(520);
+    sheet->add(QStringLiteral("page header with subtitle and trailing"), header, 2);
+    auto* bare = new PageHeader(QStringLiteral("Projects"), std::nullopt);
+    bare->setFixedWidth(300);
+    sheet->add(QStringLiteral("page header, title alone"), bare);
+
+    auto* empty =
+        new EmptyState(QStringLiteral("folder"), QStringLiteral("No projects yet"),
+                       QStringLiteral("Add a folder to follow the sessions that run in it. Sessions "
+                                      "started elsewhere show up here as soon as they begin."));
+    empty->setFixedSize(520, 240);
+    sheet->add(QStringLiteral("empty state"), empty, 2);
+
+    auto* dots = new QWidget;
+    auto* dotRow = new QHBoxLayout(dots);
+    dotRow->setContentsMargins(0, 0, 0, 0);
+    dotRow->setSpacing(14);
+    dotRow->addWidget(new StatusDot(Theme::Name::success));
+    for (double progress : {0.0, 0.35, 0.7}) {
+        auto* dot = new StatusDot(Theme::Name::accent, true);
+        dot->setPulseProgress(progress);
+        dotRow->addWidget(dot);
+    }
+    dotRow->addWidget(new StatusDot(Theme::Name::danger));
+    sheet->add(QStringLiteral("status dots: plain, pulse 0 / 0.35 / 0.7"), dots);
+
+    auto* pills = new QWidget;
+    auto* pillRow = new QHBoxLayout(pills);
+    pillRow->setContentsMargins(0, 0, 0, 0);
+    pillRow->setSpacing(8);
+    for (MacSessionState state :
+         {MacSessionState::ready, MacSessionState::busy, MacSessionState::offline, MacSessionState::setup}) {
+        auto* pill = new StatePill(state);
+        pill->setPulseProgress(0.3);
+        pillRow->addWidget(pill);
+    }
+    sheet->add(QStringLiteral("state pills"), pills, 2);
+
+    auto* glyphs = new QWidget;
+    auto* glyphRow = new QHBoxLayout(glyphs);
+    glyphRow->setContentsMargins(0, 0, 0, 0);
+    glyphRow->setSpacing(12);
+    for (AssistantProvider provider : AssistantProviders::allCases()) {
+        glyphRow->addWidget(new ProviderGlyph(provider, 22));
+        glyphRow->addWidget(new ProviderGlyph(provider, 40));
+    }
+    sheet->add(QStringLiteral("provider glyphs: claude, codex, zudivuv"), glyphs);
+
+    auto* avatars = new QWidget;
+    auto* avatarRow = new QHBoxLayout(avatars);
+    avatarRow->setContentsMargins(0, 0, 0, 0);
+    avatarRow->setSpacing(12);
+    avatarRow->addWidget(
+        new Avatar(AvatarUser{QStringLiteral("Ada Lovelace"), QStringLiteral("AL")}, 44, samplePicture()));
+    avatarRow->addWidget(new Avatar(AvatarUser{QStringLiteral("Ada Lovelace"), QStringLiteral("AL")}, 44));
+    avatarRow->addWidget(new Avatar(std::nullopt, 44));
+    avatarRow->addWidget(new Avatar(AvatarUser{QStringLiteral("Grace"), QStringLiteral("G")}, 28));
+    sheet->add(QStringLiteral("avatars: picture, initials, no user, small"), avatars, 2);
+
+    const std::pair<ToastNotice::Tone, QString> toasts[] = {
+        {ToastNotice::Tone::info, QStringLiteral("Starting the connector…")},
+        {ToastNotice::Tone::success, QStringLiteral("This Mac is linked to your Tolm account.")},
+        {ToastNotice::Tone::warning,
+         QStringLiteral(
+             "Tolm could not reach the connector. Check that it is installed and running, then try "
+             "again. If it keeps failing, restart the connector from the menu bar, sign out and back "
+             "in, or write to support with the time this happened so that we can look.")},
+    };
+    int index = 0;
+    for (const auto& [tone, text] : toasts) {
+        auto* toast = new NoticeToast(
+            ToastNotice{QString::number(index++), tone, text}, [] {}, SystemClock::shared());
+        toast->setFixedSize(toast->sizeHint());
+        sheet->add(QStringLiteral("notice toast %1").arg(index), padded(toast, 20, 620), 3);
+    }
+    return sheet;
+}
+
 } // namespace
 
 bool renderAll(const QString& folder, QTextStream& log) {
@@ -239,6 +387,7 @@ bool renderAll(const QString& folder, QTextStream& log) {
         {"buttons", buttonsSheet},
         {"mark", markSheet},
         {"symbols", symbolsSheet},
+        {"components", componentsSheet},
     };
     bool ok = true;
     for (const auto& [appearance, lookName] : looks) {

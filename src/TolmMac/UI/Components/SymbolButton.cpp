@@ -1,0 +1,40 @@
+#include "TolmMac/UI/Components/SymbolButton.h"
+
+#include "TolmMac/UI/Components/SymbolIcons.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace tolm {
+
+SymbolButton::SymbolButton(const QString& symbol, double pixelSize, Theme::Name color,
+                           const QString& accessibleName, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+    , m_size(pixelSize)
+    , m_color(color) {
+    setProperty("symbol", symbol);
+    setAccessibleName(accessibleName);
+    setToolTip(accessibleName.toHtmlEscaped());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Theme::bind(this, [this] { update(); });
+}
+
+QSize SymbolButton::sizeHint() const {
+    // A little room around the picture so that it is easy to hit.
+    const int side = int(std::ceil(m_size)) + 8;
+    return QSize(side, side);
+}
+
+void SymbolButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setOpacity(isDown() ? 0.6 : 1.0);
+    const QRectF area(QPointF(0, 0), QSizeF(m_size, m_size));
+    SymbolIcons::paint(painter, m_symbol, area.translated(QRectF(rect()).center() - area.center()),
+                       Theme::color(m_color));
+}
+
+} // namespace tolm
