@@ -3,6 +3,7 @@
 #include "TolmCore/DecodingError.h"
 #include "TolmCore/StrictJSONReader.h"
 #include "TolmCore/Text.h"
+#include "TolmCore/TolerantJSON.h"
 
 #include <QJsonDocument>
 
@@ -11,11 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace tolm {
 
 namespace {
-
-std::optional<QString> textMember(const QJsonObject& object, const char* key) {
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-}
 
 std::optional<QList<TolmChatSource>> sources(const QJsonValue& value) {
     if (!value.isArray()) {
@@ -40,17 +36,17 @@ TolmChatEvent TolmChatEvent::decode(const QJsonValue& value) {
     event.type = reader.requiredText("type"_L1);
     reader.throwIfFailed("event");
     const QJsonObject object = value.toObject();
-    event.lane = textMember(object, "lane");
-    event.text = textMember(object, "text");
-    event.message = textMember(object, "message");
-    event.assistantMessageId = textMember(object, "assistantMessageId");
-    event.userMessageId = textMember(object, "userMessageId");
-    event.label = textMember(object, "label");
+    event.lane = TolerantJSON::string(object, "lane"_L1);
+    event.text = TolerantJSON::string(object, "text"_L1);
+    event.message = TolerantJSON::string(object, "message"_L1);
+    event.assistantMessageId = TolerantJSON::string(object, "assistantMessageId"_L1);
+    event.userMessageId = TolerantJSON::string(object, "userMessageId"_L1);
+    event.label = TolerantJSON::string(object, "label"_L1);
     event.items = sources(object.value(QStringLiteral("items")));
     if (object.contains(QStringLiteral("needs"))) {
         event.needs = PhoneNeed{};
     }
-    event.toolCallId = textMember(object, "toolCallId");
+    event.toolCallId = TolerantJSON::string(object, "toolCallId"_L1);
     event.activity = TolmComputerTaskReference::decodeIfValid(object.value(QStringLiteral("activity")));
     return event;
 }

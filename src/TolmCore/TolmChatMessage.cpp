@@ -4,6 +4,7 @@
 #include "TolmCore/JSONValue.h"
 #include "TolmCore/StrictJSONReader.h"
 #include "TolmCore/Text.h"
+#include "TolmCore/TolerantJSON.h"
 
 #include <QSet>
 
@@ -38,11 +39,6 @@ bool countsAsPhoneDetail(const QJsonValue& value) {
     return !value.isArray() || !value.toArray().isEmpty();
 }
 
-std::optional<QString> stringIfPresent(const QJsonObject& object, const QString& key) {
-    const QJsonValue value = object.value(key);
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-}
-
 std::optional<QString> voiceKey(const TolmChatMessage::Content& content) {
     if (!content.voiceSession || !content.voiceTurn) {
         return std::nullopt;
@@ -56,7 +52,7 @@ TolmChatMessage::Content TolmChatMessage::Content::decode(const QJsonValue& valu
     StrictJSONReader::ofValue(value).throwIfFailed("message content");
     const QJsonObject object = value.toObject();
     Content content;
-    content.text = stringIfPresent(object, QStringLiteral("text")).value_or(QString());
+    content.text = TolerantJSON::string(object, "text"_L1).value_or(QString());
     content.toolCalls = decodeAll<TolmChatToolCall>(object.value(QStringLiteral("toolCalls")))
                             .value_or(QList<TolmChatToolCall>());
     content.sources =
@@ -81,11 +77,11 @@ TolmChatMessage::Content TolmChatMessage::Content::decode(const QJsonValue& valu
         content.phoneDetails = true;
     }
 
-    content.voiceSession = stringIfPresent(object, QStringLiteral("nativeVoiceSession"));
+    content.voiceSession = TolerantJSON::string(object, "nativeVoiceSession"_L1);
     content.voiceTurn = JSONValue::integer(object.value(QStringLiteral("nativeVoiceTurn")));
     const QJsonValue backend = object.value(QStringLiteral("nativeVoiceBackend"));
     content.voiceBackend = backend.isBool() && backend.toBool();
-    content.voiceEvent = stringIfPresent(object, QStringLiteral("nativeVoiceEvent"));
+    content.voiceEvent = TolerantJSON::string(object, "nativeVoiceEvent"_L1);
     return content;
 }
 
