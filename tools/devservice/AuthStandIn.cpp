@@ -74,7 +74,7 @@ std::optional<StandInUser> AuthStandIn::user(const QString& id) const {
 
 std::optional<QString> AuthStandIn::userIdForEmail(const QString& email) const {
     for (const auto& user : m_users) {
-        if (!user.email.isEmpty() && user.email == email.toLower()) {
+        if (!user.email.isEmpty() && user.email == email.trimmed().toLower()) {
             return user.id;
         }
     }
@@ -82,7 +82,7 @@ std::optional<QString> AuthStandIn::userIdForEmail(const QString& email) const {
 }
 
 std::optional<QString> AuthStandIn::lastCode(const QString& email) const {
-    const auto found = m_codes.constFind(email.toLower());
+    const auto found = m_codes.constFind(email.trimmed().toLower());
     return found == m_codes.constEnd() ? std::nullopt : std::optional<QString>(found->code);
 }
 

@@ -1,0 +1,418 @@
+#include "TolmMac/Auth/AuthService.h"
+
+#include "TolmCore/Error.h"
+#include "TolmCore/Text.h"
+#include "TolmMac/Auth/AuthHTTPError.h"
+#include "TolmMac/Auth/RefreshFlight.h"
+#include "TolmMac/Support/Log.h"
+#include "TolmMac/Support/UserFacingError.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <qcoro/qcorosignal.h>
+
+namespace tolm {
+
+namespace {
+
+const QString signInFirst = QStringLiteral("Sign in to Tolm first.");
+const QString signInExpired = QStringLiteral("Your Tolm sign-in expired. Sign in again.");
+const QString refreshFailed = QStringLiteral("Tolm could not refresh your sign-in. Try again in a moment.");
+const QString notCompleted = QStringLiteral("Sign-in did not complete. Try again.");
+
+// The items of a query string that have a value ("name=value"), percent-decoded, in order.
+QList<std::pair<QString, QString>> valuedItems(const QString& query) {
+    QList<std::pair<QString, QString>> items;
+    for (const QString& item : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = item.indexOf(QLatin1Char('='));
+        if (equals < 0) {
+            continue;
+        }
+        items.append({QUrl::fromPercentEncoding(item.left(equals).toUtf8()),
+                      QUrl::fromPercentEncoding(item.mid(equals + 1).toUtf8())});
+    }
+    return items;
+}
+
+QCoro::Task<StoredSession> awaitFlight(std::shared_ptr<RefreshFlight> flight) {
+    while (!flight->done) {
+        co_await qCoro(flight.get(), &RefreshFlight::finished);
+    }
+    if (flight->error) {
+        std::rethrow_exception(flight->error);
+    }
+    // A copy: every waiter reads the same result, and QCoro moves from an lvalue that is co_returned.
+    co_return StoredSession(*flight->session);
+}
+
+} // namespace
+
+// Holds the keychain for one operation; released when it goes out of scope, unless the service is gone.
+class AuthService::KeychainLock {
+public:
+    explicit KeychainLock(AuthService* service)
+        : m_service(service) {}
+    ~KeychainLock() {
+        if (m_service) {
+            m_service->unlockKeychain();
+        }
+    }
+    KeychainLock(const KeychainLock&) = delete;
+    KeychainLock& operator=(const KeychainLock&) = delete;
+
+private:
+    QPointer<AuthService> m_service;
+};
+
+AuthService::AuthService(AppEnvironment environment, SessionStoring& keychain, HttpTransport& transport,
+                         Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_environment(environment)
+    , m_keychain(keychain)
+    , m_client(std::move(environment), transport)
+    , m_clock(clock)
+    , m_generation(QUuid::createUuid()) {}
+
+AuthService::~AuthService() {
+    cancelRefresh();
+}
+
+QString AuthService::keychainService() {
+    return QStringLiteral("com.ardenfel.tolm.mac.session");
+}
+
+QString AuthService::keychainAccount(AppEnvironment::Kind kind) {
+    return kind == AppEnvironment::Kind::production ? QStringLiteral("production")
+                                                    : QStringLiteral("development");
+}
+
+void AuthService::setListener(Listener listener) {
+    m_listener = std::move(listener);
+}
+
+QCoro::Task<void> AuthService::lockKeychain() {
+    QPointer self(this);
+    while (m_keychainBusy) {
+        co_await qCoro(this, &AuthService::keychainReleased);
+        if (!self) {
+            throw Cancelled();
+        }
+    }
+    m_keychainBusy = true;
+}
+
+void AuthService::unlockKeychain() {
+    m_keychainBusy = false;
+    Q_EMIT keychainReleased();
+}
+
+QCoro::Task<std::optional<AuthUser>> AuthService::restore() {
+    QPointer self(this);
+    co_await lockKeychain();
+    KeychainLock lock(this);
+    const auto blob = co_await m_keychain.read();
+    if (!self) {
+        throw Cancelled();
+    }
+    if (!blob) {
+        co_return std::nullopt;
+    }
+    const auto session = StoredSession::decode(*blob);
+    if (!session) {
+        co_return std::nullopt;
+    }
+    if (!m_stored) {
+        m_stored = session;
+    }
+    co_return AuthUser(m_stored->user);
+}
+
+std::optional<AuthUser> AuthService::currentUser() const {
+    return m_stored ? std::optional(m_stored->user) : std::nullopt;
+}
+
+QCoro::Task<AuthUser> AuthService::refreshUser() {
+    QPointer self(this);
+    const QUuid generation = m_generation;
+    const QString token = co_await accessToken(false);
+    if (!self) {
+        throw Cancelled();
+    }
+    std::optional<AuthUser> reply;
+    try {
+        reply = (co_await m_client.user(token)).authUser();
+    } catch (const Error&) {
+        // A failure that arrives after a sign-out or a new sign-in is no longer this sign-in's.
+        if (!self || m_generation != generation) {
+            throw Cancelled();
+        }
+        throw;
+    }
+    const AuthUser user = *reply;
+    if (!self || m_generation != generation || !m_stored || m_stored->user.id != user.id) {
+        throw Cancelled();
+    }
+    m_stored->user = user;
+    persist(m_generation, false);
+    co_return user;
+}
+
+QUrl AuthService::authorizationURL(OAuthProvider provider, const PKCEPair& pkce) const {
+    return m_client.authorizationURL(provider, pkce);
+}
+
+QMap<QString, QString> AuthService::callbackItems(const QUrl& url) {
+    QMap<QString, QString> items;
+    if (!url.isValid()) {
+        return items;
+    }
+    for (const auto& [name, value] : valuedItems(url.query(QUrl::FullyEncoded))) {
+        items.insert(name, value);
+    }
+    if (url.hasFragment()) {
+        for (const auto& [name, value] : valuedItems(url.fragment(QUrl::FullyEncoded))) {
+            if (!items.contains(name)) {
+                items.insert(name, value);
+            }
+        }
+    }
+    return items;
+}
+
+QCoro::Task<AuthUser> AuthService::completeWebSignIn(QUrl callback, PKCEPair pkce) {
+    const QMap<QString, QString> items = callbackItems(callback);
+    if (items.contains(QStringLiteral("error"))) {
+        const QString error = items.value(QStringLiteral("error"));
+        if (error == QLatin1String("access_denied") || error == QLatin1String("user_cancelled_login")) {
+            throw Cancelled();
+        }
+        const auto description = items.find(QStringLiteral("error_description"));
+        throw UserFacingError(description != items.end() ? *description : notCompleted);
+    }
+    const QString code = items.value(QStringLiteral("code"));
+    if (code.isEmpty()) {
+        throw UserFacingError(notCompleted);
+    }
+    QPointer self(this);
+    const QString grant = QStringLiteral("pkce");
+    const QJsonObject body{{"auth_code", code}, {"code_verifier", pkce.verifier}};
+    const TokenResponse reply = co_await m_client.tokenRequest(grant, body);
+    if (!self) {
+        throw Cancelled();
+    }
+    co_return co_await adopt(reply);
+}
+
+QCoro::Task<void> AuthService::sendEmailCode(QString email) {
+    const QString address = validEmail(email);
+    co_await m_client.sendEmailCode(address);
+}
+
+QCoro::Task<AuthUser> AuthService::verifyEmailCode(QString email, QString code) {
+    const QString address = validEmail(email);
+    QString digits;
+    for (const QChar character : code) {
+        if (Text::isAsciiDigit(character)) {
+            digits.append(character);
+        }
+    }
+    if (digits.size() < 6 || digits.size() > 10) {
+        throw UserFacingError(QStringLiteral("Enter the code from the email."));
+    }
+    QPointer self(this);
+    const TokenResponse reply = co_await m_client.verifyEmailCode(address, digits);
+    if (!self) {
+        throw Cancelled();
+    }
+    co_return co_await adopt(reply);
+}
+
+QCoro::Task<QString> AuthService::accessToken(bool forceRefresh) {
+    if (!m_stored) {
+        throw UserFacingError(signInFirst);
+    }
+    if (!forceRefresh &&
+        m_stored->expiresAtMilliseconds() - m_clock.nowMilliseconds() > refreshMarginMilliseconds) {
+        co_return QString(m_stored->accessToken);
+    }
+    const StoredSession session = co_await refreshed();
+    co_return session.accessToken;
+}
+
+QCoro::Task<StoredSession> AuthService::refreshed() {
+    if (m_refreshing) {
+        co_return co_await awaitFlight(m_refreshing);
+    }
+    if (!m_stored) {
+        throw UserFacingError(signInFirst);
+    }
+    auto flight = std::make_shared<RefreshFlight>();
+    m_refreshing = flight;
+    // Not a child of this caller: a caller that goes away does not end the refresh the others wait for.
+    runRefresh(flight, *m_stored, m_generation);
+    co_return co_await awaitFlight(flight);
+}
+
+QCoro::Task<void> AuthService::runRefresh(std::shared_ptr<RefreshFlight> flight, StoredSession copy,
+                                          QUuid generation) {
+    QPointer self(this);
+    try {
+        TokenResponse reply;
+        try {
+            const QString grant = QStringLiteral("refresh_token");
+            const QJsonObject body{{"refresh_token", copy.refreshToken}};
+            reply = co_await m_client.tokenRequest(grant, body);
+        } catch (const AuthHTTPError& error) {
+            if (!self || flight->cancelled || m_generation != generation) {
+                throw Cancelled();
+            }
+            const int status = error.status();
+            if (status == 400 || status == 401 || status == 403) {
+                if (m_generation == generation) {
+                    clear();
+                }
+                throw UserFacingError(signInExpired);
+            }
+            throw UserFacingError(refreshFailed);
+        } catch (const Error&) {
+            if (!self || flight->cancelled || m_generation != generation) {
+                throw Cancelled();
+            }
+            throw;
+        }
+        if (!self || flight->cancelled || m_generation != generation) {
+            throw Cancelled();
+        }
+        const StoredSession session = makeSession(reply, copy.user);
+        m_stored = session;
+        flight->session = session;
+        persist(generation, true);
+    } catch (...) {
+        flight->error = std::current_exception();
+    }
+    flight->done = true;
+    if (self && m_generation == generation && m_refreshing == flight) {
+        m_refreshing.reset();
+    }
+    Q_EMIT flight->finished();
+}
+
+StoredSession AuthService::makeSession(const TokenResponse& reply,
+                                       const std::optional<AuthUser>& fallbackUser) const {
+    const qint64 now = m_clock.nowMilliseconds();
+    double expiresAt = 0;
+    if (reply.expiresAt) {
+        expiresAt = *reply.expiresAt - static_cast<double>(StoredSession::referenceDateMilliseconds) / 1000.0;
+    } else if (reply.expiresIn) {
+        expiresAt = StoredSession::referenceSeconds(now) + *reply.expiresIn;
+    } else {
+        expiresAt = StoredSession::referenceSeconds(now) + 3600.0;
+    }
+    std::optional<AuthUser> user = reply.user ? std::optional(reply.user->authUser()) : fallbackUser;
+    if (!user) {
+        throw UserFacingError(QStringLiteral("Sign-in did not return an account."));
+    }
+    return StoredSession{reply.accessToken, reply.refreshToken, expiresAt, *user};
+}
+
+QCoro::Task<AuthUser> AuthService::adopt(TokenResponse reply) {
+    QPointer self(this);
+    const StoredSession session = makeSession(reply, std::nullopt);
+    const QUuid before = m_generation;
+    co_await lockKeychain();
+    KeychainLock lock(this);
+    co_await m_keychain.write(session.encode());
+    if (!self) {
+        throw Cancelled();
+    }
+    if (m_generation != before) {
+        // A sign-out or another sign-in came while the keychain was written: it wins, in the keychain too.
+        if (m_stored) {
+            try {
+                co_await m_keychain.write(m_stored->encode());
+            } catch (const Error&) {
+            }
+        } else {
+            co_await m_keychain.remove();
+        }
+        throw Cancelled();
+    }
+    m_stored = session;
+    m_generation = QUuid::createUuid();
+    cancelRefresh();
+    if (m_listener) {
+        m_listener(session.user);
+    }
+    co_return session.user;
+}
+
+void AuthService::cancelRefresh() {
+    if (m_refreshing) {
+        m_refreshing->cancelled = true;
+        m_refreshing.reset();
+    }
+}
+
+void AuthService::clear() {
+    m_generation = QUuid::createUuid();
+    cancelRefresh();
+    m_stored.reset();
+    removeStored();
+    if (m_listener) {
+        m_listener(std::nullopt);
+    }
+}
+
+QCoro::Task<void> AuthService::removeStored() {
+    QPointer self(this);
+    try {
+        co_await lockKeychain();
+        KeychainLock lock(this);
+        // A session restored or signed in after the clear has already been written by its own turn.
+        if (!m_stored) {
+            co_await m_keychain.remove();
+        }
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> AuthService::persist(QUuid generation, bool logFailure) {
+    QPointer self(this);
+    try {
+        co_await lockKeychain();
+        KeychainLock lock(this);
+        if (m_generation != generation || !m_stored) {
+            co_return;
+        }
+        co_await m_keychain.write(m_stored->encode());
+    } catch (const Error&) {
+        if (logFailure && self) {
+            qCCritical(Log::auth(), "the refreshed session could not be saved to the keychain");
+        }
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> AuthService::signOut() {
+    QPointer self(this);
+    const QUuid generation = m_generation;
+    std::optional<QString> token;
+    try {
+        token = co_await accessToken(false);
+    } catch (...) {
+    }
+    if (!self) {
+        co_return;
+    }
+    if (token && m_generation == generation) {
+        co_await m_client.signOut(*token);
+        if (!self) {
+            co_return;
+        }
+    }
+    if (m_generation == generation) {
+        clear();
+    }
+}
+
+} // namespace tolm

@@ -1,0 +1,96 @@
+#include "TolmMac/Auth/AuthUser.h"
+
+#include "TolmCore/Text.h"
+
+#include <QStringList>
+
+namespace tolm {
+
+QString AuthUser::displayName() const {
+    if (name && !Text::trimmedSpacesAndTabs(*name).isEmpty()) {
+        return *name;
+    }
+    if (email) {
+        const QStringList pieces = email->split(QLatin1Char('@'), Qt::SkipEmptyParts);
+        if (!pieces.isEmpty()) {
+            return pieces.first();
+        }
+    }
+    return QStringLiteral("Tolm user");
+}
+
+QString AuthUser::initials() const {
+    QStringList pieces;
+    QString piece;
+    for (const QChar character : displayName()) {
+        if (character == QLatin1Char(' ') || character == QLatin1Char('.') || character == QLatin1Char('_') ||
+            character == QLatin1Char('-')) {
+            if (!piece.isEmpty()) {
+                pieces.append(std::exchange(piece, QString()));
+            }
+        } else {
+            piece.append(character);
+        }
+    }
+    if (!piece.isEmpty()) {
+        pieces.append(piece);
+    }
+    QString letters;
+    for (qsizetype i = 0; i < pieces.size() && i < 2; ++i) {
+        letters += Text::graphemePrefix(pieces[i], 1);
+    }
+    if (letters.isEmpty()) {
+        letters = QStringLiteral("T");
+    }
+    return letters.toUpper();
+}
+
+QJsonObject AuthUser::json() const {
+    QJsonObject object{{"id", id}};
+    if (email) {
+        object.insert("email", *email);
+    }
+    if (name) {
+        object.insert("name", *name);
+    }
+    if (avatarURL) {
+        object.insert("avatarURL", avatarURL->toString(QUrl::FullyEncoded));
+    }
+    return object;
+}
+
+std::optional<AuthUser> AuthUser::fromJson(const QJsonObject& object) {
+    const QJsonValue id = object.value("id");
+    if (!id.isString()) {
+        return std::nullopt;
+    }
+    AuthUser user;
+    user.id = id.toString();
+    bool valid = true;
+    const auto optionalText = [&](const char* key) -> std::optional<QString> {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (value.isUndefined() || value.isNull()) {
+            return std::nullopt;
+        }
+        if (!value.isString()) {
+            valid = false;
+            return std::nullopt;
+        }
+        return value.toString();
+    };
+    user.email = optionalText("email");
+    user.name = optionalText("name");
+    if (const auto address = optionalText("avatarURL")) {
+        const QUrl url(*address, QUrl::StrictMode);
+        if (!url.isValid() || url.isRelative()) {
+            return std::nullopt;
+        }
+        user.avatarURL = url;
+    }
+    if (!valid) {
+        return std::nullopt;
+    }
+    return user;
+}
+
+} // namespace tolm

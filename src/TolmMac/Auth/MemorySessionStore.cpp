@@ -1,0 +1,27 @@
+#include "TolmMac/Auth/MemorySessionStore.h"
+
+#include "TolmMac/Support/UserFacingError.h"
+
+namespace tolm {
+
+QCoro::Task<std::optional<QByteArray>> MemorySessionStore::read() {
+    co_return std::optional<QByteArray>(m_blob);
+}
+
+QCoro::Task<void> MemorySessionStore::write(QByteArray blob) {
+    ++m_writes;
+    if (m_refusal) {
+        throw UserFacingError(
+            QStringLiteral("Tolm could not save your sign-in to the keychain (%1).").arg(*m_refusal));
+    }
+    m_blob = std::move(blob);
+    co_return;
+}
+
+QCoro::Task<void> MemorySessionStore::remove() {
+    ++m_removals;
+    m_blob.reset();
+    co_return;
+}
+
+} // namespace tolm

@@ -1,0 +1,362 @@
+#include "AuthTestFixture.h"
+#include "TolmCore/PKCE.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+using tolm::AuthUser;
+using tolm::StoredSession;
+using tolm::testing::AuthFixture;
+using tolm::testing::runTask;
+using tolm::testing::waitUntil;
+
+const QString expired = "Your Tolm sign-in expired. Sign in again.";
+const QString notRefreshed = "Tolm could not refresh your sign-in. Try again in a moment.";
+
+class AuthServiceTest : public AuthFixture {
+protected:
+    StoredSession storedSession() const { return *StoredSession::decode(*store.blob()); }
+
+    // Moves virtual time to just before the token needs a refresh, or into that window.
+    void leaveSeconds(qint64 seconds) {
+        const qint64 expiry = storedSession().expiresAtMilliseconds();
+        clock.setWallTime(expiry - seconds * 1000);
+    }
+
+    int refreshRequests() const {
+        int count = 0;
+        for (const auto& request : service.receivedRequests("/auth/v1/token")) {
+            count += request.query.queryItemValue("grant_type") == "refresh_token";
+        }
+        return count;
+    }
+};
+
+TEST_F(AuthServiceTest, EmailSignInSurvivesARestart) {
+    const AuthUser user = signIn(" Ada@Example.com ");
+    EXPECT_EQ(user.email, QString("ada@example.com"));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard.front(), user);
+    EXPECT_EQ(auth->currentUser(), user);
+
+    const QString token = runTask(auth->accessToken());
+    auto restarted = makeService();
+    EXPECT_EQ(runTask(restarted->restore()), user);
+    EXPECT_EQ(runTask(restarted->accessToken()), token);
+    EXPECT_EQ(heard.size(), 1u) << "restoring tells no listener";
+}
+
+TEST_F(AuthServiceTest, CodesKeepOnlyAsciiDigits) {
+    runTask(auth->sendEmailCode("ada@example.com"));
+    QString code = *service.auth().lastCode("ada@example.com");
+    code.insert(3, " ");
+    EXPECT_NO_THROW(runTask(auth->verifyEmailCode("ada@example.com", code)));
+    EXPECT_EQ(service.receivedRequests("/auth/v1/verify").value(0).jsonBody().value("token").toString(),
+              code.remove(' '));
+
+    service.clearReceived();
+    for (const QString refused :
+         {"12345", "12345678901", "\u0661\u0662\u0663\u0664\u0665\u0666", "12-34-5"}) {
+        EXPECT_EQ(failureOf(auth->verifyEmailCode("ada@example.com", refused)),
+                  "Enter the code from the email.");
+    }
+    EXPECT_EQ(failureOf(auth->verifyEmailCode("not an address", "123456")), "Enter a valid email address.");
+    EXPECT_TRUE(service.receivedRequests().isEmpty());
+}
+
+struct ExpiryRow {
+    const char* name;
+    qint64 secondsLeft;
+    bool force;
+    int refreshes;
+    friend void PrintTo(const ExpiryRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class TokenExpiry : public AuthServiceTest, public ::testing::WithParamInterface<ExpiryRow> {};
+
+TEST_P(TokenExpiry, RefreshesOnlyWithinTheLastMinute) {
+    const ExpiryRow& row = GetParam();
+    signIn();
+    const QString before = runTask(auth->accessToken());
+    leaveSeconds(row.secondsLeft);
+    const QString token = runTask(auth->accessToken(row.force));
+    EXPECT_EQ(refreshRequests(), row.refreshes);
+    EXPECT_EQ(token != before, row.refreshes == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TokenExpiry,
+                         ::testing::Values(ExpiryRow{"SixtyOneSecondsLeft", 61, false, 0},
+                                           ExpiryRow{"SixtySecondsLeft", 60, false, 1},
+                                           ExpiryRow{"Expired", -10, false, 1},
+                                           ExpiryRow{"ForcedWhileFresh", 3000, true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AuthServiceTest, ConcurrentStaleCallersShareOneRefresh) {
+    signIn();
+    leaveSeconds(30);
+    service.holdNext("/auth/v1/token");
+    auto first = auth->accessToken();
+    auto second = auth->accessToken();
+    ASSERT_TRUE(waitUntil([&] { return service.heldCount() == 1; }));
+    auto forced = auth->accessToken(true);
+    service.releaseHeld();
+    const QString a = runTask(std::move(first));
+    EXPECT_EQ(runTask(std::move(second)), a);
+    EXPECT_EQ(runTask(std::move(forced)), a);
+    EXPECT_EQ(refreshRequests(), 1);
+    EXPECT_EQ(storedSession().accessToken, a);
+    EXPECT_EQ(runTask(auth->accessToken()), a);
+}
+
+struct RefusalRow {
+    const char* name;
+    int status;
+    bool endsSession;
+    friend void PrintTo(const RefusalRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class RefusedRefresh : public AuthServiceTest, public ::testing::WithParamInterface<RefusalRow> {};
+
+TEST_P(RefusedRefresh, EndsTheSessionOnlyWhenTheTokenIsRefused) {
+    const RefusalRow& row = GetParam();
+    signIn();
+    heard.clear();
+    leaveSeconds(10);
+    service.failNext("/auth/v1/token", row.status, R"({"msg":"Invalid Refresh Token"})");
+    auto first = auth->accessToken();
+    auto second = auth->accessToken();
+    const QString sentence = row.endsSession ? expired : notRefreshed;
+    EXPECT_EQ(failureOf(std::move(first)), sentence);
+    EXPECT_EQ(failureOf(std::move(second)), sentence);
+    EXPECT_EQ(refreshRequests(), 1);
+    if (row.endsSession) {
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard.front(), std::nullopt);
+        EXPECT_EQ(auth->currentUser(), std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return !store.blob(); }));
+        EXPECT_EQ(failureOf(auth->accessToken()), "Sign in to Tolm first.");
+    } else {
+        EXPECT_TRUE(heard.empty());
+        EXPECT_TRUE(auth->currentUser());
+        EXPECT_TRUE(store.blob());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RefusedRefresh,
+    ::testing::Values(RefusalRow{"BadRequest", 400, true}, RefusalRow{"Unauthorized", 401, true},
+                      RefusalRow{"Forbidden", 403, true}, RefusalRow{"PaymentRequired", 402, false},
+                      RefusalRow{"TooManyRequests", 429, false}, RefusalRow{"ServerError", 500, false},
+                      RefusalRow{"Unavailable", 503, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AuthServiceTest, ARotatedRefreshTokenIsRefusedByTheStandIn) {
+    signIn();
+    const StoredSession old = storedSession();
+    leaveSeconds(10);
+    runTask(auth->accessToken());
+    // A second copy of the application still holding the first refresh token is signed out.
+    store.setBlob(old.encode());
+    auto stale = makeService();
+    runTask(stale->restore());
+    EXPECT_EQ(failureOf(stale->accessToken()), expired);
+}
+
+TEST_F(AuthServiceTest, AReplyAfterSignOutIsDropped) {
+    signIn();
+    heard.clear();
+    service.holdNext("/auth/v1/token");
+    auto waiting = auth->accessToken(true);
+    ASSERT_TRUE(waitUntil([&] { return service.heldCount() == 1; }));
+    runTask(auth->signOut());
+    EXPECT_EQ(auth->currentUser(), std::nullopt);
+    service.releaseHeld();
+    EXPECT_EQ(failureOf(std::move(waiting)), "cancelled");
+    EXPECT_EQ(auth->currentUser(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return !store.blob(); }));
+    EXPECT_EQ(heard, (std::vector<std::optional<AuthUser>>{std::nullopt}));
+}
+
+TEST_F(AuthServiceTest, ANewSignInDuringARefreshWins) {
+    signIn("first@example.com");
+    leaveSeconds(10);
+    service.holdNext("/auth/v1/token");
+    auto waiting = auth->accessToken();
+    ASSERT_TRUE(waitUntil([&] { return service.heldCount() == 1; }));
+    const AuthUser second = signIn("second@example.com");
+    service.releaseHeld();
+    EXPECT_EQ(failureOf(std::move(waiting)), "cancelled");
+    EXPECT_EQ(auth->currentUser(), second);
+    EXPECT_EQ(storedSession().user, second);
+}
+
+TEST_F(AuthServiceTest, SignOutClearsEvenWithoutTheNetwork) {
+    signIn();
+    heard.clear();
+    service.inject({tolm::devservice::Failure::Kind::drop, {}, "/auth/v1/logout", 0, {}, -1});
+    runTask(auth->signOut());
+    EXPECT_EQ(heard, (std::vector<std::optional<AuthUser>>{std::nullopt}));
+    EXPECT_EQ(service.receivedRequests("/auth/v1/logout").size() >= 1, true);
+    ASSERT_TRUE(waitUntil([&] { return !store.blob(); }));
+
+    service.clearReceived();
+    runTask(auth->signOut());
+    EXPECT_TRUE(service.receivedRequests().isEmpty());
+    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard.back(), std::nullopt);
+}
+
+TEST_F(AuthServiceTest, TheKeychainRefusingASignInLeavesTheUserOut) {
+    store.refuseWrites(-25308);
+    runTask(auth->sendEmailCode("ada@example.com"));
+    EXPECT_EQ(
+        failureOf(auth->verifyEmailCode("ada@example.com", *service.auth().lastCode("ada@example.com"))),
+        "Tolm could not save your sign-in to the keychain (-25308).");
+    EXPECT_EQ(auth->currentUser(), std::nullopt);
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(AuthServiceTest, TheKeychainRefusingARefreshKeepsTheNewTokenInMemory) {
+    signIn();
+    const StoredSession old = storedSession();
+    leaveSeconds(10);
+    store.refuseWrites(-1);
+    const QString fresh = runTask(auth->accessToken());
+    EXPECT_NE(fresh, old.accessToken);
+    EXPECT_EQ(runTask(auth->accessToken()), fresh);
+    ASSERT_TRUE(waitUntil([&] { return store.writes() >= 2; }));
+    EXPECT_EQ(storedSession().accessToken, old.accessToken);
+}
+
+TEST_F(AuthServiceTest, ExpiryComesFromTheReply) {
+    struct Row {
+        const char* name;
+        QJsonObject extra;
+        qint64 expected;
+    };
+    const qint64 now = clock.nowMilliseconds();
+    const std::vector<Row> rows{
+        {"ExpiresAt", {{"expires_at", 1'900'000'000}, {"expires_in", 5}}, 1'900'000'000'000},
+        {"ExpiresIn", {{"expires_in", 120}}, now + 120'000},
+        {"Neither", {}, now + 3'600'000}};
+    for (const Row& row : rows) {
+        QJsonObject body{{"access_token", "a"}, {"refresh_token", "r"}, {"user", QJsonObject{{"id", "u"}}}};
+        for (auto it = row.extra.begin(); it != row.extra.end(); ++it) {
+            body.insert(it.key(), it.value());
+        }
+        service.failNext("/auth/v1/verify", 200, QJsonDocument(body).toJson());
+        runTask(auth->verifyEmailCode("ada@example.com", "123456"));
+        EXPECT_EQ(storedSession().expiresAtMilliseconds(), row.expected) << row.name;
+    }
+}
+
+TEST_F(AuthServiceTest, ARefreshWithoutUserKeepsTheUserAndTellsNoListener) {
+    const AuthUser user = signIn();
+    heard.clear();
+    leaveSeconds(10);
+    service.failNext("/auth/v1/token", 200,
+                     R"({"access_token":"new","refresh_token":"next","expires_in":3600})");
+    EXPECT_EQ(runTask(auth->accessToken()), "new");
+    EXPECT_EQ(auth->currentUser(), user);
+    EXPECT_TRUE(heard.empty());
+
+    service.failNext("/auth/v1/verify", 200, R"({"access_token":"a","refresh_token":"r"})");
+    EXPECT_EQ(failureOf(auth->verifyEmailCode("ada@example.com", "123456")),
+              "Sign-in did not return an account.");
+    EXPECT_EQ(auth->currentUser(), user);
+}
+
+TEST_F(AuthServiceTest, RestoreLeavesAnUnreadableItemAlone) {
+    store.setBlob(QByteArray(R"({"accessToken":"a","expiresAt":1,"user":{"id":"u"}})"));
+    EXPECT_EQ(runTask(auth->restore()), std::nullopt);
+    EXPECT_TRUE(store.blob());
+    EXPECT_EQ(store.removals(), 0);
+    signIn();
+    EXPECT_TRUE(StoredSession::decode(*store.blob()));
+}
+
+TEST_F(AuthServiceTest, ProfileReloadReplacesTheUserOfTheSameAccount) {
+    const AuthUser user = signIn();
+    heard.clear();
+    auto seeded = *service.auth().user(user.id);
+    seeded.fullName = QString("Ada Lovelace");
+    service.auth().seedUser(seeded);
+    EXPECT_EQ(runTask(auth->refreshUser()).name, QString("Ada Lovelace"));
+    EXPECT_EQ(auth->currentUser()->name, QString("Ada Lovelace"));
+    EXPECT_TRUE(heard.empty());
+
+    service.holdNext("/auth/v1/user");
+    auto reload = auth->refreshUser();
+    ASSERT_TRUE(waitUntil([&] { return service.heldCount() == 1; }));
+    runTask(auth->signOut());
+    service.releaseHeld();
+    EXPECT_EQ(failureOf(std::move(reload)), "cancelled");
+}
+
+struct CallbackRow {
+    const char* name;
+    const char* url;
+    std::map<QString, QString> items;
+    friend void PrintTo(const CallbackRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class CallbackItems : public ::testing::TestWithParam<CallbackRow> {};
+
+TEST_P(CallbackItems, QueryWinsOverFragment) {
+    const CallbackRow& row = GetParam();
+    const auto items = tolm::AuthService::callbackItems(QUrl::fromEncoded(row.url));
+    EXPECT_EQ(items.toStdMap(), row.items);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CallbackItems,
+    ::testing::Values(CallbackRow{"Code", "tolm://auth-callback?code=abc", {{"code", "abc"}}},
+                      CallbackRow{"LaterQueryWins", "tolm://auth-callback?code=a&code=b", {{"code", "b"}}},
+                      CallbackRow{"ValuelessSkipped", "tolm://auth-callback?code&x=", {{"x", ""}}},
+                      CallbackRow{"FragmentFirstWins",
+                                  "tolm://auth-callback#error=one&error=two&code=c",
+                                  {{"error", "one"}, {"code", "c"}}},
+                      CallbackRow{
+                          "QueryBeatsFragment", "tolm://auth-callback?code=q#code=f", {{"code", "q"}}},
+                      CallbackRow{"Decoded",
+                                  "tolm://auth-callback#error_description=Try%20later",
+                                  {{"error_description", "Try later"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct WebCallbackRow {
+    const char* name;
+    const char* url;
+    QString outcome;
+    friend void PrintTo(const WebCallbackRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class WebCallbacks : public AuthFixture, public ::testing::WithParamInterface<WebCallbackRow> {};
+
+TEST_P(WebCallbacks, EndWithoutSigningIn) {
+    const WebCallbackRow& row = GetParam();
+    EXPECT_EQ(failureOf(auth->completeWebSignIn(QUrl::fromEncoded(row.url), tolm::PKCE::generate())),
+              row.outcome);
+    EXPECT_EQ(auth->currentUser(), std::nullopt);
+    EXPECT_TRUE(heard.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WebCallbacks,
+    ::testing::Values(
+        WebCallbackRow{"AccessDenied", "tolm://auth-callback#error=access_denied", "cancelled"},
+        WebCallbackRow{"UserCancelled", "tolm://auth-callback?error=user_cancelled_login&code=x",
+                       "cancelled"},
+        WebCallbackRow{"OtherErrorWithDescription",
+                       "tolm://auth-callback#error=server_error&error_description=Provider%20is%20down.",
+                       "Provider is down."},
+        WebCallbackRow{"OtherErrorAlone", "tolm://auth-callback?error=server_error",
+                       "Sign-in did not complete. Try again."},
+        WebCallbackRow{"OnlyDescription", "tolm://auth-callback#error_description=nope",
+                       "Sign-in did not complete. Try again."},
+        WebCallbackRow{"EmptyCode", "tolm://auth-callback?code=", "Sign-in did not complete. Try again."},
+        WebCallbackRow{"UnknownCode", "tolm://auth-callback?code=made-up",
+                       "Sign-in took too long. Try again."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "TolmMac/Auth/WebSignIn.h"
+
+#include "AuthTestFixture.h"
+#include "TolmCore/PKCE.h"
+#include "TolmMac/Auth/AuthCallbackServer.h"
+#include "TolmMac/Auth/BrowserWebAuthSession.h"
+#include "TolmMac/Auth/FakeWebAuthSession.h"
+
+#include <QLocalSocket>
+#include <QUrlQuery>
+#include <QUuid>
+
+namespace {
+
+using tolm::FakeWebAuthSession;
+using tolm::OAuthProvider;
+using tolm::WebSignIn;
+using tolm::testing::AuthFixture;
+using tolm::testing::runTask;
+using tolm::testing::waitUntil;
+using Behaviour = FakeWebAuthSession::Behaviour;
+
+class WebSignInTest : public AuthFixture {
+protected:
+    void SetUp() override {
+        AuthFixture::SetUp();
+        browser = std::make_shared<FakeWebAuthSession>(transport);
+    }
+
+    QString signInFailure(OAuthProvider provider = OAuthProvider::apple) {
+        return failureOf(webSignIn.signIn(provider, auth.get(), environment()));
+    }
+
+    std::shared_ptr<FakeWebAuthSession> browser;
+    WebSignIn webSignIn{[this] { return browser; }};
+};
+
+TEST_F(WebSignInTest, SignsInThroughTheStandInsRedirect) {
+    const tolm::AuthUser user = runTask(webSignIn.signIn(OAuthProvider::google, auth.get(), environment()));
+    EXPECT_EQ(user.email, QString("google.user@example.com"));
+    EXPECT_EQ(user.name, QString("Google User"));
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_FALSE(webSignIn.hasSession());
+
+    const QUrlQuery opened(browser->openedURLs().value(0));
+    EXPECT_EQ(opened.queryItemValue("provider"), "google");
+    const auto exchange = service.receivedRequests("/auth/v1/token").value(0);
+    EXPECT_EQ(exchange.query.queryItemValue("grant_type"), "pkce");
+    // The verifier travels only in the exchange, and matches the challenge the browser carried.
+    EXPECT_EQ(tolm::PKCE::pair(exchange.jsonBody().value("code_verifier").toString()).challenge,
+              opened.queryItemValue("code_challenge"));
+}
+
+TEST_F(WebSignInTest, UnhappyEndingsSignNobodyIn) {
+    browser->setBehaviour(Behaviour::cancel);
+    EXPECT_EQ(signInFailure(), "cancelled");
+    browser->setBehaviour(Behaviour::fail);
+    EXPECT_EQ(signInFailure(OAuthProvider::google), "Google sign-in could not open. Try again.");
+    browser->setBehaviour(Behaviour::followRedirect);
+    service.auth().failNextAuthorize("access_denied", "The user said no");
+    EXPECT_EQ(signInFailure(), "cancelled");
+    service.auth().failNextAuthorize("server_error", "Apple is unavailable.");
+    EXPECT_EQ(signInFailure(), "Apple is unavailable.");
+    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(service.receivedRequests("/auth/v1/token").isEmpty());
+}
+
+TEST_F(WebSignInTest, ACallbackWithAnErrorBesideTheCodeIsStillExchanged) {
+    browser->setBehaviour(Behaviour::fail);
+    QUrl authorize = auth->authorizationURL(OAuthProvider::apple, tolm::PKCE::generate());
+    // The stand-in's code is bound to the challenge of another pair, so its exchange is refused.
+    auto reply = runTask(transport.send(
+        {"GET", authorize, {}, {}, 1000, 1000, 1 << 16, 1 << 16, tolm::HttpRequest::Redirects::none}));
+    QUrl callback = QUrl::fromEncoded(*reply.header("Location"));
+    browser->setBehaviour(Behaviour::returnURL, callback);
+    EXPECT_EQ(signInFailure(), "Sign-in did not complete. Try again.");
+    EXPECT_EQ(service.receivedRequests("/auth/v1/token").size(), 1);
+}
+
+class CallbackServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.listen()); }
+
+    const QString name = "tolm-auth-test-" + QUuid::createUuid().toString(QUuid::Id128);
+    tolm::AuthCallbackServer server{name};
+    tolm::testing::ManualClock clock;
+    QList<QUrl> opened;
+    tolm::BrowserWebAuthSession session{server, clock, [this](const QUrl& url) {
+                                            opened.append(url);
+                                            return true;
+                                        }};
+
+    // Hands the address over as the second instance would, without blocking the loop that serves it.
+    void deliver(const QByteArray& line) {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        ASSERT_TRUE(waitUntil([&] { return socket.state() == QLocalSocket::ConnectedState; }));
+        socket.write(line);
+        socket.flush();
+        ASSERT_TRUE(waitUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }));
+    }
+};
+
+TEST_F(CallbackServerTest, TakesOneCallbackOnlyWhileASignInWaits) {
+    QList<QUrl> received;
+    QObject::connect(&server, &tolm::AuthCallbackServer::callbackReceived,
+                     [&](const QUrl& url) { received.append(url); });
+    deliver("tolm://auth-callback?code=early\n");
+    EXPECT_TRUE(received.isEmpty());
+
+    auto running = session.run(QUrl("https://auth.example/authorize"), "tolm");
+    ASSERT_EQ(opened.size(), 1);
+    deliver("https://evil.example/?code=x\n");
+    deliver("tolm://auth-callback?code=right\n");
+    deliver("tolm://auth-callback?code=second\n");
+    const auto outcome = runTask(std::move(running));
+    EXPECT_EQ(outcome.kind, tolm::WebAuthOutcome::Kind::callback);
+    EXPECT_EQ(outcome.url, QUrl("tolm://auth-callback?code=right"));
+    EXPECT_EQ(received.size(), 1);
+}
+
+TEST_F(CallbackServerTest, AnUnansweredSignInEndsAsCancelled) {
+    auto running = session.run(QUrl("https://auth.example/authorize"), "tolm");
+    clock.advance(tolm::BrowserWebAuthSession::waitMilliseconds);
+    EXPECT_EQ(runTask(std::move(running)).kind, tolm::WebAuthOutcome::Kind::cancelled);
+    EXPECT_FALSE(server.isExpecting());
+
+    tolm::BrowserWebAuthSession refusing{server, clock, [](const QUrl&) { return false; }};
+    EXPECT_EQ(runTask(refusing.run(QUrl("https://auth.example/authorize"), "tolm")).kind,
+              tolm::WebAuthOutcome::Kind::failed);
+}
+
+} // namespace
