@@ -1,0 +1,57 @@
+#include "TolmAwakeHelperKit/ClientPolicy.h"
+
+#include <QFileInfo>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tolm {
+
+std::optional<ClientPolicy> ClientPolicy::make(const QStringList& allowedExecutables) {
+    QStringList resolved;
+    for (const QString& path : allowedExecutables) {
+        const QFileInfo info(path);
+        if (!info.isAbsolute()) {
+            continue;
+        }
+        const QString canonical = info.canonicalFilePath();
+        if (!canonical.isEmpty() && QFileInfo(canonical).isFile() && !resolved.contains(canonical)) {
+            resolved.append(canonical);
+        }
+    }
+    if (resolved.isEmpty()) {
+        return std::nullopt;
+    }
+    return ClientPolicy(resolved);
+}
+
+std::optional<PeerCredentials> ClientPolicy::credentials(int socketDescriptor) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+        length != sizeof credentials || credentials.pid <= 0) {
+        return std::nullopt;
+    }
+    return PeerCredentials{credentials.pid, credentials.uid, credentials.gid};
+}
+
+std::optional<QString> ClientPolicy::executableOf(qint64 pid, const QString& procRoot) {
+    const QByteArray link = QStringLiteral("%1/%2/exe").arg(procRoot).arg(pid).toLocal8Bit();
+    char buffer[4096];
+    const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer);
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof buffer)) {
+        return std::nullopt;
+    }
+    const QString path = QString::fromLocal8Bit(buffer, length);
+    // A program file replaced or removed since it started is not the allowed program any more.
+    if (path.endsWith(QStringLiteral(" (deleted)"))) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+bool ClientPolicy::allowsExecutable(const QString& resolvedPath) const {
+    return m_allowed.contains(resolvedPath);
+}
+
+} // namespace tolm

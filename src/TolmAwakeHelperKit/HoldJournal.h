@@ -1,0 +1,40 @@
+#pragma once
+
+#include "TolmAwakeShared/AwakeHold.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tolm {
+
+// The hold on disk, "awake-hold.json" in a folder of the daemon's own, so that a fresh daemon can resume
+// the hold or turn sleep back on after a crash or a restart.
+class HoldJournal {
+public:
+    static constexpr qint64 maximumSize = 16384;
+
+    explicit HoldJournal(QString directory);
+    virtual ~HoldJournal() = default;
+
+    const QString& directory() const { return m_directory; }
+    QString file() const;
+
+    // An item exists at the journal's path (links are not followed).
+    virtual bool exists() const;
+    // Absent when the file is missing, unsafe, over 16384 bytes or does not decode.
+    virtual std::optional<AwakeHold> read() const;
+    // Replaces the journal atomically and durably; throws HelperCommandError (or AwakeCodingError).
+    virtual void write(const AwakeHold& hold);
+    // Deletes the journal; errors are ignored.
+    virtual void remove();
+
+protected:
+    // The rename of a written temporary file over the journal; returns 0, or -1 with errno set.
+    virtual int renameIntoPlace(int directoryDescriptor, const char* from, const char* to);
+
+private:
+    QString m_directory;
+};
+
+} // namespace tolm

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "TolmAwakeHelperKit/HelperCommandError.h"
+#include "TolmAwakeHelperKit/HoldJournal.h"
+#include "TolmAwakeHelperKit/LidSensing.h"
+#include "TolmAwakeHelperKit/PowerSampling.h"
+#include "TolmAwakeHelperKit/SleepControlling.h"
+
+#include <QList>
+
+namespace tolm::testing {
+
+// The system's sleep setting in memory, with switches for the failures the service must survive.
+class FakeSleep final : public SleepControlling {
+public:
+    bool disabled = false;
+    bool readable = true;
+    bool failSetting = false;
+    bool failDisabling = false;   // only switching sleep off fails
+    bool ignoreDisabling = false; // another program turns it back on at once
+    bool failSleepNow = false;
+    QList<bool> sets;
+    int sleepNowCalls = 0;
+
+    void setSleepDisabled(bool value) override {
+        if (failSetting || (value && failDisabling)) {
+            throw HelperCommandError(QStringLiteral("pmset exited with status 1."));
+        }
+        sets.append(value);
+        if (!(value && ignoreDisabling)) {
+            disabled = value;
+        }
+    }
+    std::optional<bool> readSleepDisabled() override {
+        return readable ? std::optional<bool>(disabled) : std::nullopt;
+    }
+    void sleepNow() override {
+        ++sleepNowCalls;
+        if (failSleepNow) {
+            throw HelperCommandError(QStringLiteral("pmset exited with status 1."));
+        }
+    }
+};
+
+class FakePower final : public PowerSampling {
+public:
+    PowerReading reading{PowerReading::Battery::charge(80), false, false};
+    int reads = 0;
+
+    PowerReading read() override {
+        ++reads;
+        return reading;
+    }
+};
+
+class FakeLid final : public LidSensing {
+public:
+    std::optional<bool> closed = false;
+    std::optional<bool> lidClosed() override { return closed; }
+};
+
+// A real journal whose writes or renames can be made to fail.
+class TestJournal final : public HoldJournal {
+public:
+    using HoldJournal::HoldJournal;
+
+    bool failWrites = false;
+    bool failRenames = false;
+    int writes = 0;
+
+    void write(const AwakeHold& hold) override {
+        ++writes;
+        if (failWrites) {
+            throw HelperCommandError(QStringLiteral("The hold journal could not be written."));
+        }
+        HoldJournal::write(hold);
+    }
+
+protected:
+    int renameIntoPlace(int directory, const char* from, const char* to) override {
+        if (failRenames) {
+            errno = EIO;
+            return -1;
+        }
+        return HoldJournal::renameIntoPlace(directory, from, to);
+    }
+};
+
+} // namespace tolm::testing
