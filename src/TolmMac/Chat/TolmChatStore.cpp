@@ -4,6 +4,7 @@
 #include "TolmCore/Text.h"
 #include "TolmCore/UuidText.h"
 #include "TolmMac/Backend/BackendError.h"
+#include "TolmMac/Support/HttpTransport.h"
 
 #include <QSet>
 #include <qcoro/qcorofuture.h>
@@ -102,6 +103,11 @@ void TolmChatStore::storeFeed(const QString& key, const TolmComputerTaskFeed& fe
 QString TolmChatStore::message(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
+    } catch (const HttpTransportError& failure) {
+        if (failure.kind() == HttpTransportError::Kind::timedOut) {
+            return QStringLiteral("Tolm stopped responding. Refresh this chat before trying again.");
+        }
+        return QStringLiteral("Could not reach Tolm. Check your connection.");
     } catch (const Error& failure) {
         return failure.message();
     } catch (const Cancelled&) {

@@ -1,5 +1,6 @@
 #include "ChatStoreFixture.h"
 #include "TolmMac/Backend/BackendError.h"
+#include "TolmMac/Support/HttpTransport.h"
 #include "TolmMac/Support/UserFacingError.h"
 
 namespace {
@@ -302,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, HistoryFailure,
 TEST_F(ChatStoreState, AChatJustSelectedStaysNotReadyAfterAnotherFailure) {
     signIn();
     auto selecting = store.select(chatThread(threadA));
-    service->messageCalls.at(0)->fail(tolm::UserFacingError("Could not reach Tolm. Check your connection."));
+    service->messageCalls.at(0)->fail(tolm::HttpTransportError(tolm::HttpTransportError::Kind::connection));
     EXPECT_FALSE(store.historyReady());
     EXPECT_EQ(store.error(), QString("Could not reach Tolm. Check your connection."));
 }

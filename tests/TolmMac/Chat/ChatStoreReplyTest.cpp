@@ -1,6 +1,7 @@
 #include "ChatStoreFixture.h"
 #include "TolmCore/UuidText.h"
 #include "TolmMac/Backend/BackendError.h"
+#include "TolmMac/Support/HttpTransport.h"
 #include "TolmMac/Support/UserFacingError.h"
 
 namespace {
@@ -280,17 +281,25 @@ TEST_P(ReplyFailure, ShowsItsTextAndKeepsTheBodyForRetry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, ReplyFailure,
-    ::testing::Values(FailureRow{"Interrupted",
-                                 std::make_exception_ptr(UserFacingError(
-                                     "The reply was interrupted. Refresh this chat before sending again.")),
-                                 "The reply was interrupted. Refresh this chat before sending again."},
-                      FailureRow{"Forbidden",
-                                 std::make_exception_ptr(BackendError(403, std::nullopt,
-                                                                      "This account cannot open this chat.")),
-                                 "This account cannot open this chat."},
-                      FailureRow{"BadThreadId",
-                                 std::make_exception_ptr(UserFacingError("This chat could not be opened.")),
-                                 "This chat could not be opened."}),
+    ::testing::Values(
+        FailureRow{"Interrupted",
+                   std::make_exception_ptr(
+                       UserFacingError("The reply was interrupted. Refresh this chat before sending again.")),
+                   "The reply was interrupted. Refresh this chat before sending again."},
+        FailureRow{
+            "Forbidden",
+            std::make_exception_ptr(BackendError(403, std::nullopt, "This account cannot open this chat.")),
+            "This account cannot open this chat."},
+        FailureRow{
+            "TimedOut",
+            std::make_exception_ptr(tolm::HttpTransportError(tolm::HttpTransportError::Kind::timedOut)),
+            "Tolm stopped responding. Refresh this chat before trying again."},
+        FailureRow{
+            "ConnectionLost",
+            std::make_exception_ptr(tolm::HttpTransportError(tolm::HttpTransportError::Kind::connection)),
+            "Could not reach Tolm. Check your connection."},
+        FailureRow{"BadThreadId", std::make_exception_ptr(UserFacingError("This chat could not be opened.")),
+                   "This chat could not be opened."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Replying, RetryReusesTheBodyAndAddsNoSecondMessage) {
