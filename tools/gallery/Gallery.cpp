@@ -6,7 +6,9 @@
 #include "TolmMac/UI/Components/EmptyState.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/InfoRow.h"
+#include "TolmMac/UI/Components/LaunchSplashArtwork.h"
 #include "TolmMac/UI/Components/MenuBarIcon.h"
+#include "TolmMac/UI/Components/MessageText.h"
 #include "TolmMac/UI/Components/NavigationGlyph.h"
 #include "TolmMac/UI/Components/NoticeToast.h"
 #include "TolmMac/UI/Components/PageHeader.h"
@@ -375,6 +377,52 @@ std::unique_ptr<Sheet> componentsSheet() {
     return sheet;
 }
 
+std::unique_ptr<Sheet> splashSheet() {
+    auto sheet = std::make_unique<Sheet>(QStringLiteral("Launch splash frames"), 3);
+    const std::tuple<double, double, bool, const char*> frames[] = {
+        {0.3, 0, false, "0.3 s: tiles and pieces fly in"},
+        {0.9, 0, false, "0.9 s"},
+        {1.5, 0, false, "1.5 s: mark settles, word rises"},
+        {2.3, 0, false, "2.3 s: waiting"},
+        {2.3, 0.3, false, "opening, reveal 0.3"},
+        {2.3, 0.7, false, "opening, reveal 0.7"},
+        {0.2, 0, true, "reduced motion"},
+        {0.5, 0.5, true, "reduced motion, reveal 0.5"},
+    };
+    for (const auto& [elapsed, reveal, reduced, caption] : frames) {
+        sheet->add(QString::fromUtf8(caption), new Canvas(QSize(360, 240), [=](QPainter& painter) {
+                       painter.setPen(QPen(Theme::line(), 1));
+                       painter.drawRect(QRectF(0.5, 0.5, 359, 239));
+                       LaunchSplashArtwork::draw(painter, QSizeF(360, 240), elapsed, reveal, reduced);
+                   }));
+    }
+    return sheet;
+}
+
+std::unique_ptr<Sheet> messageTextSheet() {
+    auto sheet = std::make_unique<Sheet>(QStringLiteral("Message text"), 1);
+    const QString text = QStringLiteral(
+        "I looked at the **failing test** and the *flaky* part is the `sleep(1)` in the fixture.\n"
+        "# This heading stays literal\n"
+        "- so does this list item\n"
+        "Spaces    are kept, and <b>HTML</b> shows as text. See [the guide](https://tolm.app/docs), "
+        "[a local file](file:///etc/passwd) and <mailto:help@tolm.app>.\n"
+        "```swift\n"
+        "func retry(_ body: () async throws -> Void) async rethrows {\n"
+        "    for attempt in 1...3 { try await body(); print(\"attempt \\(attempt) of a long line that "
+        "scrolls sideways\") }\n"
+        "}\n"
+        "```\n"
+        "And a bare fence:\n"
+        "```\n"
+        "make test\n"
+        "```");
+    auto* message = new MessageText(text);
+    message->setFixedWidth(560);
+    sheet->add(QStringLiteral("prose, literal blocks, links, code with and without language"), message);
+    return sheet;
+}
+
 } // namespace
 
 bool renderAll(const QString& folder, QTextStream& log) {
@@ -384,10 +432,8 @@ bool renderAll(const QString& folder, QTextStream& log) {
     const std::pair<Appearance, const char*> looks[] = {{Appearance::light, "light"},
                                                         {Appearance::dark, "dark"}};
     const std::pair<const char*, std::function<std::unique_ptr<Sheet>()>> sheets[] = {
-        {"buttons", buttonsSheet},
-        {"mark", markSheet},
-        {"symbols", symbolsSheet},
-        {"components", componentsSheet},
+        {"buttons", buttonsSheet},       {"mark", markSheet},     {"symbols", symbolsSheet},
+        {"components", componentsSheet}, {"splash", splashSheet}, {"message-text", messageTextSheet},
     };
     bool ok = true;
     for (const auto& [appearance, lookName] : looks) {

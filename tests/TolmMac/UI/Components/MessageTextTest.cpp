@@ -1,0 +1,186 @@
+#include "TolmMac/UI/Components/MessageText.h"
+
+#include "TolmMac/UI/Components/InlineMarkdown.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace tolm {
+namespace {
+
+InlineRun text(const char* value) {
+    InlineRun run;
+    run.text = QString::fromUtf8(value);
+    return run;
+}
+InlineRun em(const char* value) {
+    InlineRun run = text(value);
+    run.emphasis = true;
+    return run;
+}
+InlineRun strong(const char* value) {
+    InlineRun run = text(value);
+    run.strong = true;
+    return run;
+}
+InlineRun code(const char* value) {
+    InlineRun run = text(value);
+    run.code = true;
+    return run;
+}
+InlineRun link(const char* value, const char* url) {
+    InlineRun run = text(value);
+    run.link = QUrl(QString::fromUtf8(url));
+    return run;
+}
+
+struct MarkdownRow {
+    const char* name;
+    const char* source;
+    QList<InlineRun> runs;
+    friend void PrintTo(const MarkdownRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class InlineMarkdownTest : public ::testing::TestWithParam<MarkdownRow> {};
+
+std::string describe(const QList<InlineRun>& runs) {
+    std::string out;
+    for (const InlineRun& run : runs) {
+        out += "[" + run.text.toStdString() + (run.emphasis ? " em" : "") + (run.strong ? " strong" : "") +
+               (run.code ? " code" : "") +
+               (run.link.isEmpty() ? "" : " ->" + run.link.toString().toStdString()) + "]";
+    }
+    return out;
+}
+
+TEST_P(InlineMarkdownTest, ParsesInlineOnly) {
+    const MarkdownRow& row = GetParam();
+    EXPECT_EQ(describe(InlineMarkdown::parse(QString::fromUtf8(row.source))), describe(row.runs));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prose, InlineMarkdownTest,
+    ::testing::Values(
+        MarkdownRow{"plain", "Just words.", {text("Just words.")}},
+        MarkdownRow{"emphasis", "an *important* word", {text("an "), em("important"), text(" word")}},
+        MarkdownRow{
+            "underscoreEmphasis", "an _important_ word", {text("an "), em("important"), text(" word")}},
+        MarkdownRow{"strong", "a **bold** move", {text("a "), strong("bold"), text(" move")}},
+        MarkdownRow{"strongAroundEmphasis",
+                    "**very *nested* text**",
+                    {strong("very "),
+                     [] {
+                         InlineRun run = em("nested");
+                         run.strong = true;
+                         return run;
+                     }(),
+                     strong(" text")}},
+        MarkdownRow{"intrawordUnderscoreStaysLiteral", "snake_case_name", {text("snake_case_name")}},
+        MarkdownRow{"codeSpan", "run `make test` now", {text("run "), code("make test"), text(" now")}},
+        MarkdownRow{"codeSpanKeepsMarkers", "`*not* [a](b)`", {code("*not* [a](b)")}},
+        MarkdownRow{"doubleBackquoteSpan", "``a ` b``", {code("a ` b")}},
+        MarkdownRow{"httpsLink",
+                    "see [the docs](https://tolm.app/docs) please",
+                    {text("see "), link("the docs", "https://tolm.app/docs"), text(" please")}},
+        MarkdownRow{"mailtoLink", "[write](mailto:help@tolm.app)", {link("write", "mailto:help@tolm.app")}},
+        MarkdownRow{"autolink", "<https://tolm.app>", {link("https://tolm.app", "https://tolm.app")}},
+        MarkdownRow{"emphasisInLink",
+                    "[*big* news](http://example.com)",
+                    {[] {
+                         InlineRun run = link("big", "http://example.com");
+                         run.emphasis = true;
+                         return run;
+                     }(),
+                     link(" news", "http://example.com")}},
+        MarkdownRow{"fileSchemeRefused", "[secrets](file:///etc/passwd)", {text("secrets")}},
+        MarkdownRow{"javascriptRefused", "[click](javascript:alert(1))", {text("click")}},
+        MarkdownRow{"customSchemeAutolinkRefused",
+                    "<tolm://auth-callback?code=1>",
+                    {text("tolm://auth-callback?code=1")}},
+        MarkdownRow{"relativeLinkRefused", "[here](docs/readme.md)", {text("here")}},
+        MarkdownRow{"bareUrlStaysText", "go to https://tolm.app now", {text("go to https://tolm.app now")}},
+        MarkdownRow{"headingStaysLiteral", "# Title\nbody", {text("# Title\nbody")}},
+        MarkdownRow{"listStaysLiteral", "- one\n- two\n1. three", {text("- one\n- two\n1. three")}},
+        MarkdownRow{"quoteStaysLiteral", "> quoted", {text("> quoted")}},
+        MarkdownRow{"spacesAndBreaksKept", "a    b\n\n\nc  \nd", {text("a    b\n\n\nc  \nd")}},
+        MarkdownRow{"unclosedEmphasis", "an *open marker", {text("an *open marker")}},
+        MarkdownRow{"unclosedStrong", "**half", {text("**half")}},
+        MarkdownRow{"unclosedCode", "a `tick", {text("a `tick")}},
+        MarkdownRow{"unclosedLink", "[text](https://tolm.app", {text("[text](https://tolm.app")}},
+        MarkdownRow{"bracketWithoutLink", "[just brackets]", {text("[just brackets]")}},
+        MarkdownRow{"leftoverMarker", "***triple** one", {text("*"), strong("triple"), text(" one")}},
+        MarkdownRow{"spacedAsterisksStayLiteral", "2 * 3 * 4", {text("2 * 3 * 4")}},
+        MarkdownRow{"htmlShownAsText",
+                    "<b>bold</b> <img src=x onerror=alert(1)>",
+                    {text("<b>bold</b> <img src=x onerror=alert(1)>")}},
+        MarkdownRow{
+            "escapedMarkers", "\\*not emphasis\\* and \\`tick\\`", {text("*not emphasis* and `tick`")}},
+        MarkdownRow{"empty", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InlineMarkdownTest, OnlyWebAndMailLinksOpen) {
+    EXPECT_TRUE(InlineMarkdown::isOpenableLink(QUrl(QStringLiteral("https://tolm.app/x"))));
+    EXPECT_TRUE(InlineMarkdown::isOpenableLink(QUrl(QStringLiteral("HTTP://tolm.app"))));
+    EXPECT_TRUE(InlineMarkdown::isOpenableLink(QUrl(QStringLiteral("mailto:a@b.c"))));
+    EXPECT_FALSE(InlineMarkdown::isOpenableLink(QUrl(QStringLiteral("file:///etc/passwd"))));
+    EXPECT_FALSE(InlineMarkdown::isOpenableLink(QUrl(QStringLiteral("tolm://auth-callback"))));
+    EXPECT_FALSE(InlineMarkdown::isOpenableLink(QUrl(QStringLiteral("smb://host/share"))));
+    EXPECT_FALSE(InlineMarkdown::isOpenableLink(QUrl(QStringLiteral("https:"))));
+}
+
+TEST(MessageTextTest, BlocksBecomeProseAndCodePanels) {
+    MessageText message(
+        QStringLiteral("Here is the fix:\n```swift\nlet x = 1\n```\nand a bare one\n```\nraw\n```"));
+    const auto prose = message.findChildren<QTextBrowser*>(QStringLiteral("messageText.prose"));
+    ASSERT_EQ(prose.size(), 2);
+    EXPECT_EQ(prose.at(0)->toPlainText(), QStringLiteral("Here is the fix:"));
+    EXPECT_FALSE(prose.at(0)->openLinks());
+    const auto code = message.findChildren<QWidget*>(QStringLiteral("messageText.code"));
+    ASSERT_EQ(code.size(), 2);
+    const auto languages = message.findChildren<QLabel*>(QStringLiteral("messageText.language"));
+    ASSERT_EQ(languages.size(), 1);
+    EXPECT_EQ(languages.at(0)->text(), QStringLiteral("swift"));
+    const auto codeTexts = message.findChildren<QLabel*>(QStringLiteral("messageText.codeText"));
+    ASSERT_EQ(codeTexts.size(), 2);
+    EXPECT_EQ(codeTexts.at(0)->text(), QStringLiteral("let x = 1"));
+    EXPECT_EQ(codeTexts.at(0)->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(codeTexts.at(0)->wordWrap());
+}
+
+TEST(MessageTextTest, EmptyTextShowsNothingAndHtmlIsNeverRendered) {
+    MessageText empty(QStringLiteral("\n\n"));
+    EXPECT_TRUE(empty.findChildren<QTextBrowser*>().isEmpty());
+    MessageText html(QStringLiteral("<h1>big</h1> &amp; <a href=\"file:///x\">x</a>"));
+    const auto prose = html.findChildren<QTextBrowser*>(QStringLiteral("messageText.prose"));
+    ASSERT_EQ(prose.size(), 1);
+    EXPECT_EQ(prose.at(0)->toPlainText(), QStringLiteral("<h1>big</h1> &amp; <a href=\"file:///x\">x</a>"));
+}
+
+TEST(MessageTextTest, LinkOpenerSeesOnlyAllowedSchemes) {
+    MessageText message(QStringLiteral("[a](https://tolm.app)"));
+    QList<QUrl> opened;
+    message.setLinkOpener([&opened](const QUrl& url) { opened.append(url); });
+    EXPECT_TRUE(message.openLink(QUrl(QStringLiteral("https://tolm.app"))));
+    EXPECT_FALSE(message.openLink(QUrl(QStringLiteral("file:///etc/passwd"))));
+    EXPECT_FALSE(message.openLink(QUrl(QStringLiteral("tolm://auth-callback?code=1"))));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.at(0), QUrl(QStringLiteral("https://tolm.app")));
+}
+
+TEST(MessageTextTest, LongCodeLineScrollsInsteadOfWrapping) {
+    MessageText message(QStringLiteral("```\n") + QString(400, QLatin1Char('x')) + QStringLiteral("\n```"));
+    message.resize(300, 200);
+    message.show();
+    const auto scrollers = message.findChildren<QScrollArea*>();
+    ASSERT_EQ(scrollers.size(), 1);
+    EXPECT_GT(scrollers.at(0)->widget()->width(), scrollers.at(0)->viewport()->width());
+    EXPECT_EQ(scrollers.at(0)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+} // namespace
+} // namespace tolm
