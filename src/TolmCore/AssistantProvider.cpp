@@ -2,15 +2,13 @@
 
 namespace tolm::AssistantProviders {
 
-const QList<AssistantProvider>& allCases()
-{
+const QList<AssistantProvider>& allCases() {
     static const QList<AssistantProvider> cases{AssistantProvider::claude, AssistantProvider::codex,
                                                 AssistantProvider::quib};
     return cases;
 }
 
-QString rawValue(AssistantProvider provider)
-{
+QString rawValue(AssistantProvider provider) {
     switch (provider) {
     case AssistantProvider::claude:
         return QStringLiteral("claude");
@@ -23,8 +21,7 @@ QString rawValue(AssistantProvider provider)
     return {};
 }
 
-std::optional<AssistantProvider> fromRawValue(const QString& raw)
-{
+std::optional<AssistantProvider> fromRawValue(const QString& raw) {
     for (AssistantProvider provider : allCases()) {
         if (rawValue(provider) == raw) {
             return provider;
@@ -33,8 +30,7 @@ std::optional<AssistantProvider> fromRawValue(const QString& raw)
     return std::nullopt;
 }
 
-QString displayName(AssistantProvider provider)
-{
+QString displayName(AssistantProvider provider) {
     switch (provider) {
     case AssistantProvider::claude:
         return QStringLiteral("Claude");

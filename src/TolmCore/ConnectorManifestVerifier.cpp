@@ -35,25 +35,6 @@ const unsigned char* bytesOf(const QByteArray& bytes) {
     return reinterpret_cast<const unsigned char*>(bytes.constData());
 }
 
-// An optional "+" and ASCII digits that fit a signed 64-bit integer.
-std::optional<qint64> wholeDecimal(QStringView piece) {
-    if (piece.startsWith(u'+')) {
-        piece = piece.mid(1);
-    }
-    if (!Text::isAsciiDigits(piece)) {
-        return std::nullopt;
-    }
-    qint64 value = 0;
-    for (QChar character : piece) {
-        const int digit = character.unicode() - u'0';
-        if (value > (std::numeric_limits<qint64>::max() - digit) / 10) {
-            return std::nullopt;
-        }
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
 } // namespace
 
 QByteArray pinnedKey(const ConnectorRelease& release) {
@@ -202,7 +183,7 @@ bool supportsThisMac(const ConnectorSetupPayload& payload, const QString& archit
     }
     QList<qint64> numbers;
     for (QStringView piece : QStringView(payload.minimumMacOS).split(u'.', Qt::SkipEmptyParts)) {
-        if (const auto number = wholeDecimal(piece)) {
+        if (const auto number = Text::wholeDecimal(piece)) {
             numbers.append(*number);
         }
     }

@@ -57,27 +57,12 @@ ConnectorSetupEvent parse(const QString& line) {
     return ConnectorSetupEvent::ignored();
 }
 
-static bool isLineBreak(QChar character) {
-    switch (character.unicode()) {
-    case 0x000A:
-    case 0x000B:
-    case 0x000C:
-    case 0x000D:
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::optional<QString> approvalNumber(const QString& pairOutput) {
     static const QString label = QStringLiteral("Matching number:");
     qsizetype start = 0;
     while (start < pairOutput.size()) {
         qsizetype end = start;
-        while (end < pairOutput.size() && !isLineBreak(pairOutput.at(end))) {
+        while (end < pairOutput.size() && !Text::isLineBreak(pairOutput.at(end))) {
             ++end;
         }
         const QString line = Text::trimmedSpacesAndTabs(pairOutput.mid(start, end - start));

@@ -9,23 +9,6 @@ namespace {
 constexpr qsizetype languageLimit = 20;
 const QString fence = QStringLiteral("```");
 
-bool isLineBreak(QChar character) {
-    const char16_t code = character.unicode();
-    return (code >= 0x000A && code <= 0x000D) || code == 0x0085 || code == 0x2028 || code == 0x2029;
-}
-
-QString trimmedLineBreaks(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isLineBreak(text.at(start))) {
-        ++start;
-    }
-    while (end > start && isLineBreak(text.at(end - 1))) {
-        --end;
-    }
-    return text.mid(start, end - start);
-}
-
 // Lines at every line feed, empty ones kept; a carriage return just before a line feed belongs to the
 // line end, so text written with CRLF line ends is cut the same way.
 QList<QString> lines(const QString& text) {
@@ -70,7 +53,7 @@ public:
 
 private:
     void flushProse() {
-        QString prose = trimmedLineBreaks(m_prose.join(u'\n'));
+        QString prose = Text::trimmedLineBreaks(m_prose.join(u'\n'));
         if (!prose.isEmpty()) {
             m_blocks.append(MessageBlock::text(std::move(prose)));
         }

@@ -8,24 +8,6 @@
 
 namespace tolm {
 
-static std::optional<qint64> readPiece(QStringView piece) {
-    if (piece.startsWith(u'+')) {
-        piece = piece.mid(1);
-    }
-    if (!Text::isAsciiDigits(piece)) {
-        return std::nullopt;
-    }
-    qint64 value = 0;
-    for (QChar character : piece) {
-        const int digit = character.unicode() - u'0';
-        if (value > (std::numeric_limits<qint64>::max() - digit) / 10) {
-            return std::nullopt;
-        }
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
 std::optional<SemanticVersion> SemanticVersion::parse(const QString& text) {
     const QString trimmed = Text::trimmedSpacesAndTabs(text);
     qsizetype start = 0;
@@ -41,9 +23,9 @@ std::optional<SemanticVersion> SemanticVersion::parse(const QString& text) {
     if (pieces.size() != 3) {
         return std::nullopt;
     }
-    const auto major = readPiece(pieces[0]);
-    const auto minor = readPiece(pieces[1]);
-    const auto patch = readPiece(pieces[2]);
+    const auto major = Text::wholeDecimal(pieces[0]);
+    const auto minor = Text::wholeDecimal(pieces[1]);
+    const auto patch = Text::wholeDecimal(pieces[2]);
     if (!major || !minor || !patch) {
         return std::nullopt;
     }

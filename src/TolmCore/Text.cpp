@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
 
+#include <limits>
+
 namespace tolm::Text {
 
 namespace {
@@ -80,20 +82,13 @@ bool isSpaceOrTab(QChar character) {
     return character == u'\t' || character.category() == QChar::Separator_Space;
 }
 
+bool isLineBreak(QChar character) {
+    const char16_t code = character.unicode();
+    return (code >= 0x000A && code <= 0x000D) || code == 0x0085 || code == 0x2028 || code == 0x2029;
+}
+
 bool isWhitespaceOrNewline(QChar character) {
-    switch (character.unicode()) {
-    case 0x0009:
-    case 0x000A:
-    case 0x000B:
-    case 0x000C:
-    case 0x000D:
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return character.category() == QChar::Separator_Space;
-    }
+    return isLineBreak(character) || isSpaceOrTab(character);
 }
 
 template <typename Predicate> static QString trimmedBy(const QString& text, Predicate isTrimmed) {
@@ -114,6 +109,10 @@ QString trimmedSpacesAndTabs(const QString& text) {
 
 QString trimmedWhitespaceAndNewlines(const QString& text) {
     return trimmedBy(text, isWhitespaceOrNewline);
+}
+
+QString trimmedLineBreaks(const QString& text) {
+    return trimmedBy(text, isLineBreak);
 }
 
 bool isValidUtf8(const QByteArray& bytes) {
@@ -148,6 +147,24 @@ bool isLowercaseHex(QStringView text) {
         }
     }
     return true;
+}
+
+std::optional<qint64> wholeDecimal(QStringView text) {
+    if (text.startsWith(u'+')) {
+        text = text.mid(1);
+    }
+    if (!isAsciiDigits(text)) {
+        return std::nullopt;
+    }
+    qint64 value = 0;
+    for (QChar character : text) {
+        const int digit = character.unicode() - u'0';
+        if (value > (std::numeric_limits<qint64>::max() - digit) / 10) {
+            return std::nullopt;
+        }
+        value = value * 10 + digit;
+    }
+    return value;
 }
 
 } // namespace tolm::Text

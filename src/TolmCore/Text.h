@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace tolm::Text {
 
 // User-perceived characters (extended grapheme clusters).
@@ -20,10 +22,16 @@ QString trimmedSpacesAndTabs(const QString& text);
 bool isWhitespaceOrNewline(QChar character);
 QString trimmedWhitespaceAndNewlines(const QString& text);
 
+// Line feed, vertical tab, form feed, carriage return, next line, line and paragraph separators.
+bool isLineBreak(QChar character);
+QString trimmedLineBreaks(const QString& text);
+
 bool isValidUtf8(const QByteArray& bytes);
 
 bool isAsciiDigit(QChar character);
 bool isAsciiDigits(QStringView text);
 bool isLowercaseHex(QStringView text);
+// An optional "+" and ASCII digits whose value fits a signed 64-bit integer; leading zeros allowed.
+std::optional<qint64> wholeDecimal(QStringView text);
 
 } // namespace tolm::Text
