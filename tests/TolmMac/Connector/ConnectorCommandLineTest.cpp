@@ -1,6 +1,9 @@
+#include "Platform/FakeSystemInfo.h"
 #include "TolmCore/Error.h"
+#include "TolmCore/SystemClock.h"
 #include "TolmMac/Connector/AssistantDetector.h"
 #include "TolmMac/Connector/ConnectorService.h"
+#include "TolmMac/Support/HttpTransport.h"
 #include "TolmMac/Support/UserFacingError.h"
 #include "testsupport/RunTask.h"
 #include "testsupport/TemporaryFolder.h"
@@ -55,7 +58,10 @@ Environment applicationEnvironment() {
 
 class ConnectorCommandLine : public ::testing::Test {
 protected:
-    ConnectorCommandLine() { m_environment.apiBaseURL = QUrl("https://api.example.test/"); }
+    ConnectorCommandLine()
+        : m_transport(tolm::SystemClock::shared()) {
+        m_environment.apiBaseURL = QUrl("https://api.example.test/");
+    }
 
     ConnectorPaths paths() const { return ConnectorPaths(m_home.path()); }
 
@@ -125,11 +131,13 @@ protected:
         ConnectorService::Settings settings;
         settings.applicationEnvironment = std::move(application);
         settings.timing = timing;
-        return std::make_unique<ConnectorService>(m_environment, paths(), settings);
+        return std::make_unique<ConnectorService>(m_environment, paths(), m_transport, m_system, settings);
     }
 
     tolm::testing::TemporaryFolder m_home;
     AppEnvironment m_environment;
+    mutable tolm::HttpTransport m_transport;
+    tolm::FakeSystemInfo m_system;
 };
 
 // A provider that counts its calls and gives the code, or fails with a sentence of its own.
