@@ -373,4 +373,17 @@ TEST(ConversationState, EqualityCoversTheSocketsFields) {
     EXPECT_EQ(State(), State());
 }
 
+TEST(ConversationState, GrowingALineLeavesTheTranscriptInPlace) {
+    State state;
+    for (int index = 0; index < 200; ++index) {
+        state.apply(Event(Event::Done{QString("r%1").arg(index), "reply", at(1)}), at(1));
+    }
+    const AssistantMessage* storage = state.messages.constData();
+    for (int index = 0; index < 100; ++index) {
+        state.apply(Event(Event::Delta{"r199", " more"}), at(2));
+    }
+    EXPECT_EQ(state.messages.constData(), storage);
+    EXPECT_EQ(state.messages.constLast().text, "reply" + QString(" more").repeated(100));
+}
+
 } // namespace
