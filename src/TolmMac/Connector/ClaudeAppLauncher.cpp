@@ -1,8 +1,9 @@
 #include "TolmMac/Connector/ClaudeAppLauncher.h"
 
+#include "TolmCore/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -11,32 +12,6 @@
 namespace tolm::ClaudeAppLauncher {
 
 namespace {
-
-[[noreturn]] void fail(int error, const QString& what) {
-    throw std::system_error(error, std::generic_category(), what.toStdString());
-}
-
-// Creates the folder and its missing parents, each new one owner-only; existing folders keep their mode.
-void createFolders(const QString& folder) {
-    const QString absolute = QDir::cleanPath(QDir(folder).absolutePath());
-    const QStringList components = absolute.split(u'/', Qt::SkipEmptyParts);
-    QString path;
-    for (const QString& component : components) {
-        path += u'/' + component;
-        const QByteArray native = QFile::encodeName(path);
-        if (::mkdir(native.constData(), 0700) == 0) {
-            if (::chmod(native.constData(), 0700) != 0) {
-                fail(errno, QStringLiteral("chmod ") + path);
-            }
-            continue;
-        }
-        const int error = errno;
-        struct stat status {};
-        if (error != EEXIST || ::stat(native.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-            fail(error == EEXIST ? ENOTDIR : error, QStringLiteral("mkdir ") + path);
-        }
-    }
-}
 
 QString quotedWord(const QString& word) {
     QString quoted = word;
@@ -77,7 +52,7 @@ QByteArray text(const QString& downloads) {
 }
 
 QString install(const QString& downloads, const QString& folder) {
-    createFolders(folder);
+    AtomicFile::createFolders(QDir(folder).absolutePath());
     const QString launcher = QDir(QDir(folder).absolutePath()).filePath(QStringLiteral("claude"));
     const QByteArray bytes = text(QDir(downloads).absolutePath());
 
@@ -86,13 +61,11 @@ QString install(const QString& downloads, const QString& folder) {
     const bool unchanged = current.open(QIODevice::ReadOnly) && current.read(bytes.size() + 1) == bytes;
     current.close();
     if (!unchanged) {
-        QSaveFile file(launcher);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            fail(EIO, QStringLiteral("write ") + launcher + QStringLiteral(": ") + file.errorString());
-        }
+        AtomicFile::write(launcher, bytes);
     }
     if (::chmod(QFile::encodeName(launcher).constData(), 0700) != 0) {
-        fail(errno, QStringLiteral("chmod ") + launcher);
+        throw std::system_error(errno, std::generic_category(),
+                                "chmod " + QFile::encodeName(launcher).toStdString());
     }
     return launcher;
 }
