@@ -44,7 +44,8 @@ ProcessRunner::Options quick() {
     options.environment = {{"PATH", "/usr/bin:/bin"}};
     options.timeout = 10s;
     options.killAfter = 200ms;
-    options.pipeGrace = 300ms;
+    // Only a grandchild holding the pipes waits this long; a busy machine may be slow to drain them.
+    options.pipeGrace = 2s;
     return options;
 }
 
@@ -137,9 +138,11 @@ TEST(ProcessRunnerTest, TimedOutChildThatHonoursTerminateEndsWithIt) {
 }
 
 TEST(ProcessRunnerTest, GrandchildHoldingOutputDoesNotHoldTheRun) {
+    auto options = quick();
+    options.pipeGrace = 300ms;
     QElapsedTimer elapsed;
     elapsed.start();
-    const ProcessResult result = shell("sleep 3 & echo parent; exit 4");
+    const ProcessResult result = shell("sleep 3 & echo parent; exit 4", options);
     EXPECT_GE(elapsed.elapsed(), 300);
     EXPECT_LT(elapsed.elapsed(), 2500);
     EXPECT_EQ(result, (ProcessResult{4, "parent\n", "", false}));
