@@ -1,0 +1,67 @@
+#include "TolmMac/Awake/LidMonitor.h"
+
+#include "TolmCore/TimerFactory.h"
+#include "TolmMac/Awake/LidSource.h"
+
+#include <QPointer>
+
+namespace tolm {
+
+LidMonitor::LidMonitor(LidSource& source, TimerFactory& timers, QObject* parent)
+    : QObject(parent)
+    , m_source(source)
+    , m_timers(timers) {}
+
+LidMonitor::~LidMonitor() = default;
+
+std::optional<bool> LidMonitor::read(const QString& key) const {
+    return m_source.property(key);
+}
+
+void LidMonitor::refresh() {
+    setClosed(read(LidSource::closedKey).value_or(false));
+    setLidCausesSleep(read(LidSource::causesSleepKey).value_or(true));
+}
+
+void LidMonitor::start() {
+    if (m_started) {
+        return;
+    }
+    refresh();
+    QPointer<LidMonitor> self(this);
+    m_started = m_source.subscribe([self] {
+        if (self) {
+            self->scheduleRead();
+        }
+    });
+}
+
+void LidMonitor::scheduleRead() {
+    QPointer<LidMonitor> self(this);
+    m_debounce = m_timers.singleShot(debounceMilliseconds, [self] {
+        if (!self) {
+            return;
+        }
+        const bool before = self->m_closed;
+        self->refresh();
+        if (self->m_closed != before && self->onChange) {
+            self->onChange(self->m_closed);
+        }
+    });
+}
+
+void LidMonitor::setClosed(bool closed) {
+    if (closed != m_closed) {
+        m_closed = closed;
+        Q_EMIT closedChanged(closed);
+    }
+}
+
+void LidMonitor::setLidCausesSleep(bool causesSleep) {
+    if (causesSleep != m_lidCausesSleep) {
+        m_lidCausesSleep = causesSleep;
+        Q_EMIT lidCausesSleepChanged(causesSleep);
+    }
+}
+
+} // namespace tolm

@@ -1,0 +1,131 @@
+#include "TolmMac/Awake/ProcLidSource.h"
+
+#include "TolmCore/TimerFactory.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tolm {
+
+namespace {
+
+constexpr qint64 smallFileLimit = 64 * 1024;
+
+std::optional<QByteArray> readSmallFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(smallFileLimit + 1);
+    if (bytes.size() > smallFileLimit) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace
+
+ProcLidSource::ProcLidSource(TimerFactory& timers, QString lidDirectory, QStringList logindConfigFiles)
+    : m_timers(timers)
+    , m_directory(std::move(lidDirectory))
+    , m_logindFiles(std::move(logindConfigFiles)) {}
+
+ProcLidSource::~ProcLidSource() = default;
+
+QStringList ProcLidSource::defaultLogindConfigFiles() {
+    QStringList files{QStringLiteral("/etc/systemd/logind.conf")};
+    for (const QString& folder :
+         {QStringLiteral("/usr/lib/systemd/logind.conf.d"), QStringLiteral("/run/systemd/logind.conf.d"),
+          QStringLiteral("/etc/systemd/logind.conf.d")}) {
+        const QDir dir(folder);
+        for (const QString& name : dir.entryList({QStringLiteral("*.conf")}, QDir::Files, QDir::Name)) {
+            files.append(dir.filePath(name));
+        }
+    }
+    return files;
+}
+
+std::optional<bool> ProcLidSource::lidSwitchSuspends(const QStringList& files) {
+    std::optional<QString> action;
+    for (const QString& path : files) {
+        const auto bytes = readSmallFile(path);
+        if (!bytes) {
+            continue;
+        }
+        bool inLoginSection = false;
+        for (const QByteArray& rawLine : bytes->split('\n')) {
+            const QString line = QString::fromUtf8(rawLine).trimmed();
+            if (line.startsWith(u'[')) {
+                inLoginSection = line == u"[Login]";
+                continue;
+            }
+            if (!inLoginSection || line.startsWith(u'#') || line.startsWith(u';')) {
+                continue;
+            }
+            const qsizetype equals = line.indexOf(u'=');
+            if (equals > 0 && line.left(equals).trimmed() == u"HandleLidSwitch") {
+                action = line.mid(equals + 1).trimmed();
+            }
+        }
+    }
+    if (!action) {
+        return std::nullopt;
+    }
+    return *action != u"ignore" && *action != u"lock";
+}
+
+std::optional<bool> ProcLidSource::readClosed() const {
+    const QDir lids(m_directory);
+    for (const QString& name : lids.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const auto bytes = readSmallFile(lids.filePath(name) + QStringLiteral("/state"));
+        if (!bytes) {
+            continue;
+        }
+        const QString text = QString::fromUtf8(*bytes).simplified();
+        if (text == u"state: closed") {
+            return true;
+        }
+        if (text == u"state: open") {
+            return false;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> ProcLidSource::property(const QString& key) {
+    if (key == closedKey) {
+        return readClosed();
+    }
+    if (key == causesSleepKey) {
+        if (!readClosed()) {
+            return std::nullopt;
+        }
+        // The login manager suspends on the lid by default.
+        return lidSwitchSuspends(m_logindFiles).value_or(true);
+    }
+    return std::nullopt;
+}
+
+bool ProcLidSource::subscribe(std::function<void()> onMessage) {
+    m_lastSeen = readClosed();
+    if (!m_lastSeen) {
+        return false;
+    }
+    m_onMessage = std::move(onMessage);
+    schedulePoll();
+    return true;
+}
+
+void ProcLidSource::schedulePoll() {
+    m_poll = m_timers.singleShot(pollMilliseconds, [this] {
+        const auto reading = readClosed();
+        const bool changed = reading != m_lastSeen;
+        m_lastSeen = reading;
+        schedulePoll();
+        if (changed && m_onMessage) {
+            m_onMessage();
+        }
+    });
+}
+
+} // namespace tolm

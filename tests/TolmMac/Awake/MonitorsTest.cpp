@@ -1,0 +1,374 @@
+#include "TolmMac/Awake/FakeLidSource.h"
+#include "TolmMac/Awake/FakePowerSource.h"
+#include "TolmMac/Awake/LidMonitor.h"
+#include "TolmMac/Awake/PowerMonitor.h"
+#include "TolmMac/Awake/ProcLidSource.h"
+#include "TolmMac/Awake/SysfsPowerMonitorSource.h"
+#include "TolmMac/Awake/XDisplayControl.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/RunTask.h"
+#include "testsupport/TemporaryFolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace tolm;
+using tolm::testing::ManualClock;
+
+namespace {
+
+class LidMonitorTest : public ::testing::Test {
+protected:
+    LidMonitorTest() {
+        lid.setClosed(false);
+        lid.setCausesSleep(true);
+        monitor.onChange = [this](bool closed) { changes.append(closed); };
+    }
+
+    ManualClock clock;
+    FakeLidSource lid;
+    LidMonitor monitor{lid, clock};
+    QList<bool> changes;
+};
+
+TEST_F(LidMonitorTest, BurstOfMessagesGivesOneReadAfterTheLast) {
+    monitor.start();
+    const int readsAfterStart = lid.reads;
+    lid.setClosed(true);
+    for (int message = 0; message < 10; ++message) {
+        lid.sendMessage();
+        clock.advance(500);
+    }
+    EXPECT_EQ(lid.reads, readsAfterStart);
+    clock.advance(999);
+    EXPECT_EQ(lid.reads, readsAfterStart);
+    clock.advance(1);
+    EXPECT_EQ(lid.reads, readsAfterStart + 2); // both properties, once
+    EXPECT_EQ(changes, QList<bool>{true});
+    EXPECT_TRUE(monitor.closed());
+    clock.advance(10'000);
+    EXPECT_EQ(changes.size(), 1);
+}
+
+TEST_F(LidMonitorTest, CausesSleepChangeAloneCallsNothing) {
+    monitor.start();
+    lid.setCausesSleep(false);
+    lid.sendMessage();
+    clock.advance(LidMonitor::debounceMilliseconds);
+    EXPECT_FALSE(monitor.lidCausesSleep());
+    EXPECT_TRUE(changes.isEmpty());
+}
+
+TEST_F(LidMonitorTest, StartAndRefreshStoreButNeverCall) {
+    lid.setClosed(true);
+    monitor.start();
+    EXPECT_TRUE(monitor.closed());
+    lid.setClosed(false);
+    monitor.refresh();
+    EXPECT_FALSE(monitor.closed());
+    EXPECT_TRUE(changes.isEmpty());
+    monitor.start();
+    EXPECT_EQ(lid.subscriptions, 1);
+}
+
+TEST_F(LidMonitorTest, MissingPropertiesReadAsOpenAndSleeping) {
+    lid.properties.clear();
+    lid.offersMessages = false;
+    lid.setClosed(true);
+    monitor.start();
+    lid.properties.clear();
+    monitor.refresh();
+    EXPECT_FALSE(monitor.closed());
+    EXPECT_TRUE(monitor.lidCausesSleep());
+    EXPECT_FALSE(monitor.started());
+    lid.offersMessages = true;
+    monitor.start();
+    EXPECT_TRUE(monitor.started());
+}
+
+QVariantMap battery(std::initializer_list<std::pair<const QString, QVariant>> values) {
+    QVariantMap description{{PowerSource::typeKey, PowerSource::internalBatteryType}};
+    for (const auto& [key, value] : values) {
+        description.insert(key, value);
+    }
+    return description;
+}
+
+struct PercentRow {
+    const char* name;
+    QVariant current;
+    QVariant maximum;
+    std::optional<qint64> expected; // from a previous reading of 77
+    friend void PrintTo(const PercentRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class PowerPercent : public ::testing::TestWithParam<PercentRow> {};
+
+TEST_P(PowerPercent, RoundsHalvesUpAndKeepsThePreviousOnBadValues) {
+    const auto& row = GetParam();
+    FakePowerSource source;
+    source.setBattery(battery({{PowerSource::currentCapacityKey, 77}, {PowerSource::maxCapacityKey, 100}}));
+    PowerMonitor monitor(source);
+    monitor.refresh();
+    ASSERT_EQ(monitor.batteryPercent(), 77);
+    QVariantMap description = battery({});
+    if (row.current.isValid()) {
+        description.insert(PowerSource::currentCapacityKey, row.current);
+    }
+    if (row.maximum.isValid()) {
+        description.insert(PowerSource::maxCapacityKey, row.maximum);
+    }
+    source.setBattery(description);
+    monitor.refresh();
+    EXPECT_EQ(monitor.batteryPercent(), row.expected);
+    EXPECT_TRUE(monitor.hasBattery());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PowerPercent,
+    ::testing::Values(PercentRow{"half", 49, 98, 50}, PercentRow{"halfRoundsUp", 1, 200, 1},
+                      PercentRow{"empty", 0, 100, 0}, PercentRow{"overFull", 105, 100, 105},
+                      PercentRow{"maximumZero", 10, 0, 77}, PercentRow{"currentMissing", QVariant(), 100, 77},
+                      PercentRow{"currentText", QStringLiteral("50"), 100, 77},
+                      PercentRow{"currentFraction", 50.5, 100, 77}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ExternalRow {
+    const char* name;
+    QVariantMap description;
+    bool expected;
+    friend void PrintTo(const ExternalRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class PowerExternal : public ::testing::TestWithParam<ExternalRow> {};
+
+TEST_P(PowerExternal, ReadsTheBatteryDescription) {
+    FakePowerSource source;
+    source.setBattery(GetParam().description);
+    PowerMonitor monitor(source);
+    monitor.refresh();
+    EXPECT_EQ(monitor.onExternalPower(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PowerExternal,
+    ::testing::Values(ExternalRow{"acWinsOverNotCharging",
+                                  battery({{PowerSource::powerSourceStateKey, "AC Power"},
+                                           {PowerSource::isChargingKey, false}}),
+                                  true},
+                      ExternalRow{"chargingOnBattery",
+                                  battery({{PowerSource::powerSourceStateKey, "Battery Power"},
+                                           {PowerSource::isChargingKey, true}}),
+                                  true},
+                      ExternalRow{"chargingNotBoolean", battery({{PowerSource::isChargingKey, 1}}), false},
+                      ExternalRow{"neitherKey", battery({}), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PowerMonitor, WithoutInternalBatteryRunsOnExternalPower) {
+    FakePowerSource source;
+    source.setBattery(battery({{PowerSource::currentCapacityKey, 40}, {PowerSource::maxCapacityKey, 100}}));
+    PowerMonitor monitor(source);
+    monitor.refresh();
+    ASSERT_TRUE(monitor.hasBattery());
+    source.snapshot = QList<std::optional<QVariantMap>>{
+        std::nullopt, QVariantMap{{PowerSource::typeKey, QStringLiteral("UPS")}}};
+    monitor.refresh();
+    EXPECT_FALSE(monitor.hasBattery());
+    EXPECT_TRUE(monitor.onExternalPower());
+    EXPECT_EQ(monitor.batteryPercent(), std::nullopt);
+}
+
+TEST(PowerMonitor, UnavailableSnapshotUpdatesOnlyHeat) {
+    FakePowerSource source;
+    source.setBattery(battery({{PowerSource::currentCapacityKey, 40}, {PowerSource::maxCapacityKey, 100}}));
+    PowerMonitor monitor(source);
+    monitor.refresh();
+    source.snapshot.reset();
+    source.thermal = ThermalState::serious;
+    monitor.refresh();
+    EXPECT_EQ(monitor.batteryPercent(), 40);
+    EXPECT_TRUE(monitor.hasBattery());
+    EXPECT_EQ(monitor.thermal(), ThermalState::serious);
+}
+
+TEST(PowerMonitor, NotificationsCallOnChangeAndStartDoesNot) {
+    FakePowerSource source;
+    source.thermal = ThermalState::fair;
+    PowerMonitor monitor(source);
+    EXPECT_EQ(monitor.thermal(), ThermalState::fair);
+    int calls = 0;
+    monitor.onChange = [&] { ++calls; };
+    source.setBattery(battery({{PowerSource::currentCapacityKey, 40}, {PowerSource::maxCapacityKey, 100}}));
+    monitor.start();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(monitor.batteryPercent(), 40);
+
+    source.notifyPower();
+    source.notifyPower();
+    EXPECT_EQ(calls, 2); // also when nothing changed
+
+    const int snapshots = source.snapshots;
+    source.thermal = ThermalState::critical;
+    source.setBattery(battery({{PowerSource::currentCapacityKey, 10}, {PowerSource::maxCapacityKey, 100}}));
+    source.notifyThermal();
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(monitor.thermal(), ThermalState::critical);
+    EXPECT_EQ(source.snapshots, snapshots);
+    EXPECT_EQ(monitor.batteryPercent(), 40);
+}
+
+// Linux readings from fake kernel trees.
+
+void writeFile(const QString& path, const QByteArray& contents) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents);
+}
+
+TEST(ProcLidSource, ReadsTheLidStateAndTheLoginManagerSetting) {
+    tolm::testing::TemporaryFolder folder;
+    ManualClock clock;
+    const QString lids = folder.path() + "/lid";
+    const QString logind = folder.path() + "/logind.conf";
+    const QString dropIn = folder.path() + "/10-lid.conf";
+    ProcLidSource source(clock, lids, {logind, dropIn});
+    EXPECT_EQ(source.property(LidSource::closedKey), std::nullopt);
+    EXPECT_EQ(source.property(LidSource::causesSleepKey), std::nullopt);
+    int messages = 0;
+    EXPECT_FALSE(source.subscribe([&] { ++messages; }));
+
+    writeFile(lids + "/LID0/state", "state:      open\n");
+    EXPECT_EQ(source.property(LidSource::closedKey), false);
+    EXPECT_EQ(source.property(LidSource::causesSleepKey), true);
+    EXPECT_TRUE(source.subscribe([&] { ++messages; }));
+
+    writeFile(logind, "[Login]\n#HandleLidSwitch=ignore\nHandleLidSwitch=suspend\n");
+    writeFile(dropIn, "[Login]\nHandleLidSwitch = ignore\n");
+    EXPECT_EQ(source.property(LidSource::causesSleepKey), false);
+
+    clock.advance(ProcLidSource::pollMilliseconds * 3);
+    EXPECT_EQ(messages, 0);
+    writeFile(lids + "/LID0/state", "state:      closed\n");
+    clock.advance(ProcLidSource::pollMilliseconds);
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(source.property(LidSource::closedKey), true);
+    clock.advance(ProcLidSource::pollMilliseconds * 3);
+    EXPECT_EQ(messages, 1);
+}
+
+TEST(ProcLidSource, LidSwitchSettingTable) {
+    tolm::testing::TemporaryFolder folder;
+    const QString path = folder.path() + "/logind.conf";
+    const QList<std::pair<QByteArray, std::optional<bool>>> rows{
+        {"", std::nullopt},
+        {"[Login]\nHandleLidSwitch=lock\n", false},
+        {"[Login]\nHandleLidSwitch=hibernate\n", true},
+        {"[Other]\nHandleLidSwitch=ignore\n", std::nullopt},
+        {"[Login]\nHandleLidSwitchDocked=ignore\n", std::nullopt},
+    };
+    for (const auto& [contents, expected] : rows) {
+        writeFile(path, contents);
+        EXPECT_EQ(ProcLidSource::lidSwitchSuspends({path}), expected) << contents.toStdString();
+    }
+}
+
+class SysfsPowerTest : public ::testing::Test {
+protected:
+    SysfsPowerTest()
+        : supplies(folder.path() + "/power_supply")
+        , thermal(folder.path() + "/thermal") {
+        QDir().mkpath(supplies);
+    }
+
+    PowerMonitor readMonitor() { return PowerMonitor(source); }
+
+    tolm::testing::TemporaryFolder folder;
+    QString supplies;
+    QString thermal;
+    ManualClock clock;
+    SysfsPowerMonitorSource source{clock, supplies, thermal};
+};
+
+TEST_F(SysfsPowerTest, BatteryOnMainsWithEnergyReadings) {
+    writeFile(supplies + "/AC/type", "Mains\n");
+    writeFile(supplies + "/AC/online", "1\n");
+    writeFile(supplies + "/hidpp_battery_0/type", "Battery\n");
+    writeFile(supplies + "/hidpp_battery_0/scope", "Device\n");
+    writeFile(supplies + "/hidpp_battery_0/capacity", "5\n");
+    writeFile(supplies + "/BAT0/type", "Battery\n");
+    writeFile(supplies + "/BAT0/status", "Not charging\n");
+    writeFile(supplies + "/BAT0/energy_now", "49000\n");
+    writeFile(supplies + "/BAT0/energy_full", "98000\n");
+    PowerMonitor monitor(source);
+    monitor.refresh();
+    EXPECT_TRUE(monitor.hasBattery());
+    EXPECT_TRUE(monitor.onExternalPower());
+    EXPECT_EQ(monitor.batteryPercent(), 50);
+
+    writeFile(supplies + "/AC/online", "0\n");
+    writeFile(supplies + "/BAT0/energy_full", "0\n");
+    monitor.refresh();
+    EXPECT_FALSE(monitor.onExternalPower());
+    EXPECT_EQ(monitor.batteryPercent(), 50);
+}
+
+TEST_F(SysfsPowerTest, CapacityOnlyAndChargingAndNoBattery) {
+    PowerMonitor monitor(source);
+    monitor.refresh();
+    EXPECT_FALSE(monitor.hasBattery());
+    EXPECT_TRUE(monitor.onExternalPower());
+    writeFile(supplies + "/BAT1/type", "Battery\n");
+    writeFile(supplies + "/BAT1/status", "Charging\n");
+    writeFile(supplies + "/BAT1/capacity", "64\n");
+    monitor.refresh();
+    EXPECT_TRUE(monitor.onExternalPower());
+    EXPECT_EQ(monitor.batteryPercent(), 64);
+}
+
+TEST_F(SysfsPowerTest, ThermalZonesAgainstTheirTripPoints) {
+    writeFile(thermal + "/thermal_zone0/temp", "70000\n");
+    writeFile(thermal + "/thermal_zone0/trip_point_0_type", "passive\n");
+    writeFile(thermal + "/thermal_zone0/trip_point_0_temp", "80000\n");
+    writeFile(thermal + "/thermal_zone0/trip_point_1_type", "critical\n");
+    writeFile(thermal + "/thermal_zone0/trip_point_1_temp", "100000\n");
+    EXPECT_EQ(source.thermalState(), ThermalState::nominal);
+    writeFile(thermal + "/thermal_zone0/temp", "85000\n");
+    EXPECT_EQ(source.thermalState(), ThermalState::serious);
+    writeFile(thermal + "/thermal_zone0/temp", "100000\n");
+    EXPECT_EQ(source.thermalState(), ThermalState::critical);
+}
+
+TEST_F(SysfsPowerTest, PollNotifiesOnlyWhenAReadingChanged) {
+    writeFile(supplies + "/BAT0/type", "Battery\n");
+    writeFile(supplies + "/BAT0/capacity", "64\n");
+    int power = 0;
+    int heat = 0;
+    ASSERT_TRUE(source.subscribePower([&] { ++power; }));
+    source.subscribeThermal([&] { ++heat; });
+    clock.advance(SysfsPowerMonitorSource::pollMilliseconds * 4);
+    EXPECT_EQ(power, 0);
+    writeFile(supplies + "/BAT0/capacity", "63\n");
+    clock.advance(SysfsPowerMonitorSource::pollMilliseconds);
+    EXPECT_EQ(power, 1);
+    EXPECT_EQ(heat, 0);
+}
+
+TEST(XDisplayControl, ReadsTheMonitorLineAndDoesNothingWithoutADisplay) {
+    EXPECT_TRUE(XDisplayControl::reportsMonitorAsleep("DPMS is Enabled\n  Monitor is Off\n"));
+    EXPECT_TRUE(XDisplayControl::reportsMonitorAsleep("  Monitor is in Standby\n"));
+    EXPECT_FALSE(XDisplayControl::reportsMonitorAsleep("  Monitor is On\n"));
+    EXPECT_FALSE(XDisplayControl::reportsMonitorAsleep("DPMS is Disabled\n"));
+
+    XDisplayControl missingTool("/nonexistent/xset", {{"DISPLAY", ":0"}});
+    missingTool.sleepNow();
+    missingTool.declareUserActivity("Tolm lid opened");
+    EXPECT_FALSE(tolm::testing::runTask(missingTool.isAsleep()));
+    XDisplayControl noDisplay("/bin/true", {});
+    noDisplay.sleepNow();
+    EXPECT_FALSE(tolm::testing::runTask(noDisplay.isAsleep()));
+}
+
+} // namespace
