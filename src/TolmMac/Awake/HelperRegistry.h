@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace tolm {
+
+// The system service manager's view of the helper daemon.
+class HelperRegistry {
+public:
+    // The service manager's status values.
+    enum class Status : int { notRegistered = 0, enabled = 1, requiresApproval = 2, notFound = 3 };
+
+    virtual ~HelperRegistry() = default;
+
+    // Whether this copy of the application is a complete, installed one that may register the helper.
+    virtual bool runsFromInstalledCopy() = 0;
+    // The raw status value; values outside the four above are possible and read as not registered.
+    virtual int status() = 0;
+    // Asks the service manager to register the helper; throws tolm::Error with the system's description.
+    virtual void registerService() = 0;
+    // Shows the user where the helper is allowed to run.
+    virtual void openApprovalSettings() = 0;
+};
+
+} // namespace tolm
