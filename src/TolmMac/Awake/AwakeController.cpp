@@ -1,0 +1,509 @@
+#include "TolmMac/Awake/AwakeController.h"
+
+#include "TolmAwakeShared/AwakeCodingError.h"
+#include "TolmCore/AwakePlanner.h"
+#include "TolmCore/Clock.h"
+#include "TolmCore/Error.h"
+#include "TolmCore/TimerFactory.h"
+#include "TolmMac/Awake/DisplayControl.h"
+#include "TolmMac/Awake/HelperConnecting.h"
+#include "TolmMac/Awake/LidMonitor.h"
+#include "TolmMac/Awake/PowerMonitor.h"
+#include "TolmMac/Awake/SettingsStore.h"
+#include "TolmMac/Support/Log.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+#include <coroutine>
+
+namespace tolm {
+
+namespace {
+
+QString describe(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error& failure) {
+        return failure.message();
+    } catch (const AwakeCodingError&) {
+        return QStringLiteral("The Tolm helper's answer could not be read.");
+    } catch (...) {
+        return QStringLiteral("The Tolm helper failed.");
+    }
+}
+
+} // namespace
+
+// Suspends a coroutine until the helper call in flight hands over to it.
+struct AwakeController::CallTurn {
+    AwakeController& controller;
+    bool await_ready() const noexcept { return !controller.m_working; }
+    void await_suspend(std::coroutine_handle<> handle) { controller.m_callWaiters.push_back(handle); }
+    void await_resume() const noexcept {}
+};
+
+AwakeController::AwakeController(Platform platform, QObject* parent)
+    : QObject(parent)
+    , m_clock(platform.clock)
+    , m_timers(platform.timers)
+    , m_defaults(platform.defaults)
+    , m_helper(platform.helper)
+    , m_display(platform.display)
+    , m_inhibitor(platform.inhibitor)
+    , m_lid(std::make_unique<LidMonitor>(platform.lid, platform.timers))
+    , m_power(std::make_unique<PowerMonitor>(platform.power)) {
+    m_lastTick = now();
+    if (const auto stored = m_defaults.data(settingsKey)) {
+        if (const auto settings = AwakeSettings::decode(*stored)) {
+            m_settings = *settings;
+        }
+    }
+}
+
+// Calls still waiting for their turn are never resumed once the controller is gone.
+AwakeController::~AwakeController() = default;
+
+double AwakeController::now() const {
+    return static_cast<double>(m_clock.nowMilliseconds()) / 1000.0;
+}
+
+void AwakeController::start() {
+    setHelperState(m_helper.state());
+    QPointer<AwakeController> self(this);
+    m_lid->onChange = [self](bool closed) {
+        if (self) {
+            self->lidChanged(closed);
+        }
+    };
+    m_power->onChange = [self] {
+        if (self) {
+            self->evaluate();
+        }
+    };
+    m_lid->start();
+    m_power->start();
+    m_stopped = false;
+    scheduleEvaluation();
+    refreshHelperStatus();
+}
+
+void AwakeController::scheduleEvaluation() {
+    if (m_stopped) {
+        return;
+    }
+    evaluate();
+    QPointer<AwakeController> self(this);
+    m_timer = m_timers.singleShot(evaluationMilliseconds, [self] {
+        if (self) {
+            self->scheduleEvaluation();
+        }
+    });
+}
+
+QCoro::Task<> AwakeController::prepareToQuit() {
+    m_stopped = true;
+    m_timer.reset();
+    if (m_holding || m_working) {
+        co_await release(QStringLiteral("quit"));
+    }
+}
+
+void AwakeController::evaluate() {
+    const double moment = now();
+    const bool running = tasksRunning ? tasksRunning() : false;
+    if (running) {
+        m_lastTaskActivity = moment;
+    }
+    if (m_holding && onAwakeSeconds) {
+        double elapsed = moment - m_lastTick;
+        if (!(elapsed >= 0)) {
+            elapsed = 0;
+        }
+        onAwakeSeconds(std::min(elapsed, 60.0));
+    }
+    m_lastTick = moment;
+    setHelperState(m_helper.state());
+
+    const AwakeInputs inputs{moment, m_power->onExternalPower(), running, m_lastTaskActivity};
+    setPlan(AwakePlanner::plan(m_settings, inputs));
+
+    switch (m_plan.kind()) {
+    case AwakePlanState::Kind::waiting:
+    case AwakePlanState::Kind::idle:
+        if (m_holding) {
+            release(QStringLiteral("plan"));
+        }
+        break;
+    case AwakePlanState::Kind::expired: {
+        AwakeSettings copy = m_settings;
+        copy.mode = AwakeMode::off;
+        copy.until.reset();
+        save(copy);
+        if (m_holding) {
+            release(QStringLiteral("expired"));
+        }
+        break;
+    }
+    case AwakePlanState::Kind::hold:
+        if (m_helperState.kind() == HelperState::Kind::enabled) {
+            if (m_holding && m_lastRenewal && moment - *m_lastRenewal < renewalSeconds) {
+                break;
+            }
+            hold(m_plan.plan());
+        } else {
+            setLastError(m_helperState.kind() == HelperState::Kind::requiresApproval ? approvalText
+                                                                                     : helperOffText);
+            if (m_holding) {
+                finishHold(AwakeEnd(AwakeEndReason::failed, moment), true);
+            }
+        }
+        break;
+    }
+}
+
+QCoro::Task<> AwakeController::beginCall() {
+    if (m_working) {
+        co_await CallTurn{*this};
+        // The finishing call handed its turn over without clearing `working`.
+    } else {
+        setWorking(true);
+    }
+}
+
+void AwakeController::endCall() {
+    if (!m_callWaiters.empty()) {
+        const auto next = m_callWaiters.front();
+        m_callWaiters.pop_front();
+        next.resume();
+        return;
+    }
+    setWorking(false);
+}
+
+QCoro::Task<> AwakeController::hold(AwakePlan plan) {
+    if (m_working) {
+        co_return;
+    }
+    setWorking(true);
+    QPointer<AwakeController> self(this);
+    const QUuid sentId = m_holdId;
+    const AwakeHoldRequest request(sentId, plan.until, leaseSeconds, m_settings.batteryFloor, plan.reason);
+    std::exception_ptr failure;
+    std::optional<AwakeHelperStatus> status;
+    try {
+        status = co_await m_helper.hold(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (m_holdId != sentId) {
+        // The hold ended here while its renewal was on the way; the daemon must not keep it.
+        if (status) {
+            try {
+                co_await m_helper.release(sentId);
+            } catch (...) {
+            }
+            if (!self) {
+                co_return;
+            }
+        }
+    } else if (status) {
+        setHelperStatus(status);
+        m_lastRenewal = now();
+        setLastError(std::nullopt);
+        if (!m_holding) {
+            setHolding(true);
+            setHeldSince(now());
+            qCInfo(Log::awake(), "lid-closed mode on");
+        }
+        beginActivity();
+        m_lid->refresh();
+    } else {
+        setLastError(describe(failure));
+        if (m_holding) {
+            co_await noteHelperEnded();
+            if (!self) {
+                co_return;
+            }
+        }
+    }
+    endCall();
+}
+
+QCoro::Task<> AwakeController::release(QString reason) {
+    if (!m_holding && !m_working) {
+        co_return;
+    }
+    QPointer<AwakeController> self(this);
+    co_await beginCall();
+    if (!self) {
+        co_return;
+    }
+    if (!m_holding) {
+        endCall();
+        co_return;
+    }
+    try {
+        const AwakeHelperStatus status = co_await m_helper.release(m_holdId);
+        if (!self) {
+            co_return;
+        }
+        setHelperStatus(status);
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        setLastError(describe(std::current_exception()));
+    }
+    finishHold(AwakeEnd(AwakeEndReason::released, now()), false);
+    qCInfo(Log::awake(), "lid-closed mode off (%s)", qUtf8Printable(reason));
+    endCall();
+}
+
+void AwakeController::finishHold(const AwakeEnd& end, bool notify) {
+    setHolding(false);
+    setHeldSince(std::nullopt);
+    m_lastRenewal.reset();
+    m_holdId = QUuid::createUuid();
+    setLastEnd(end);
+    m_activity.reset();
+    stopDisplayTimer();
+    m_lid->refresh();
+    if (notify && onHoldEnded) {
+        onHoldEnded(end);
+    }
+}
+
+QCoro::Task<> AwakeController::noteHelperEnded() {
+    QPointer<AwakeController> self(this);
+    std::optional<AwakeHelperStatus> status;
+    try {
+        status = co_await m_helper.status();
+    } catch (...) {
+    }
+    if (!self) {
+        co_return;
+    }
+    setHelperStatus(status);
+    if (status && status->active) {
+        co_return;
+    }
+    const AwakeEnd end =
+        status && status->lastEnd ? *status->lastEnd : AwakeEnd(AwakeEndReason::failed, now());
+    finishHold(end, true);
+    if (end.reason == AwakeEndReason::batteryFloor || end.reason == AwakeEndReason::batteryUnreadable ||
+        end.reason == AwakeEndReason::criticalHeat) {
+        AwakeSettings copy = m_settings;
+        copy.mode = AwakeMode::off;
+        copy.until.reset();
+        save(copy);
+    }
+}
+
+QCoro::Task<> AwakeController::refreshHelperStatus() {
+    QPointer<AwakeController> self(this);
+    setHelperState(m_helper.state());
+    if (m_helperState.kind() != HelperState::Kind::enabled) {
+        co_return;
+    }
+    AwakeHelperStatus status;
+    try {
+        status = co_await m_helper.status();
+    } catch (...) {
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    setHelperStatus(status);
+    if (status.lastEnd && status.lastEnd != m_lastEnd && !m_holding) {
+        setLastEnd(status.lastEnd);
+    }
+    // A call in flight may be starting a hold under our own id; it settles that itself.
+    if (status.active && !m_holding && !m_working && status.holdId) {
+        m_holdId = *status.holdId;
+        setHolding(true);
+        setHeldSince(status.startedAt);
+        m_lastRenewal.reset();
+        beginActivity();
+        evaluate();
+    }
+}
+
+void AwakeController::beginActivity() {
+    if (!m_activity) {
+        m_activity = m_inhibitor.begin(activityReason);
+    }
+}
+
+void AwakeController::turnOn(AwakeMode mode, std::optional<double> duration) {
+    AwakeSettings copy = m_settings;
+    copy.mode = mode;
+    if (mode == AwakeMode::timed) {
+        const double seconds = duration.value_or(3600);
+        copy.until = now() + seconds;
+        copy.chosenDuration = seconds;
+    } else {
+        copy.until.reset();
+        copy.chosenDuration.reset();
+    }
+    save(copy);
+    evaluate();
+}
+
+void AwakeController::extend(double seconds) {
+    if (m_settings.mode != AwakeMode::timed) {
+        return;
+    }
+    const double moment = now();
+    AwakeSettings copy = m_settings;
+    const double base = std::max(moment, copy.until.value_or(moment));
+    copy.until = std::min(base + seconds, moment + longestExtension);
+    save(copy);
+    evaluate();
+}
+
+void AwakeController::updateSettings(const std::function<void(AwakeSettings&)>& change) {
+    AwakeSettings copy = m_settings;
+    change(copy);
+    copy.batteryFloor = AwakeSettings::clampedBatteryFloor(copy.batteryFloor);
+    save(copy);
+    evaluate();
+}
+
+void AwakeController::turnOff() {
+    AwakeSettings copy = m_settings;
+    copy.mode = AwakeMode::off;
+    copy.until.reset();
+    save(copy);
+    evaluate();
+}
+
+void AwakeController::save(const AwakeSettings& settings) {
+    // Whatever reaches the store keeps the floor the application enforces.
+    AwakeSettings stored = settings;
+    stored.batteryFloor = AwakeSettings::clampedBatteryFloor(stored.batteryFloor);
+    setSettings(stored);
+    m_lastRenewal.reset();
+    m_defaults.setData(settingsKey, stored.encoded());
+}
+
+void AwakeController::installHelper() {
+    try {
+        const HelperState state = m_helper.registerHelper();
+        setHelperState(state);
+        setLastError(std::nullopt);
+        if (state.kind() == HelperState::Kind::requiresApproval) {
+            m_helper.openApprovalSettings();
+        }
+    } catch (...) {
+        setLastError(describe(std::current_exception()));
+        setHelperState(m_helper.state());
+    }
+}
+
+void AwakeController::lidChanged(bool closed) {
+    if (!m_holding) {
+        return;
+    }
+    stopDisplayTimer();
+    if (closed) {
+        if (!m_settings.darkenDisplay) {
+            return;
+        }
+        m_display.sleepNow();
+        scheduleDisplayCheck(m_displayGeneration);
+    } else {
+        m_display.declareUserActivity(QStringLiteral("Tolm lid opened"));
+    }
+    evaluate();
+}
+
+void AwakeController::stopDisplayTimer() {
+    ++m_displayGeneration;
+    m_displayTimer.reset();
+}
+
+void AwakeController::scheduleDisplayCheck(quint64 generation) {
+    QPointer<AwakeController> self(this);
+    m_displayTimer = m_timers.singleShot(displayMilliseconds, [self, generation] {
+        if (self && self->m_displayGeneration == generation) {
+            self->checkDisplay(generation);
+        }
+    });
+}
+
+QCoro::Task<> AwakeController::checkDisplay(quint64 generation) {
+    if (!m_holding || !m_lid->closed() || !m_settings.darkenDisplay) {
+        co_return;
+    }
+    QPointer<AwakeController> self(this);
+    const bool asleep = co_await m_display.isAsleep();
+    if (!self || m_displayGeneration != generation || !m_holding || !m_lid->closed() ||
+        !m_settings.darkenDisplay) {
+        co_return;
+    }
+    if (!asleep) {
+        m_display.sleepNow();
+    }
+    scheduleDisplayCheck(generation);
+}
+
+std::optional<double> AwakeController::remaining() const {
+    if (m_settings.mode != AwakeMode::timed || !m_settings.until) {
+        return std::nullopt;
+    }
+    return std::max(0.0, *m_settings.until - now());
+}
+
+QString AwakeController::statusTitle() const {
+    if (m_holding) {
+        return m_lid->closed() ? QStringLiteral("Awake with the lid closed")
+                               : QStringLiteral("Ready for the lid to close");
+    }
+    if (m_plan.kind() == AwakePlanState::Kind::waiting) {
+        return m_plan.message();
+    }
+    if (m_settings.mode != AwakeMode::off) {
+        return QStringLiteral("Starting");
+    }
+    return QStringLiteral("Off");
+}
+
+#define TOLM_OBSERVED_SETTER(name, member, type)                                                             \
+    void AwakeController::name(const type& value) {                                                          \
+        if (!(member == value)) {                                                                            \
+            member = value;                                                                                  \
+            Q_EMIT changed();                                                                                \
+        }                                                                                                    \
+    }
+
+TOLM_OBSERVED_SETTER(setSettings, m_settings, AwakeSettings)
+TOLM_OBSERVED_SETTER(setHelperState, m_helperState, HelperState)
+TOLM_OBSERVED_SETTER(setHelperStatus, m_helperStatus, std::optional<AwakeHelperStatus>)
+TOLM_OBSERVED_SETTER(setPlan, m_plan, AwakePlanState)
+TOLM_OBSERVED_SETTER(setLastError, m_lastError, std::optional<QString>)
+TOLM_OBSERVED_SETTER(setLastEnd, m_lastEnd, std::optional<AwakeEnd>)
+TOLM_OBSERVED_SETTER(setHeldSince, m_heldSince, std::optional<double>)
+
+#undef TOLM_OBSERVED_SETTER
+
+void AwakeController::setHolding(bool value) {
+    if (m_holding != value) {
+        m_holding = value;
+        Q_EMIT changed();
+    }
+}
+
+void AwakeController::setWorking(bool value) {
+    if (m_working != value) {
+        m_working = value;
+        Q_EMIT changed();
+    }
+}
+
+} // namespace tolm

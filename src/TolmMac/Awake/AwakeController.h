@@ -1,0 +1,169 @@
+#pragma once
+
+#include "TolmAwakeShared/AwakeEnd.h"
+#include "TolmAwakeShared/AwakeHelperStatus.h"
+#include "TolmCore/AwakePlanState.h"
+#include "TolmCore/AwakeSettings.h"
+#include "TolmMac/Awake/HelperState.h"
+#include "TolmMac/Awake/SleepInhibitor.h"
+
+#include <QObject>
+#include <QUuid>
+#include <qcoro/qcorotask.h>
+
+#include <coroutine>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tolm {
+
+class Clock;
+class DisplayControl;
+class HelperConnecting;
+class LidMonitor;
+class LidSource;
+class PowerMonitor;
+class PowerSource;
+class SettingsStore;
+class Timer;
+class TimerFactory;
+
+// The application's side of lid-closed mode: keeps the settings, plans every 15 s (and after power,
+// settings and lid changes), asks the helper for a renewable hold, follows the lid, and reports ends the
+// user should hear about. Calls to the helper run one at a time.
+class AwakeController final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Platform {
+        Clock& clock;
+        TimerFactory& timers;
+        SettingsStore& defaults;
+        HelperConnecting& helper;
+        LidSource& lid;
+        PowerSource& power;
+        DisplayControl& display;
+        SleepInhibitor& inhibitor;
+    };
+
+    static inline const QString settingsKey = QStringLiteral("awake.settings");
+    static constexpr qint64 leaseSeconds = 300;
+    static constexpr double renewalSeconds = 60;
+    static constexpr qint64 evaluationMilliseconds = 15'000;
+    static constexpr qint64 displayMilliseconds = 30'000;
+    static constexpr double longestExtension = 604'740;
+    static inline const QString approvalText = QStringLiteral(
+        "Allow the Tolm helper in System Settings > General > Login Items to keep your Mac awake.");
+    static inline const QString helperOffText =
+        QStringLiteral("Turn on the Tolm helper to keep your Mac awake with the lid closed.");
+    static inline const QString activityReason = QStringLiteral("Tolm lid-closed mode");
+
+    explicit AwakeController(Platform platform, QObject* parent = nullptr);
+    ~AwakeController() override;
+
+    // Observed state; `changed` follows every write that changes one of them.
+    const AwakeSettings& settings() const { return m_settings; }
+    const HelperState& helperState() const { return m_helperState; }
+    const std::optional<AwakeHelperStatus>& helperStatus() const { return m_helperStatus; }
+    const AwakePlanState& plan() const { return m_plan; }
+    bool holding() const { return m_holding; }
+    bool working() const { return m_working; }
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    const std::optional<AwakeEnd>& lastEnd() const { return m_lastEnd; }
+    const std::optional<double>& heldSince() const { return m_heldSince; }
+
+    LidMonitor& lid() { return *m_lid; }
+    PowerMonitor& power() { return *m_power; }
+    // The id of the current hold, or of the next one.
+    const QUuid& holdId() const { return m_holdId; }
+
+    // Set by the application model before start().
+    std::function<bool()> tasksRunning = [] { return false; };
+    std::function<void(const AwakeEnd&)> onHoldEnded;
+    std::function<void(double seconds)> onAwakeSeconds;
+
+    void start();
+    // Stops the loop and releases a running hold, waiting for the release; never throws.
+    QCoro::Task<> prepareToQuit();
+    void evaluate();
+
+    void turnOn(AwakeMode mode, std::optional<double> duration = std::nullopt);
+    void extend(double seconds);
+    void updateSettings(const std::function<void(AwakeSettings&)>& change);
+    void turnOff();
+    void save(const AwakeSettings& settings);
+    void installHelper();
+    // Re-reads the helper's state and status and adopts a hold or last end it reports; never throws.
+    QCoro::Task<> refreshHelperStatus();
+
+    // Seconds left in the timed mode, never below 0.
+    std::optional<double> remaining() const;
+    QString statusTitle() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    struct CallTurn;
+    friend struct CallTurn;
+
+    double now() const;
+    QCoro::Task<> hold(AwakePlan plan);
+    QCoro::Task<> release(QString reason);
+    void finishHold(const AwakeEnd& end, bool notify);
+    QCoro::Task<> noteHelperEnded();
+    void lidChanged(bool closed);
+    void scheduleEvaluation();
+    void scheduleDisplayCheck(quint64 generation);
+    QCoro::Task<> checkDisplay(quint64 generation);
+    void stopDisplayTimer();
+    void beginActivity();
+    // Waits until no helper call is in flight, then marks one as in flight.
+    QCoro::Task<> beginCall();
+    void endCall();
+
+    void setSettings(const AwakeSettings& value);
+    void setHelperState(const HelperState& value);
+    void setHelperStatus(const std::optional<AwakeHelperStatus>& value);
+    void setPlan(const AwakePlanState& value);
+    void setHolding(bool value);
+    void setWorking(bool value);
+    void setLastError(const std::optional<QString>& value);
+    void setLastEnd(const std::optional<AwakeEnd>& value);
+    void setHeldSince(const std::optional<double>& value);
+
+    Clock& m_clock;
+    TimerFactory& m_timers;
+    SettingsStore& m_defaults;
+    HelperConnecting& m_helper;
+    DisplayControl& m_display;
+    SleepInhibitor& m_inhibitor;
+    std::unique_ptr<LidMonitor> m_lid;
+    std::unique_ptr<PowerMonitor> m_power;
+
+    AwakeSettings m_settings;
+    HelperState m_helperState = HelperState::notRegistered();
+    std::optional<AwakeHelperStatus> m_helperStatus;
+    AwakePlanState m_plan;
+    bool m_holding = false;
+    bool m_working = false;
+    std::optional<QString> m_lastError;
+    std::optional<AwakeEnd> m_lastEnd;
+    std::optional<double> m_heldSince;
+
+    QUuid m_holdId = QUuid::createUuid();
+    std::optional<double> m_lastRenewal;
+    std::optional<double> m_lastTaskActivity;
+    std::unique_ptr<Timer> m_timer;
+    bool m_stopped = false;
+    std::unique_ptr<Timer> m_displayTimer;
+    quint64 m_displayGeneration = 0;
+    std::unique_ptr<SleepInhibitor::Token> m_activity;
+    double m_lastTick;
+    // Calls to the helper waiting for the one in flight, in order.
+    std::deque<std::coroutine_handle<>> m_callWaiters;
+};
+
+} // namespace tolm

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "TolmAwakeShared/AwakeHelperStatus.h"
+#include "TolmAwakeShared/AwakeHoldRequest.h"
+#include "TolmMac/Awake/HelperState.h"
+
+#include <QUuid>
+#include <qcoro/qcorotask.h>
+
+namespace tolm {
+
+// The application's channel to the helper daemon, as the awake controller uses it. Every call returns the
+// daemon's status or throws an error whose sentence is shown to the user.
+class HelperConnecting {
+public:
+    virtual ~HelperConnecting() = default;
+
+    // Derived afresh on every read; no daemon call.
+    virtual HelperState state() = 0;
+    // Registers the daemon with the service manager and returns the state that follows; throws
+    // UserFacingError when registration failed and the helper is not registered.
+    virtual HelperState registerHelper() = 0;
+    // Shows the user where a registered helper must still be allowed.
+    virtual void openApprovalSettings() = 0;
+
+    virtual QCoro::Task<AwakeHelperStatus> status() = 0;
+    virtual QCoro::Task<AwakeHelperStatus> hold(AwakeHoldRequest request) = 0;
+    virtual QCoro::Task<AwakeHelperStatus> release(QUuid holdId) = 0;
+};
+
+} // namespace tolm
