@@ -85,8 +85,17 @@ void AwakeController::start() {
     m_lid->start();
     m_power->start();
     m_stopped = false;
-    scheduleEvaluation();
-    refreshHelperStatus();
+    startLoop();
+}
+
+QCoro::Task<> AwakeController::startLoop() {
+    QPointer<AwakeController> self(this);
+    // A hold the helper still keeps for this application is adopted before the first pass could ask for a
+    // new one.
+    co_await refreshHelperStatus();
+    if (self) {
+        self->scheduleEvaluation();
+    }
 }
 
 void AwakeController::scheduleEvaluation() {
@@ -132,7 +141,8 @@ void AwakeController::evaluate() {
     switch (m_plan.kind()) {
     case AwakePlanState::Kind::waiting:
     case AwakePlanState::Kind::idle:
-        if (m_holding) {
+        // A hold still on its way is released once it arrives.
+        if (m_holding || m_working) {
             release(QStringLiteral("plan"));
         }
         break;
@@ -141,7 +151,7 @@ void AwakeController::evaluate() {
         copy.mode = AwakeMode::off;
         copy.until.reset();
         save(copy);
-        if (m_holding) {
+        if (m_holding || m_working) {
             release(QStringLiteral("expired"));
         }
         break;

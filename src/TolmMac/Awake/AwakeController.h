@@ -115,6 +115,7 @@ private:
     void finishHold(const AwakeEnd& end, bool notify);
     QCoro::Task<> noteHelperEnded();
     void lidChanged(bool closed);
+    QCoro::Task<> startLoop();
     void scheduleEvaluation();
     void scheduleDisplayCheck(quint64 generation);
     QCoro::Task<> checkDisplay(quint64 generation);
