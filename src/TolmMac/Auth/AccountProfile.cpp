@@ -1,6 +1,6 @@
 #include "TolmMac/Auth/AccountProfile.h"
 
-#include "TolmCore/JSONValue.h"
+#include "TolmCore/StrictJSONReader.h"
 #include "TolmCore/Text.h"
 
 namespace tolm {
@@ -38,28 +38,13 @@ std::optional<QUrl> AccountProfile::secureURL(const std::optional<QString>& text
 }
 
 std::optional<AccountProfile> AccountProfile::fromJson(const QJsonObject& object) {
+    StrictJSONReader reader(object);
     AccountProfile profile;
-    bool valid = true;
-    const auto text = [&](const char* key) -> std::optional<QString> {
-        const QJsonValue value = object.value(QLatin1String(key));
-        if (value.isUndefined() || value.isNull()) {
-            return std::nullopt;
-        }
-        if (!value.isString()) {
-            valid = false;
-            return std::nullopt;
-        }
-        return value.toString();
-    };
-    profile.name = text("name");
-    profile.avatarSource = text("avatarSource");
-    profile.avatarUrl = text("avatarUrl");
-    const QJsonValue expiry = object.value("avatarUrlExpiresAt");
-    if (!expiry.isUndefined() && !expiry.isNull()) {
-        profile.avatarUrlExpiresAt = JSONValue::doubleValue(expiry);
-        valid = valid && profile.avatarUrlExpiresAt.has_value();
-    }
-    if (!valid) {
+    profile.name = reader.optionalText(QLatin1StringView("name"));
+    profile.avatarSource = reader.optionalText(QLatin1StringView("avatarSource"));
+    profile.avatarUrl = reader.optionalText(QLatin1StringView("avatarUrl"));
+    profile.avatarUrlExpiresAt = reader.optionalNumber(QLatin1StringView("avatarUrlExpiresAt"));
+    if (!reader.ok()) {
         return std::nullopt;
     }
     return profile;

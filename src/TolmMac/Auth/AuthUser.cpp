@@ -1,5 +1,6 @@
 #include "TolmMac/Auth/AuthUser.h"
 
+#include "TolmCore/StrictJSONReader.h"
 #include "TolmCore/Text.h"
 
 #include <QStringList>
@@ -60,34 +61,19 @@ QJsonObject AuthUser::json() const {
 }
 
 std::optional<AuthUser> AuthUser::fromJson(const QJsonObject& object) {
-    const QJsonValue id = object.value("id");
-    if (!id.isString()) {
-        return std::nullopt;
-    }
+    StrictJSONReader reader(object);
     AuthUser user;
-    user.id = id.toString();
-    bool valid = true;
-    const auto optionalText = [&](const char* key) -> std::optional<QString> {
-        const QJsonValue value = object.value(QLatin1String(key));
-        if (value.isUndefined() || value.isNull()) {
-            return std::nullopt;
-        }
-        if (!value.isString()) {
-            valid = false;
-            return std::nullopt;
-        }
-        return value.toString();
-    };
-    user.email = optionalText("email");
-    user.name = optionalText("name");
-    if (const auto address = optionalText("avatarURL")) {
+    user.id = reader.requiredText(QLatin1StringView("id"));
+    user.email = reader.optionalText(QLatin1StringView("email"));
+    user.name = reader.optionalText(QLatin1StringView("name"));
+    if (const auto address = reader.optionalText(QLatin1StringView("avatarURL"))) {
         const QUrl url(*address, QUrl::StrictMode);
         if (!url.isValid() || url.isRelative()) {
             return std::nullopt;
         }
         user.avatarURL = url;
     }
-    if (!valid) {
+    if (!reader.ok()) {
         return std::nullopt;
     }
     return user;
