@@ -8,10 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -59,15 +57,7 @@ TEST(SessionStoreContract, MemoryStore) {
 // on demand by the session bus and joins the unlocked daemon.
 bool keyringReady() {
     const QString control = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/keyring/control";
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < 10'000) {
-        if (QFile::exists(control)) {
-            return true;
-        }
-        QThread::msleep(20);
-    }
-    return false;
+    return tolm::testing::waitUntil([&] { return QFile::exists(control); }, 10'000);
 }
 
 // Runs against gnome-keyring in a private session bus and home folder: the parent starts this test again
@@ -82,6 +72,7 @@ TEST(SessionStoreContract, KeychainStoreAgainstTheSecretService) {
             GTEST_SKIP() << "the keyring daemon did not start";
         }
         daemon.write("contract-test");
+        daemon.waitForBytesWritten(5000);
         daemon.closeWriteChannel();
         if (!keyringReady()) {
             daemon.kill();
