@@ -4,6 +4,8 @@
 #include "testsupport/ManualClock.h"
 #include "testsupport/RunTask.h"
 
+#include <QTcpSocket>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -225,6 +227,30 @@ TEST_F(TransportTest, CancellingAStreamFailsTheWaitingRead) {
     } catch (const HttpTransportError& error) {
         EXPECT_EQ(error.kind(), Kind::cancelled);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(StandInServer, HandsAnUpgradeRequestOverWithItsBytesUnread) {
+    tolm::testing::ManualClock clock;
+    tolm::devservice::DevService service{clock};
+    ASSERT_TRUE(service.start());
+    std::unique_ptr<QTcpSocket> taken;
+    service.server().route(
+        "GET", "/v1/socket",
+        [&](const tolm::devservice::ServerRequest& request, tolm::devservice::ServerReply reply) {
+            ASSERT_TRUE(request.isWebSocketUpgrade());
+            taken.reset(reply.takeSocket());
+        });
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, service.server().port());
+    client.write("GET /v1/socket HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
+    ASSERT_TRUE(tolm::testing::waitUntil([&] { return taken != nullptr; }));
+    EXPECT_TRUE(taken->peek(64).startsWith("GET /v1/socket HTTP/1.1"));
+    // The stand-in no longer answers on it.
+    EXPECT_EQ(service.receivedRequests("/v1/socket").size(), 1);
 }
 
 } // namespace
