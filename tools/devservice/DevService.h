@@ -2,6 +2,7 @@
 
 #include "TolmCore/Clock.h"
 #include "devservice/AuthStandIn.h"
+#include "devservice/ChatStandIn.h"
 #include "devservice/HttpServer.h"
 
 #include <QList>
@@ -47,6 +48,7 @@ public:
 
     HttpServer& server() { return m_server; }
     AuthStandIn& auth() { return m_auth; }
+    ChatStandIn& chat() { return m_chat; }
 
     void inject(Failure failure);
     void failNext(const QString& pathPrefix, int status, const QByteArray& body = {}, int count = 1);
@@ -66,6 +68,7 @@ private:
 
     HttpServer m_server;
     AuthStandIn m_auth;
+    ChatStandIn m_chat;
     std::vector<Failure> m_failures;
     std::vector<std::pair<ServerRequest, ServerReply>> m_held;
     QList<ServerRequest> m_received;

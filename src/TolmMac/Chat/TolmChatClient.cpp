@@ -1,0 +1,258 @@
+#include "TolmMac/Chat/TolmChatClient.h"
+
+#include "TolmCore/BackendErrorBody.h"
+#include "TolmCore/DecodingError.h"
+#include "TolmCore/Error.h"
+#include "TolmCore/UuidText.h"
+#include "TolmMac/Backend/BackendError.h"
+#include "TolmMac/Backend/BackendErrorMessages.h"
+#include "TolmMac/Support/Bundle.h"
+#include "TolmMac/Support/HttpTransport.h"
+#include "TolmMac/Support/UserFacingError.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <memory>
+
+namespace tolm {
+
+namespace {
+
+void throwIfCancelled(const std::stop_token& cancellation) {
+    if (cancellation.stop_requested()) {
+        throw Cancelled();
+    }
+}
+
+// A transfer stopped for the caller's cancellation ends as `Cancelled`; other failures pass unchanged.
+[[noreturn]] void rethrowTransport(const HttpTransportError& error, const std::stop_token& cancellation) {
+    if (error.kind() == HttpTransportError::Kind::cancelled && cancellation.stop_requested()) {
+        throw Cancelled();
+    }
+    throw error;
+}
+
+QByteArray mediaType(const std::optional<QByteArray>& contentType) {
+    if (!contentType) {
+        return {};
+    }
+    QByteArray type = *contentType;
+    const qsizetype parameters = type.indexOf(';');
+    if (parameters >= 0) {
+        type.truncate(parameters);
+    }
+    return type.trimmed().toLower();
+}
+
+} // namespace
+
+TolmChatClient::TolmChatClient(HttpTransport& transport, QUrl baseURL, TokenSource token)
+    : m_transport(transport)
+    , m_baseURL(std::move(baseURL))
+    , m_token(std::move(token)) {}
+
+QUrl TolmChatClient::url(const QString& path, const Query& query) const {
+    QUrl url = m_baseURL;
+    QString basePath = url.path();
+    if (!basePath.endsWith(u'/')) {
+        basePath += u'/';
+    }
+    url.setPath(basePath + QStringLiteral("v1/chat/") + path);
+    if (query.isEmpty()) {
+        url.setQuery(QString());
+    } else {
+        QByteArray text;
+        for (const auto& [name, value] : query) {
+            if (!text.isEmpty()) {
+                text += '&';
+            }
+            text += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+        }
+        url.setQuery(QString::fromLatin1(text), QUrl::StrictMode);
+    }
+    url.setFragment(QString());
+    return url;
+}
+
+void TolmChatClient::check(int status, const QByteArray& body) {
+    if (status >= 200 && status <= 299) {
+        return;
+    }
+    const std::optional<BackendErrorBody> errorBody = BackendErrorBody::decode(body);
+    const QString message = status == 403 ? QStringLiteral("This account cannot open this chat.")
+                                          : BackendErrorMessages::message(status, errorBody);
+    throw BackendError(status, errorBody ? errorBody->code : std::nullopt, message);
+}
+
+void TolmChatClient::validate(const QString& id) {
+    if (!UuidText::isValid(id)) {
+        throw UserFacingError(QStringLiteral("This chat could not be opened."));
+    }
+}
+
+QCoro::Task<HttpRequest> TolmChatClient::request(QString path, Query query, bool retried,
+                                                 std::stop_token cancellation) {
+    HttpRequest request;
+    request.url = url(path, query);
+    const QString token = co_await m_token(retried);
+    throwIfCancelled(cancellation);
+    request.method = "GET";
+    request.idleTimeoutMilliseconds = requestTimeoutMilliseconds;
+    request.totalTimeoutMilliseconds = resourceTimeoutMilliseconds;
+    request.maxResponseBytes = maxReplyBytes;
+    // The token must never reach another origin.
+    request.redirects = HttpRequest::Redirects::none;
+    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setHeader("Accept", "application/json");
+    request.setHeader("X-Tolm-Client", "tolm-mac/" + Bundle::shortVersion().toUtf8());
+    co_return request;
+}
+
+QCoro::Task<QJsonValue> TolmChatClient::get(QString path, Query query, std::stop_token cancellation) {
+    for (bool retried : {false, true}) {
+        HttpRequest request = co_await this->request(path, query, retried, cancellation);
+        int status = 0;
+        QByteArray body;
+        try {
+            std::unique_ptr<HttpStream> reply = co_await m_transport.open(std::move(request));
+            throwIfCancelled(cancellation);
+            std::stop_callback stop(cancellation, [&reply] { reply->cancel(); });
+            status = reply->status();
+            body = co_await reply->readAll();
+        } catch (const HttpTransportError& error) {
+            rethrowTransport(error, cancellation);
+        }
+        throwIfCancelled(cancellation);
+        if (status == 401 && !retried) {
+            continue;
+        }
+        check(status, body);
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject() ||
+            !document.object().contains(QStringLiteral("data"))) {
+            throw DecodingError(QStringLiteral("The reply has no data."));
+        }
+        co_return document.object().value(QStringLiteral("data"));
+    }
+    Q_UNREACHABLE();
+}
+
+QCoro::Task<TolmChatPage> TolmChatClient::threads(std::optional<QString> cursor,
+                                                  std::stop_token cancellation) {
+    Query query{{QStringLiteral("limit"), QString::number(threadPageSize)}};
+    if (cursor) {
+        query.append({QStringLiteral("cursor"), *cursor});
+    }
+    co_return TolmChatPage::decode(co_await get(QStringLiteral("threads/page"), query, cancellation));
+}
+
+QCoro::Task<TolmChatPage> TolmChatClient::searchThreads(QString text, std::optional<QString> cursor,
+                                                        std::stop_token cancellation) {
+    Query query{{QStringLiteral("limit"), QString::number(threadPageSize)}, {QStringLiteral("q"), text}};
+    if (cursor) {
+        query.append({QStringLiteral("cursor"), *cursor});
+    }
+    co_return TolmChatPage::decode(co_await get(QStringLiteral("threads/page"), query, cancellation));
+}
+
+QCoro::Task<QList<TolmChatMessage>> TolmChatClient::messages(QString thread, std::optional<qint64> before,
+                                                             std::stop_token cancellation) {
+    validate(thread);
+    Query query{{QStringLiteral("newest"), QStringLiteral("true")},
+                {QStringLiteral("limit"), QString::number(messagePageSize)}};
+    if (before) {
+        query.append({QStringLiteral("beforeSeq"), QString::number(*before)});
+    }
+    co_return TolmChatMessage::decodeList(
+        co_await get(QStringLiteral("threads/") + thread + QStringLiteral("/messages"), query, cancellation));
+}
+
+QCoro::Task<TolmComputerTaskSnapshot> TolmChatClient::taskActivity(TolmComputerTaskReference reference,
+                                                                   std::stop_token cancellation) {
+    validate(reference.taskId);
+    const QJsonValue data = co_await get(
+        QStringLiteral("computer-tasks/") + reference.taskId + QStringLiteral("/activity"), {}, cancellation);
+    TolmComputerTaskSnapshot snapshot = TolmComputerTaskSnapshot::decode(data);
+    snapshot.validate(reference);
+    co_return snapshot;
+}
+
+QCoro::Task<> TolmChatClient::send(QString thread, TolmChatSend body, Receive receive,
+                                   std::stop_token cancellation) {
+    validate(thread);
+    co_await stream(std::move(thread), std::move(body), std::move(receive), std::move(cancellation));
+}
+
+QCoro::Task<> TolmChatClient::stream(QString thread, TolmChatSend body, Receive receive,
+                                     std::stop_token cancellation) {
+    const QByteArray encoded = body.encode();
+    for (bool retried : {false, true}) {
+        HttpRequest request = co_await this->request(
+            QStringLiteral("threads/") + thread + QStringLiteral("/messages"), {}, retried, cancellation);
+        request.method = "POST";
+        request.setHeader("Accept", "text/event-stream");
+        request.setHeader("Content-Type", "application/json");
+        request.body = encoded;
+        request.maxResponseBytes = maxStreamBytes;
+
+        std::unique_ptr<HttpStream> reply;
+        try {
+            reply = co_await m_transport.open(std::move(request));
+        } catch (const HttpTransportError& error) {
+            rethrowTransport(error, cancellation);
+        }
+        // Every way out stops the transfer, so nothing more is read.
+        struct CancelOnExit {
+            HttpStream& stream;
+            ~CancelOnExit() { stream.cancel(); }
+        } cancelOnExit{*reply};
+        std::stop_callback stop(cancellation, [&reply] { reply->cancel(); });
+        throwIfCancelled(cancellation);
+
+        if (reply->status() == 401 && !retried) {
+            continue;
+        }
+        check(reply->status(), {});
+        if (mediaType(reply->header("Content-Type")) != "text/event-stream") {
+            throw UserFacingError(QStringLiteral("Tolm returned an unreadable reply. Refresh this chat."));
+        }
+
+        while (true) {
+            throwIfCancelled(cancellation);
+            std::optional<QByteArray> line;
+            try {
+                line = co_await reply->readLine();
+            } catch (const HttpTransportError& error) {
+                rethrowTransport(error, cancellation);
+            }
+            if (!line) {
+                break;
+            }
+            throwIfCancelled(cancellation);
+            const std::optional<TolmChatEvent> event = TolmChatEvent::decodeLine(QString::fromUtf8(*line));
+            if (!event) {
+                continue;
+            }
+            if (event->type == u"start" && event->lane == QStringLiteral("edit")) {
+                throw UserFacingError(QStringLiteral("Open this reply in the Tolm phone app."));
+            }
+            if (event->type == u"error") {
+                throw UserFacingError(
+                    event->message.value_or(QStringLiteral("Tolm could not finish this reply.")));
+            }
+            co_await receive(*event);
+            if (event->type == u"done") {
+                co_return;
+            }
+        }
+        throwIfCancelled(cancellation);
+        throw UserFacingError(
+            QStringLiteral("The reply was interrupted. Refresh this chat before sending again."));
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace tolm

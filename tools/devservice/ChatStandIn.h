@@ -1,0 +1,85 @@
+#pragma once
+
+#include "devservice/HttpServer.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <deque>
+#include <optional>
+
+namespace tolm::devservice {
+
+// The scripted answer to one sent chat message: event lines written in order, with pauses that last until
+// the test calls `ChatStandIn::resumeReply()`, ending with the last step or cut short without one.
+struct ChatReplyScript {
+    struct Step {
+        // One line of the stream, written with its "\n"; ignored for a pause.
+        QByteArray line;
+        bool pause = false;
+    };
+
+    QList<Step> steps;
+    QByteArray contentType = "text/event-stream";
+    // Closes the connection after the steps instead of ending the body normally.
+    bool cutShort = false;
+
+    ChatReplyScript& event(const QJsonObject& event);
+    ChatReplyScript& raw(const QByteArray& line);
+    ChatReplyScript& pause();
+    // "start", some "delta" events with the given texts, then "done".
+    static ChatReplyScript simple(const QStringList& deltas);
+};
+
+// The chat endpoints under "v1/chat/": thread pages (with a case-insensitive title search), message pages of
+// a thread, a computer task's activity, and the streamed reply to a sent message. Every request needs a
+// bearer token; when `setAcceptedToken` named one, other tokens are answered with 401.
+class ChatStandIn : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ChatStandIn(HttpServer& server, QObject* parent = nullptr);
+
+    void setAcceptedToken(const QString& token) { m_acceptedToken = token; }
+
+    // Threads in list order (the first is the newest).
+    void seedThread(const QJsonObject& thread);
+    void seedMessages(const QString& threadId, const QJsonArray& messages);
+    void seedActivity(const QString& taskId, const QJsonObject& snapshot);
+    // The next message sent to any thread is answered with this script (in the order they were added).
+    void scriptReply(ChatReplyScript script);
+    // Continues a reply that stopped at a pause.
+    void resumeReply();
+    bool isReplyPaused() const { return m_paused.has_value(); }
+    // Every message body sent, in order.
+    const QList<QByteArray>& sentBodies() const { return m_sentBodies; }
+
+private:
+    struct Running {
+        ServerReply reply;
+        ChatReplyScript script;
+        qsizetype next = 0;
+    };
+
+    bool authorize(const ServerRequest& request, ServerReply& reply) const;
+    void threadPage(const ServerRequest& request, ServerReply reply);
+    void threadMessages(const ServerRequest& request, ServerReply reply);
+    void taskActivity(const ServerRequest& request, ServerReply reply);
+    void play(Running running);
+    static void error(ServerReply& reply, int status, const QString& code, const QString& message);
+
+    std::optional<QString> m_acceptedToken;
+    QJsonArray m_threads;
+    QHash<QString, QJsonArray> m_messages;
+    QHash<QString, QJsonObject> m_activity;
+    std::deque<ChatReplyScript> m_scripts;
+    std::optional<Running> m_paused;
+    QList<QByteArray> m_sentBodies;
+};
+
+} // namespace tolm::devservice
