@@ -132,6 +132,14 @@ std::optional<QString> AuthStandIn::authorizedUser(const ServerRequest& request)
     return found->userId;
 }
 
+std::optional<QString> AuthStandIn::userForAccessToken(const QString& token) const {
+    const auto found = m_accessTokens.constFind(token);
+    if (found == m_accessTokens.constEnd() || found->revoked || found->expiresAtSeconds <= nowSeconds()) {
+        return std::nullopt;
+    }
+    return found->userId;
+}
+
 QJsonObject AuthStandIn::tokenReply(const QString& userId, const QString& sessionId) {
     const QString access = randomToken();
     const QString refresh = randomToken(16);

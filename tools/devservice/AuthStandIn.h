@@ -60,6 +60,8 @@ public:
     // Every refresh token issued so far is refused.
     void revokeRefreshTokens();
     int refreshGrants() const { return m_refreshGrants; }
+    // The user of an access token that was issued, is not revoked and has not expired; else nothing.
+    std::optional<QString> userForAccessToken(const QString& token) const;
 
     // The account that the browser sign-in of a provider ("apple", "google") signs in; made on first use.
     void setProviderUser(const QString& provider, const QString& userId);

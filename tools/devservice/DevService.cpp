@@ -5,7 +5,8 @@ namespace tolm::devservice {
 DevService::DevService(Clock& clock, QObject* parent)
     : QObject(parent)
     , m_auth(m_server, clock)
-    , m_chat(m_server) {
+    , m_chat(m_server)
+    , m_macs(m_server, m_auth) {
     m_server.setInterceptor(
         [this](const ServerRequest& request, ServerReply& reply) { return intercept(request, reply); });
 }

@@ -4,6 +4,7 @@
 #include "devservice/AuthStandIn.h"
 #include "devservice/ChatStandIn.h"
 #include "devservice/HttpServer.h"
+#include "devservice/MacStandIn.h"
 
 #include <QList>
 #include <QObject>
@@ -49,6 +50,7 @@ public:
     HttpServer& server() { return m_server; }
     AuthStandIn& auth() { return m_auth; }
     ChatStandIn& chat() { return m_chat; }
+    MacStandIn& macs() { return m_macs; }
 
     void inject(Failure failure);
     void failNext(const QString& pathPrefix, int status, const QByteArray& body = {}, int count = 1);
@@ -69,6 +71,7 @@ private:
     HttpServer m_server;
     AuthStandIn m_auth;
     ChatStandIn m_chat;
+    MacStandIn m_macs;
     std::vector<Failure> m_failures;
     std::vector<std::pair<ServerRequest, ServerReply>> m_held;
     QList<ServerRequest> m_received;

@@ -4,9 +4,9 @@
 #include "TolmCore/DecodingError.h"
 #include "TolmCore/Error.h"
 #include "TolmCore/UuidText.h"
+#include "TolmMac/Backend/BackendClient.h"
 #include "TolmMac/Backend/BackendError.h"
-#include "TolmMac/Backend/BackendErrorMessages.h"
-#include "TolmMac/Support/Bundle.h"
+#include "TolmMac/Backend/ServiceRequest.h"
 #include "TolmMac/Support/HttpTransport.h"
 #include "TolmMac/Support/UserFacingError.h"
 
@@ -82,7 +82,7 @@ void TolmChatClient::check(int status, const QByteArray& body) {
     }
     const std::optional<BackendErrorBody> errorBody = BackendErrorBody::decode(body);
     const QString message = status == 403 ? QStringLiteral("This account cannot open this chat.")
-                                          : BackendErrorMessages::message(status, errorBody);
+                                          : BackendClient::message(status, errorBody);
     throw BackendError(status, errorBody ? errorBody->code : std::nullopt, message);
 }
 
@@ -94,19 +94,11 @@ void TolmChatClient::validate(const QString& id) {
 
 QCoro::Task<HttpRequest> TolmChatClient::request(QString path, Query query, bool retried,
                                                  std::stop_token cancellation) {
-    HttpRequest request;
-    request.url = url(path, query);
-    const QString token = co_await m_token(retried);
+    HttpRequest request = co_await ServiceRequest::authorized("GET", url(path, query), m_token, retried);
     throwIfCancelled(cancellation);
-    request.method = "GET";
     request.idleTimeoutMilliseconds = requestTimeoutMilliseconds;
     request.totalTimeoutMilliseconds = resourceTimeoutMilliseconds;
     request.maxResponseBytes = maxReplyBytes;
-    // The token must never reach another origin.
-    request.redirects = HttpRequest::Redirects::none;
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
-    request.setHeader("Accept", "application/json");
-    request.setHeader("X-Tolm-Client", "tolm-mac/" + Bundle::shortVersion().toUtf8());
     co_return request;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TolmMac/Backend/ServiceRequest.h"
 #include "TolmMac/Chat/TolmChatServing.h"
 
 #include <QByteArray>
@@ -20,8 +21,7 @@ struct HttpRequest;
 // state between requests; the bearer token is sent only to `baseURL` and no redirect is followed.
 class TolmChatClient final : public TolmChatServing {
 public:
-    // The bearer token; with `retried` true it must be a freshly refreshed one. Its errors reach the caller.
-    using TokenSource = std::function<QCoro::Task<QString>(bool retried)>;
+    using TokenSource = ServiceRequest::TokenSource;
     using Query = QList<std::pair<QString, QString>>;
 
     static constexpr qint64 requestTimeoutMilliseconds = 25'000;

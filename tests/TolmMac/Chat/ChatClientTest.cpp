@@ -2,7 +2,6 @@
 #include "TolmCore/DecodingError.h"
 #include "TolmCore/Error.h"
 #include "TolmMac/Backend/BackendError.h"
-#include "TolmMac/Backend/BackendErrorMessages.h"
 #include "TolmMac/Support/UserFacingError.h"
 
 #include <QUrlQuery>

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
 
     tolm::devservice::DevService service(tolm::SystemClock::shared());
     service.auth().setApiKey(parser.value(keyOption));
+    service.macs().setDefaultAccount(tolm::devservice::MacStandIn::demoAccount());
     QObject::connect(&service.auth(), &tolm::devservice::AuthStandIn::emailCodeSent,
                      [&out](const QString& email, const QString& code) {
                          out << "e-mail code for " << email << ": " << code << Qt::endl;
