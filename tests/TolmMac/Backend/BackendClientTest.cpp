@@ -139,7 +139,7 @@ TEST_F(BackendClientTest, EachEndpointWaitsItsOwnTime) {
         ASSERT_TRUE(waitUntil([&] { return service.heldCount() == 1; }));
         clock.advance(item.timeout - 1);
         QCoreApplication::processEvents();
-        EXPECT_EQ(service.heldCount(), 1);
+        EXPECT_FALSE(task.isReady()) << "gave up early";
         clock.advance(1);
         const auto error = failure<BackendError>(std::move(task));
         ASSERT_TRUE(error);
