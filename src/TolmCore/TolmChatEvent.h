@@ -31,6 +31,8 @@ struct TolmChatEvent {
     // One line of the event stream without its line end: nothing for a line that is not a "data:" line;
     // throws DecodingError for a data line whose payload is not an event.
     static std::optional<TolmChatEvent> decodeLine(QStringView line);
+    // The same for a line as the stream's UTF-8 bytes, without converting the payload twice.
+    static std::optional<TolmChatEvent> decodeLine(QByteArrayView line);
 
     friend bool operator==(const TolmChatEvent&, const TolmChatEvent&) = default;
 };

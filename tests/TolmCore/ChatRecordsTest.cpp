@@ -193,16 +193,46 @@ TEST(ChatMessage, VoiceEventsAnsweredByACompletedVoiceReplyAreHidden) {
     EXPECT_EQ(ids(TolmChatMessage::visible({event, reply})), (QStringList{"event", "reply"}));
 }
 
+// The stream's lines are decoded from their bytes; the text form must read every line alike.
 TEST(ChatEvent, Lines) {
-    EXPECT_FALSE(TolmChatEvent::decodeLine(u""));
-    EXPECT_FALSE(TolmChatEvent::decodeLine(u"event: delta"));
-    EXPECT_FALSE(TolmChatEvent::decodeLine(u": keep-alive"));
-    EXPECT_FALSE(TolmChatEvent::decodeLine(u"DATA: {\"type\":\"x\"}"));
-    EXPECT_EQ(TolmChatEvent::decodeLine(u"data:{\"type\":\"delta\",\"text\":\"a\"}")->text, "a");
-    EXPECT_EQ(TolmChatEvent::decodeLine(u"data: \t{\"type\":\"delta\",\"text\":\"b\"} ")->text, "b");
-    EXPECT_THROW(TolmChatEvent::decodeLine(u"data:"), DecodingError);
-    EXPECT_THROW(TolmChatEvent::decodeLine(u"data: {\"text\":\"a\"}"), DecodingError);
-    EXPECT_THROW(TolmChatEvent::decodeLine(u"data: [1]"), DecodingError);
+    struct Row {
+        const char* line;
+        enum { none, event, error } outcome;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"", Row::none, nullptr},
+        {"event: delta", Row::none, nullptr},
+        {": keep-alive", Row::none, nullptr},
+        {"DATA: {\"type\":\"x\"}", Row::none, nullptr},
+        {"data:{\"type\":\"delta\",\"text\":\"a\"}", Row::event, "a"},
+        {"data: \t{\"type\":\"delta\",\"text\":\"b\"} ", Row::event, "b"},
+        {"data:\u00a0{\"type\":\"delta\",\"text\":\"\u00e9\"}\u3000", Row::event, "\u00e9"},
+        {"data:{\"type\":\"delta\",\"text\":\"a\xff"
+         "b\"}",
+         Row::event, "a\uFFFDb"},
+        {"data:{\"type\":\"delta\",\"type\":1}", Row::error, nullptr},
+        {"data:", Row::error, nullptr},
+        {"data: {\"text\":\"a\"}", Row::error, nullptr},
+        {"data: [1]", Row::error, nullptr},
+        {"data: \xff", Row::error, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        const QByteArray bytes(row.line);
+        const QString text = QString::fromUtf8(bytes);
+        if (row.outcome == Row::error) {
+            EXPECT_THROW(TolmChatEvent::decodeLine(QByteArrayView(bytes)), DecodingError);
+            EXPECT_THROW(TolmChatEvent::decodeLine(QStringView(text)), DecodingError);
+            continue;
+        }
+        const auto fromBytes = TolmChatEvent::decodeLine(QByteArrayView(bytes));
+        EXPECT_EQ(fromBytes, TolmChatEvent::decodeLine(QStringView(text)));
+        EXPECT_EQ(fromBytes.has_value(), row.outcome == Row::event);
+        if (fromBytes) {
+            EXPECT_EQ(fromBytes->text, QString::fromUtf8(row.text));
+        }
+    }
 }
 
 TEST(ChatEvent, FieldsReadOnTheirOwn) {

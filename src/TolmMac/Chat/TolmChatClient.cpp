@@ -224,7 +224,7 @@ QCoro::Task<> TolmChatClient::stream(QString thread, TolmChatSend body, Receive 
                 break;
             }
             throwIfCancelled(cancellation);
-            const std::optional<TolmChatEvent> event = TolmChatEvent::decodeLine(QString::fromUtf8(*line));
+            const std::optional<TolmChatEvent> event = TolmChatEvent::decodeLine(QByteArrayView(*line));
             if (!event) {
                 continue;
             }

@@ -1,5 +1,7 @@
 #include "TolmMac/Support/HttpTransport.h"
 
+#include "TolmCore/StreamLineReader.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -69,7 +71,8 @@ public:
     HttpExchange(QNetworkAccessManager& manager, TimerFactory& timers, HttpRequest request)
         : m_timers(timers)
         , m_request(std::move(request))
-        , m_context(std::make_unique<QObject>()) {
+        , m_context(std::make_unique<QObject>())
+        , m_body(m_request.maxLineBytes) {
         QNetworkRequest network(m_request.url);
         for (const auto& [name, value] : m_request.headers) {
             network.setRawHeader(name, value);
@@ -131,7 +134,7 @@ public:
     const std::optional<HttpTransportError::Kind>& failure() const { return m_failure; }
     int status() const { return m_status; }
     const HttpHeaders& headers() const { return m_headers; }
-    QByteArray& buffer() { return m_buffer; }
+    StreamLineReader& body() { return m_body; }
     const HttpRequest& request() const { return m_request; }
 
     void fail(HttpTransportError::Kind kind) {
@@ -221,7 +224,7 @@ private:
             fail(HttpTransportError::Kind::tooLarge);
             return;
         }
-        m_buffer.append(chunk);
+        m_body.append(chunk);
         notify();
     }
 
@@ -256,7 +259,7 @@ private:
             if (m_received > m_request.maxResponseBytes) {
                 m_failure = HttpTransportError::Kind::tooLarge;
             } else {
-                m_buffer.append(rest);
+                m_body.append(rest);
             }
         } else if (m_reply->error() == QNetworkReply::OperationCanceledError) {
             m_failure = HttpTransportError::Kind::cancelled;
@@ -281,7 +284,7 @@ private:
     std::optional<HttpTransportError::Kind> m_failure;
     int m_status = 0;
     HttpHeaders m_headers;
-    QByteArray m_buffer;
+    StreamLineReader m_body;
     qint64 m_received = 0;
 };
 
@@ -301,32 +304,25 @@ const HttpHeaders& HttpStream::headers() const {
 QCoro::Task<std::optional<QByteArray>> HttpStream::readLine() {
     HttpExchange& exchange = *m_exchange;
     for (;;) {
-        QByteArray& buffer = exchange.buffer();
-        const qsizetype end = buffer.indexOf('\n');
-        if (end >= 0) {
-            QByteArray line = buffer.left(end);
-            buffer.remove(0, end + 1);
-            if (line.endsWith('\r')) {
-                line.chop(1);
-            }
-            if (line.size() > exchange.request().maxLineBytes) {
-                exchange.fail(HttpTransportError::Kind::tooLarge);
-                throw HttpTransportError(HttpTransportError::Kind::tooLarge);
-            }
+        StreamLineReader& body = exchange.body();
+        QByteArray line;
+        switch (body.next(line)) {
+        case StreamLineReader::Next::line:
             co_return line;
-        }
-        if (buffer.size() > exchange.request().maxLineBytes) {
+        case StreamLineReader::Next::tooLong:
             exchange.fail(HttpTransportError::Kind::tooLarge);
             throw HttpTransportError(HttpTransportError::Kind::tooLarge);
+        case StreamLineReader::Next::incomplete:
+            break;
         }
         if (exchange.failure()) {
             throw HttpTransportError(*exchange.failure());
         }
         if (exchange.finished()) {
-            if (buffer.isEmpty()) {
+            if (body.isEmpty()) {
                 co_return std::nullopt;
             }
-            co_return std::exchange(buffer, QByteArray());
+            co_return body.takeRest();
         }
         co_await exchange.changed();
     }
@@ -340,7 +336,7 @@ QCoro::Task<QByteArray> HttpStream::readAll() {
     if (exchange.failure()) {
         throw HttpTransportError(*exchange.failure());
     }
-    co_return std::exchange(exchange.buffer(), QByteArray());
+    co_return exchange.body().takeRest();
 }
 
 void HttpStream::cancel() {

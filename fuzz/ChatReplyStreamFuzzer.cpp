@@ -1,0 +1,83 @@
+#include "FuzzInput.h"
+#include "TolmCore/DecodingError.h"
+#include "TolmCore/StreamLineReader.h"
+#include "TolmCore/TolmChatEvent.h"
+
+#include <QList>
+
+using namespace tolm;
+
+namespace {
+
+struct Reading {
+    QList<QByteArray> lines;
+    bool tooLong = false;
+};
+
+Reading read(const QByteArray& stream, qint64 limit, size_t sliceSeed) {
+    StreamLineReader reader(limit);
+    Reading reading;
+    qsizetype offset = 0;
+    size_t step = 0;
+    while (offset < stream.size() && !reading.tooLong) {
+        const qsizetype slice =
+            sliceSeed == 0 ? stream.size() : 1 + static_cast<qsizetype>((sliceSeed * 31 + step++ * 17) % 97);
+        reader.append(stream.mid(offset, slice));
+        offset += slice;
+        QByteArray line;
+        for (;;) {
+            const StreamLineReader::Next next = reader.next(line);
+            if (next != StreamLineReader::Next::line) {
+                reading.tooLong = next == StreamLineReader::Next::tooLong;
+                break;
+            }
+            fuzzing::require(line.size() <= limit, "no line over the limit");
+            fuzzing::require(!line.contains('\n'), "no line feed inside a line");
+            reading.lines.append(line);
+        }
+        fuzzing::require(reader.heldBytes() <= 2 * (limit + 2) + 2 * 97 || sliceSeed == 0,
+                         "the reader holds no more than a line and a slice");
+    }
+    if (!reading.tooLong && !reader.isEmpty()) {
+        reading.lines.append(reader.takeRest());
+    }
+    return reading;
+}
+
+std::optional<TolmChatEvent> decodeOrNothing(auto line, bool& failed) {
+    try {
+        return TolmChatEvent::decodeLine(line);
+    } catch (const DecodingError&) {
+        failed = true;
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+// The first byte picks the line limit, the second the sizes of the slices the body arrives in.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    const qint64 limit = 1 + data[0] * 8;
+    const QByteArray stream = fuzzing::bytes(data + 2, size - 2);
+
+    const Reading sliced = read(stream, limit, data[1]);
+    const Reading whole = read(stream, limit, 0);
+    fuzzing::require(sliced.tooLong == whole.tooLong, "slicing does not change an overlong line");
+    if (!whole.tooLong) {
+        fuzzing::require(sliced.lines == whole.lines, "slicing does not change the lines");
+    }
+
+    for (const QByteArray& line : whole.lines) {
+        bool bytesFailed = false;
+        bool textFailed = false;
+        const auto fromBytes = decodeOrNothing(QByteArrayView(line), bytesFailed);
+        const QString text = QString::fromUtf8(line);
+        const auto fromText = decodeOrNothing(QStringView(text), textFailed);
+        fuzzing::require(bytesFailed == textFailed, "bytes and text fail alike");
+        fuzzing::require(fromBytes == fromText, "bytes and text decode alike");
+    }
+    return 0;
+}
