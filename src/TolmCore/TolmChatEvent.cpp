@@ -1,11 +1,11 @@
 #include "TolmCore/TolmChatEvent.h"
 
 #include "TolmCore/DecodingError.h"
+#include "TolmCore/StrictJSONReader.h"
 #include "TolmCore/Text.h"
 #include "TolmCore/TolerantJSON.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -32,12 +32,11 @@ std::optional<QList<TolmChatSource>> sources(const QJsonValue& value) {
 }
 
 TolmChatEvent decodePayload(const QByteArray& payload) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    const std::optional<QJsonObject> object = StrictJSONReader::parseObject(payload);
+    if (!object) {
         throw DecodingError(QStringLiteral("The event could not be read."));
     }
-    return TolmChatEvent::decode(QJsonValue(document.object()));
+    return TolmChatEvent::decode(QJsonValue(*object));
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "TolmMac/Auth/TokenResponse.h"
 
 #include "TolmCore/JSONValue.h"
+#include "TolmCore/StrictJSONReader.h"
 #include "TolmMac/Auth/AccountProfile.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace tolm {
 
@@ -83,15 +83,6 @@ std::optional<TokenResponse::Metadata> metadata(const QJsonObject& object) {
     return reader.valid() ? std::optional(metadata) : std::nullopt;
 }
 
-std::optional<QJsonObject> documentObject(const QByteArray& bytes) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return std::nullopt;
-    }
-    return document.object();
-}
-
 } // namespace
 
 std::optional<TokenResponse::User> TokenResponse::User::fromJson(const QJsonObject& object) {
@@ -126,7 +117,7 @@ std::optional<TokenResponse::User> TokenResponse::User::fromJson(const QJsonObje
 }
 
 std::optional<TokenResponse::User> TokenResponse::User::decode(const QByteArray& bytes) {
-    const auto object = documentObject(bytes);
+    const auto object = StrictJSONReader::parseObject(bytes);
     return object ? fromJson(*object) : std::nullopt;
 }
 
@@ -156,7 +147,7 @@ AuthUser TokenResponse::User::authUser() const {
 }
 
 std::optional<TokenResponse> TokenResponse::decode(const QByteArray& bytes) {
-    const auto object = documentObject(bytes);
+    const auto object = StrictJSONReader::parseObject(bytes);
     if (!object) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "TolmCore/AssistantProvider.h"
 #include "TolmCore/DecodingError.h"
 #include "TolmCore/MacSnapshotDecoder.h"
+#include "TolmCore/StrictJSONReader.h"
 #include "TolmCore/Text.h"
 #include "TolmMac/Backend/BackendError.h"
 #include "TolmMac/Support/HttpTransport.h"
@@ -10,7 +11,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 
 #include <algorithm>
 #include <utility>
@@ -31,15 +31,6 @@ bool isPlainPath(const QString& path) {
         return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
                c == u'/' || c == u'_' || c == u'-';
     });
-}
-
-std::optional<QJsonObject> jsonObject(const QByteArray& bytes) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return std::nullopt;
-    }
-    return document.object();
 }
 
 } // namespace
@@ -98,7 +89,7 @@ QCoro::Task<std::optional<AccountProfile>> BackendClient::profile() {
     const QByteArray reply = co_await send(QByteArrayLiteral("GET"), QStringLiteral("profile"), std::nullopt,
                                            shortTimeoutMilliseconds);
     const DecodingError unreadable(QStringLiteral("Tolm sent a profile this app could not read."));
-    const std::optional<QJsonObject> root = jsonObject(reply);
+    const std::optional<QJsonObject> root = StrictJSONReader::parseObject(reply);
     if (!root) {
         throw unreadable;
     }
@@ -126,7 +117,7 @@ QCoro::Task<QString> BackendClient::createPairingCode() {
     const QByteArray reply = co_await send(QByteArrayLiteral("POST"), QStringLiteral("mac/pair/code"),
                                            QJsonObject(), shortTimeoutMilliseconds);
     const UserFacingError unusable(QStringLiteral("Tolm could not create a secure link. Try again."));
-    std::optional<QJsonObject> root = jsonObject(reply);
+    std::optional<QJsonObject> root = StrictJSONReader::parseObject(reply);
     if (!root) {
         throw unusable;
     }

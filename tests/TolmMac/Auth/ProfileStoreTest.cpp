@@ -2,6 +2,7 @@
 
 #include "TolmCore/Error.h"
 #include "devservice/DevService.h"
+#include "testsupport/Gate.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/RunTask.h"
 
@@ -15,28 +16,9 @@ namespace {
 using tolm::AccountProfile;
 using tolm::AuthUser;
 using tolm::ProfileStore;
+using tolm::testing::Gate;
 using tolm::testing::ManualClock;
 using tolm::testing::runTask;
-
-// Holds a coroutine until the test opens it.
-struct Gate {
-    bool isOpen = false;
-    std::coroutine_handle<> waiter;
-
-    struct Awaiter {
-        Gate& gate;
-        bool await_ready() const noexcept { return gate.isOpen; }
-        void await_suspend(std::coroutine_handle<> handle) noexcept { gate.waiter = handle; }
-        void await_resume() const noexcept {}
-    };
-    Awaiter wait() { return Awaiter{*this}; }
-    void open() {
-        isOpen = true;
-        if (auto handle = std::exchange(waiter, {})) {
-            handle.resume();
-        }
-    }
-};
 
 QImage picture(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);

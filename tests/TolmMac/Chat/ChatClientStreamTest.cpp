@@ -3,6 +3,7 @@
 #include "TolmCore/Error.h"
 #include "TolmMac/Backend/BackendError.h"
 #include "TolmMac/Support/UserFacingError.h"
+#include "testsupport/Gate.h"
 
 #include <QJsonDocument>
 
@@ -12,28 +13,9 @@ namespace {
 
 using tolm::TolmChatEvent;
 using tolm::devservice::ChatReplyScript;
+using tolm::testing::Gate;
 using tolm::testing::runTask;
 using tolm::testing::waitUntil;
-
-// Holds a coroutine until the test opens it.
-struct Gate {
-    bool isOpen = false;
-    std::coroutine_handle<> waiter;
-
-    struct Awaiter {
-        Gate& gate;
-        bool await_ready() const noexcept { return gate.isOpen; }
-        void await_suspend(std::coroutine_handle<> handle) noexcept { gate.waiter = handle; }
-        void await_resume() const noexcept {}
-    };
-    Awaiter wait() { return Awaiter{*this}; }
-    void open() {
-        isOpen = true;
-        if (auto handle = std::exchange(waiter, {})) {
-            handle.resume();
-        }
-    }
-};
 
 struct Outcome {
     bool done = false;
