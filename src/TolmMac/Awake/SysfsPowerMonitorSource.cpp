@@ -1,55 +1,9 @@
 #include "TolmMac/Awake/SysfsPowerMonitorSource.h"
 
+#include "TolmAwakeShared/SysfsPowerFiles.h"
 #include "TolmCore/TimerFactory.h"
 
-#include <QDir>
-#include <QFile>
-
 namespace tolm {
-
-namespace {
-
-std::optional<QString> readValue(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    return QString::fromUtf8(file.read(4096)).trimmed();
-}
-
-std::optional<qint64> readInteger(const QString& path) {
-    const auto text = readValue(path);
-    if (!text) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 value = text->toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-void putCapacity(QVariantMap& description, const QString& battery) {
-    for (const auto& [nowName, fullName] :
-         {std::pair{QStringLiteral("energy_now"), QStringLiteral("energy_full")},
-          std::pair{QStringLiteral("charge_now"), QStringLiteral("charge_full")}}) {
-        const auto now = readInteger(battery + u'/' + nowName);
-        const auto full = readInteger(battery + u'/' + fullName);
-        if (now || full) {
-            if (now) {
-                description.insert(PowerSource::currentCapacityKey, *now);
-            }
-            if (full) {
-                description.insert(PowerSource::maxCapacityKey, *full);
-            }
-            return;
-        }
-    }
-    if (const auto capacity = readInteger(battery + QStringLiteral("/capacity"))) {
-        description.insert(PowerSource::currentCapacityKey, *capacity);
-        description.insert(PowerSource::maxCapacityKey, qint64(100));
-    }
-}
-
-} // namespace
 
 SysfsPowerMonitorSource::SysfsPowerMonitorSource(TimerFactory& timers, QString powerSupplyDirectory,
                                                  QString thermalDirectory)
@@ -60,33 +14,23 @@ SysfsPowerMonitorSource::SysfsPowerMonitorSource(TimerFactory& timers, QString p
 SysfsPowerMonitorSource::~SysfsPowerMonitorSource() = default;
 
 std::optional<QList<std::optional<QVariantMap>>> SysfsPowerMonitorSource::sources() {
-    const QDir supplies(m_powerSupply);
-    if (!supplies.exists()) {
+    const auto supplies = SysfsPowerFiles(m_powerSupply, m_thermal).supplies();
+    if (!supplies) {
         return std::nullopt;
     }
-    std::optional<QString> battery;
-    bool otherOnline = false;
-    for (const QString& name : supplies.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString path = supplies.filePath(name);
-        const QString type = readValue(path + QStringLiteral("/type")).value_or(QString());
-        if (type == u"Battery") {
-            // Batteries of devices (mice, keyboards) say so in their scope.
-            if (!battery && readValue(path + QStringLiteral("/scope")).value_or(QString()) != u"Device") {
-                battery = path;
-            }
-        } else if (!type.isEmpty() && readInteger(path + QStringLiteral("/online")).value_or(0) == 1) {
-            otherOnline = true;
-        }
-    }
     QList<std::optional<QVariantMap>> list;
-    if (battery) {
+    if (const auto& battery = supplies->battery) {
         QVariantMap description;
         description.insert(typeKey, internalBatteryType);
-        description.insert(powerSourceStateKey, otherOnline ? acPowerState : batteryPowerState);
-        description.insert(isChargingKey,
-                           readValue(*battery + QStringLiteral("/status")).value_or(QString()) ==
-                               u"Charging");
-        putCapacity(description, *battery);
+        description.insert(powerSourceStateKey,
+                           supplies->otherSupplyOnline ? acPowerState : batteryPowerState);
+        description.insert(isChargingKey, battery->charging);
+        if (battery->current) {
+            description.insert(currentCapacityKey, *battery->current);
+        }
+        if (battery->maximum) {
+            description.insert(maxCapacityKey, *battery->maximum);
+        }
         list.append(description);
     }
     return list;
@@ -94,42 +38,11 @@ std::optional<QList<std::optional<QVariantMap>>> SysfsPowerMonitorSource::source
 
 ThermalState SysfsPowerMonitorSource::thermalState() {
     ThermalState hottest = ThermalState::nominal;
-    const QDir thermal(m_thermal);
-    const auto zones =
-        thermal.entryList({QStringLiteral("thermal_zone*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& zone : zones) {
-        const QString base = thermal.filePath(zone);
-        const auto temperature = readInteger(base + QStringLiteral("/temp"));
-        if (!temperature) {
-            continue;
-        }
-        std::optional<qint64> criticalLimit;
-        std::optional<qint64> passiveLimit;
-        for (int trip = 0; trip < 32; ++trip) {
-            const auto type = readValue(base + QStringLiteral("/trip_point_%1_type").arg(trip));
-            if (!type) {
-                break;
-            }
-            const auto limit = readInteger(base + QStringLiteral("/trip_point_%1_temp").arg(trip));
-            if (!limit || *limit <= 0) {
-                continue;
-            }
-            std::optional<qint64>* slot = nullptr;
-            if (*type == u"hot" || *type == u"critical") {
-                slot = &criticalLimit;
-            } else if (*type == u"passive") {
-                slot = &passiveLimit;
-            } else {
-                continue;
-            }
-            if (!*slot || *limit < **slot) {
-                *slot = limit;
-            }
-        }
-        if (criticalLimit && *temperature >= *criticalLimit) {
+    for (const auto& zone : SysfsPowerFiles(m_powerSupply, m_thermal).thermalZones()) {
+        if (zone.criticalLimit && zone.temperature >= *zone.criticalLimit) {
             return ThermalState::critical;
         }
-        if (passiveLimit && *temperature >= *passiveLimit) {
+        if (zone.passiveLimit && zone.temperature >= *zone.passiveLimit) {
             hottest = ThermalState::serious;
         }
     }
