@@ -1,5 +1,7 @@
 #include "Platform/BundleApplicationLocator.h"
 
+#include "TolmCore/CappedFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,18 +12,6 @@ namespace tolm {
 namespace {
 
 constexpr qint64 informationListLimit = 1024 * 1024;
-
-std::optional<QByteArray> readCapped(const QString& path, qint64 limit) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit) {
-        return std::nullopt;
-    }
-    return bytes;
-}
 
 } // namespace
 
@@ -39,7 +29,8 @@ std::optional<QString> BundleApplicationLocator::applicationPath(const QString& 
             directory.entryList({QStringLiteral("*.app")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString& name : bundles) {
             const QString bundle = directory.filePath(name);
-            const auto bytes = readCapped(QDir(bundle).filePath("Contents/Info.plist"), informationListLimit);
+            const auto bytes =
+                CappedFile::read(QDir(bundle).filePath("Contents/Info.plist"), informationListLimit);
             if (bytes && BundleApplicationLocator::bundleIdentifier(*bytes) == bundleIdentifier) {
                 return QFileInfo(bundle).absoluteFilePath();
             }

@@ -1,6 +1,7 @@
 #include "TolmMac/Connector/AssistantDetector.h"
 
 #include "Platform/ApplicationLocator.h"
+#include "TolmCore/CappedFile.h"
 #include "TolmCore/NaturalOrder.h"
 #include "TolmCore/Text.h"
 
@@ -57,18 +58,6 @@ void sortNewestFirst(QStringList& names) {
     std::sort(names.begin(), names.end(), [](const QString& left, const QString& right) {
         return NaturalOrder::compare(left, right, Qt::CaseSensitive) > 0;
     });
-}
-
-std::optional<QByteArray> readCapped(const QString& path, qint64 limit) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit) {
-        return std::nullopt;
-    }
-    return bytes;
 }
 
 } // namespace
@@ -132,7 +121,7 @@ std::optional<QString> codexInApp(const QString& appBundle) {
     const QDir package(QDir(appBundle).filePath(QStringLiteral("Contents/Resources/codex-cli")));
     QString relative = QStringLiteral("bin/codex");
     if (const auto bytes =
-            readCapped(package.filePath(QStringLiteral("codex-package.json")), packageFileLimit)) {
+            CappedFile::read(package.filePath(QStringLiteral("codex-package.json")), packageFileLimit)) {
         const QJsonDocument document = QJsonDocument::fromJson(*bytes);
         const QJsonValue entrypoint = document.object().value(QStringLiteral("entrypoint"));
         if (document.isObject() && entrypoint.isString()) {
