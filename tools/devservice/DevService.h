@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TolmCore/Clock.h"
+#include "devservice/AssistantSocketStandIn.h"
 #include "devservice/AuthStandIn.h"
 #include "devservice/ChatStandIn.h"
 #include "devservice/HttpServer.h"
@@ -51,6 +52,7 @@ public:
     AuthStandIn& auth() { return m_auth; }
     ChatStandIn& chat() { return m_chat; }
     MacStandIn& macs() { return m_macs; }
+    AssistantSocketStandIn& assistantSocket() { return m_assistantSocket; }
 
     void inject(Failure failure);
     void failNext(const QString& pathPrefix, int status, const QByteArray& body = {}, int count = 1);
@@ -72,6 +74,7 @@ private:
     AuthStandIn m_auth;
     ChatStandIn m_chat;
     MacStandIn m_macs;
+    AssistantSocketStandIn m_assistantSocket;
     std::vector<Failure> m_failures;
     std::vector<std::pair<ServerRequest, ServerReply>> m_held;
     QList<ServerRequest> m_received;

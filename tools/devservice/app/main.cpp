@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
     tolm::devservice::DevService service(tolm::SystemClock::shared());
     service.auth().setApiKey(parser.value(keyOption));
     service.macs().setDefaultAccount(tolm::devservice::MacStandIn::demoAccount());
+    service.assistantSocket().setScriptedReply(QStringLiteral(
+        "This is the local stand-in. Your task arrived, and nothing on this machine was changed."));
     QObject::connect(&service.auth(), &tolm::devservice::AuthStandIn::emailCodeSent,
                      [&out](const QString& email, const QString& code) {
                          out << "e-mail code for " << email << ": " << code << Qt::endl;
