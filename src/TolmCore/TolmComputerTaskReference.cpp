@@ -16,7 +16,9 @@ TolmComputerTaskReference TolmComputerTaskReference::decode(const QJsonValue& va
     TolmComputerTaskReference reference{reader.requiredText("kind"_L1), reader.requiredText("taskId"_L1),
                                         reader.requiredText("provider"_L1)};
     reader.throwIfFailed("task reference");
-    static const QRegularExpression providerPattern(QStringLiteral("^[a-z][a-z0-9_-]{0,47}$"));
+    // Anchored at the very end: "$" alone would also accept a trailing line break.
+    static const QRegularExpression providerPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z0-9_-]{0,47}")));
     if (reference.kind != QLatin1String("computer_task") || !UuidText::isValid(reference.taskId) ||
         !providerPattern.match(reference.provider).hasMatch()) {
         throw DecodingError(QStringLiteral("Invalid task reference"));

@@ -56,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{"providerStartsWithDigit", reference("1codex"), false},
         ReferenceCase{"providerUpperCase", reference("Codex"), false},
         ReferenceCase{"providerWithSymbols", reference("my_tool-x9"), true},
+        ReferenceCase{"providerWithTrailingNewline", reference("codex\n"), false},
         ReferenceCase{"notUuid", reference("codex", "task-1"), false},
         ReferenceCase{"otherKind", QJsonObject{{"kind", "job"}, {"taskId", taskId}, {"provider", "codex"}},
                       false},
