@@ -3,6 +3,7 @@
 #include "TolmCore/BackendErrorBody.h"
 #include "TolmCore/DecodingError.h"
 #include "TolmCore/Error.h"
+#include "TolmCore/Text.h"
 #include "TolmCore/UuidText.h"
 #include "TolmMac/Backend/BackendClient.h"
 #include "TolmMac/Backend/BackendError.h"
@@ -232,8 +233,11 @@ QCoro::Task<> TolmChatClient::stream(QString thread, TolmChatSend body, Receive 
                 throw UserFacingError(QStringLiteral("Open this reply in the Tolm phone app."));
             }
             if (event->type == u"error") {
-                throw UserFacingError(
-                    event->message.value_or(QStringLiteral("Tolm could not finish this reply.")));
+                // A blank message would leave the user with an empty error.
+                const bool worded =
+                    event->message && !Text::trimmedWhitespaceAndNewlines(*event->message).isEmpty();
+                throw UserFacingError(worded ? *event->message
+                                             : QStringLiteral("Tolm could not finish this reply."));
             }
             co_await receive(*event);
             if (event->type == u"done") {

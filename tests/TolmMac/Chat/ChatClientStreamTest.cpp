@@ -192,6 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "Tolm could not finish this reply.",
                    {"start"}},
         FailureRow{
+            "errorWithEmptyMessage",
+            ChatReplyScript().event({{"type", "start"}}).event({{"type", "error"}, {"message", " \n"}}),
+            "Tolm could not finish this reply.",
+            {"start"}},
+        FailureRow{
             "errorWithMessage",
             ChatReplyScript().event({{"type", "start"}}).event({{"type", "error"}, {"message", "Too long."}}),
             "Too long.",
