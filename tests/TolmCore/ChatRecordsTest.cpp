@@ -335,6 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AttachmentCase{"textNotUtf8", "text/plain", "\xC3(", false},
                       AttachmentCase{"empty", "text/plain", "", false},
                       AttachmentCase{"otherType", "image/bmp", "BM", false},
+                      AttachmentCase{"svg", "image/svg+xml", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
+                                     false},
                       AttachmentCase{"imageOver2MB", "image/jpeg",
                                      QByteArray::fromHex("FFD8") + QByteArray(2'000'000, 'x'), false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -343,6 +345,8 @@ TEST(AttachmentValidity, IdNameAndEncoding) {
     TolmChatAttachment attachment{"11111111-2222-3333-4444-555555555555", "a.txt", "text/plain", "aGk="};
     EXPECT_TRUE(attachment.isValid());
     auto changed = attachment;
+    changed.id = "3F2504E0-4F89-11D3-9A0C-0305E82C3301";
+    EXPECT_TRUE(changed.isValid());
     changed.id = "attachment-1";
     EXPECT_FALSE(changed.isValid());
     changed = attachment;

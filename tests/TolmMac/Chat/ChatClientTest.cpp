@@ -48,6 +48,8 @@ TEST_P(ChatClientQueryTest, SendsTheQueryItemsInOrder) {
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].path, GetParam().path);
     EXPECT_EQ(items(requests[0]), GetParam().query);
+    // A raw "+" reads as a space to the service's query parser.
+    EXPECT_FALSE(requests[0].query.query(QUrl::FullyEncoded).contains(u'+'));
     EXPECT_EQ(requests[0].header("Authorization"), QByteArray("Bearer stale"));
     EXPECT_EQ(requests[0].header("Accept"), QByteArray("application/json"));
     EXPECT_TRUE(requests[0].header("X-Tolm-Client").value_or("").startsWith("tolm-mac/"));
