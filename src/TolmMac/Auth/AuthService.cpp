@@ -108,11 +108,16 @@ void AuthService::unlockKeychain() {
 
 QCoro::Task<std::optional<AuthUser>> AuthService::restore() {
     QPointer self(this);
+    const QUuid generation = m_generation;
     co_await lockKeychain();
     KeychainLock lock(this);
     const auto blob = co_await m_keychain.read();
     if (!self) {
         throw Cancelled();
+    }
+    // A sign-in or sign-out made while the keychain was read is newer than what it holds.
+    if (m_generation != generation) {
+        co_return currentUser();
     }
     if (!blob) {
         co_return std::nullopt;

@@ -1,5 +1,6 @@
 #include "AuthTestFixture.h"
 #include "TolmCore/PKCE.h"
+#include "testsupport/Gate.h"
 
 #include <QJsonDocument>
 
@@ -274,6 +275,39 @@ TEST_F(AuthServiceTest, RestoreLeavesAnUnreadableItemAlone) {
     EXPECT_EQ(store.removals(), 0);
     signIn();
     EXPECT_TRUE(StoredSession::decode(*store.blob()));
+}
+
+// A keychain that answers a read only when the test lets it, as the secret service may take its time.
+class SlowReadStore final : public tolm::SessionStoring {
+public:
+    QCoro::Task<std::optional<QByteArray>> read() override {
+        co_await gate.wait();
+        co_return std::optional<QByteArray>(blob);
+    }
+    QCoro::Task<void> write(QByteArray bytes) override {
+        blob = std::move(bytes);
+        co_return;
+    }
+    QCoro::Task<void> remove() override {
+        blob.reset();
+        co_return;
+    }
+
+    tolm::testing::Gate gate;
+    std::optional<QByteArray> blob;
+};
+
+TEST_F(AuthServiceTest, ASignOutWhileTheSessionIsReadKeepsTheUserOut) {
+    signIn();
+    SlowReadStore slow;
+    slow.blob = store.blob();
+    tolm::AuthService restarted(environment(), slow, transport, clock);
+    auto restoring = restarted.restore();
+    runTask(restarted.signOut());
+    slow.gate.open();
+    EXPECT_EQ(runTask(std::move(restoring)), std::nullopt);
+    EXPECT_EQ(restarted.currentUser(), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return !slow.blob; }));
 }
 
 TEST_F(AuthServiceTest, ProfileReloadReplacesTheUserOfTheSameAccount) {
