@@ -12,14 +12,6 @@ namespace tolm {
 
 namespace {
 
-// Runs a started job to its end; false when it did not finish in time (it is then left to delete itself).
-QCoro::Task<bool> finished(QKeychain::Job* job) {
-    QPointer<QKeychain::Job> guard(job);
-    const auto result = co_await qCoro(job, &QKeychain::Job::finished,
-                                       std::chrono::milliseconds(KeychainStore::timeoutMilliseconds));
-    co_return result.has_value() && guard;
-}
-
 template <typename JobType> JobType* makeJob(const QString& service, const QString& account) {
     auto* job = new JobType(service);
     job->setAutoDelete(false);
@@ -30,6 +22,20 @@ template <typename JobType> JobType* makeJob(const QString& service, const QStri
 
 } // namespace
 
+QCoro::Task<bool> KeychainStore::awaitJob(QKeychain::Job* job, int waitMilliseconds) {
+    QPointer<QKeychain::Job> guard(job);
+    const auto result =
+        co_await qCoro(job, &QKeychain::Job::finished, std::chrono::milliseconds(waitMilliseconds));
+    if (!guard) {
+        co_return false;
+    }
+    if (!result.has_value()) {
+        job->setAutoDelete(true);
+        co_return false;
+    }
+    co_return true;
+}
+
 KeychainStore::KeychainStore(QString service, QString account)
     : m_service(std::move(service))
     , m_account(std::move(account)) {}
@@ -37,9 +43,11 @@ KeychainStore::KeychainStore(QString service, QString account)
 QCoro::Task<std::optional<QByteArray>> KeychainStore::read() {
     auto* job = makeJob<QKeychain::ReadPasswordJob>(m_service, m_account);
     job->start();
-    const bool done = co_await finished(job);
+    if (!co_await awaitJob(job)) {
+        co_return std::nullopt;
+    }
     std::optional<QByteArray> blob;
-    if (done && job->error() == QKeychain::NoError) {
+    if (job->error() == QKeychain::NoError) {
         blob = job->binaryData();
     }
     job->deleteLater();
@@ -50,9 +58,11 @@ QCoro::Task<void> KeychainStore::write(QByteArray blob) {
     auto* job = makeJob<QKeychain::WritePasswordJob>(m_service, m_account);
     job->setBinaryData(blob);
     job->start();
-    const bool done = co_await finished(job);
-    const int status = done ? static_cast<int>(job->error()) : -1;
-    job->deleteLater();
+    int status = -1;
+    if (co_await awaitJob(job)) {
+        status = static_cast<int>(job->error());
+        job->deleteLater();
+    }
     if (status != QKeychain::NoError) {
         throw UserFacingError(
             QStringLiteral("Tolm could not save your sign-in to the keychain (%1).").arg(status));
@@ -62,8 +72,9 @@ QCoro::Task<void> KeychainStore::write(QByteArray blob) {
 QCoro::Task<void> KeychainStore::remove() {
     auto* job = makeJob<QKeychain::DeletePasswordJob>(m_service, m_account);
     job->start();
-    co_await finished(job);
-    job->deleteLater();
+    if (co_await awaitJob(job)) {
+        job->deleteLater();
+    }
 }
 
 } // namespace tolm

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace QKeychain {
+class Job;
+}
+
 namespace tolm {
 
 // The session in the system's secret store (the Secret Service on Linux) as one item of a service and an
@@ -21,6 +25,10 @@ public:
 
     // Waits at most this long for the secret store; a write that runs out fails.
     static constexpr int timeoutMilliseconds = 30'000;
+
+    // True when the started job finished in time; the caller then deletes it. A job that is still running
+    // deletes itself when it ends, since the secret service may still call back into it.
+    static QCoro::Task<bool> awaitJob(QKeychain::Job* job, int waitMilliseconds = timeoutMilliseconds);
 
 private:
     QString m_service;

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
+#include <qt6keychain/keychain.h>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,20 @@ TEST(SessionStoreContract, MemoryStore) {
         EXPECT_EQ(error.message(), "Tolm could not save your sign-in to the keychain (-25308).");
     }
     EXPECT_EQ(runTask(production.read()), QByteArray("kept"));
+}
+
+// A job the secret service has not answered in time may still be called back (an unlock prompt can take
+// minutes), so the store must not delete it under the service.
+TEST(KeychainJobs, AJobThatOutlivesItsWaitDeletesItselfWhenItEnds) {
+    auto* job = new QKeychain::ReadPasswordJob(service);
+    job->setAutoDelete(false);
+    QPointer<QKeychain::Job> alive(job);
+    EXPECT_FALSE(runTask(tolm::KeychainStore::awaitJob(job, 5)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(alive);
+    job->emitFinished();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
 }
 
 // Waits until the keyring daemon has opened its control socket; the secret service itself is then started
