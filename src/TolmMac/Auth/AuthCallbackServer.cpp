@@ -5,9 +5,24 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tolm {
+
+namespace {
+
+// The other end of a connected local socket runs as this user.
+bool peerIsThisUser(qintptr descriptor) {
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    return descriptor >= 0 &&
+           ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
+           credentials.uid == ::getuid();
+}
+
+} // namespace
 
 AuthCallbackServer::AuthCallbackServer(QString serverName, QObject* parent)
     : QObject(parent)
@@ -20,6 +35,13 @@ AuthCallbackServer::AuthCallbackServer(QString serverName, QObject* parent)
 AuthCallbackServer::~AuthCallbackServer() = default;
 
 QString AuthCallbackServer::defaultServerName() {
+    // The shared temporary folder lets another user take the name first; the runtime folder does not.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (runtime.startsWith('/') && ::stat(runtime.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::getuid() && (info.st_mode & 077) == 0) {
+        return QString::fromLocal8Bit(runtime) + QStringLiteral("/tolm-auth-callback");
+    }
     return QStringLiteral("tolm-auth-callback-%1").arg(::getuid());
 }
 
@@ -35,6 +57,10 @@ bool AuthCallbackServer::forward(const QUrl& callback, const QString& serverName
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(timeoutMilliseconds)) {
+        return false;
+    }
+    if (!peerIsThisUser(socket.socketDescriptor())) {
+        socket.abort();
         return false;
     }
     socket.write(callback.toEncoded() + '\n');
@@ -74,6 +100,12 @@ void AuthCallbackServer::stopExpecting() {
 
 void AuthCallbackServer::accept() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            qCInfo(Log::auth(), "sign-in callback from another user ignored");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
         read(socket);

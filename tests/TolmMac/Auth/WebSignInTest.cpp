@@ -5,10 +5,18 @@
 #include "TolmMac/Auth/AuthCallbackServer.h"
 #include "TolmMac/Auth/BrowserWebAuthSession.h"
 #include "TolmMac/Auth/FakeWebAuthSession.h"
+#include "testsupport/TemporaryFolder.h"
 
 #include <QLocalSocket>
 #include <QUrlQuery>
 #include <QUuid>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -128,6 +136,71 @@ TEST_F(CallbackServerTest, AnUnansweredSignInEndsAsCancelled) {
     tolm::BrowserWebAuthSession refusing{server, clock, [](const QUrl&) { return false; }};
     EXPECT_EQ(runTask(refusing.run(QUrl("https://auth.example/authorize"), "tolm")).kind,
               tolm::WebAuthOutcome::Kind::failed);
+}
+
+// The second instance hands the callback over through the per-user runtime folder when the desktop has one,
+// where no other user can take the name first.
+TEST(CallbackHandOff, ListensInThePrivateRuntimeFolder) {
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    tolm::testing::TemporaryFolder runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    ::chmod(runtime.path().toLocal8Bit().constData(), 0700);
+    EXPECT_EQ(tolm::AuthCallbackServer::defaultServerName().toStdString(),
+              runtime.filePath("tolm-auth-callback").toStdString());
+    ::chmod(runtime.path().toLocal8Bit().constData(), 0755);
+    EXPECT_FALSE(tolm::AuthCallbackServer::defaultServerName().startsWith(runtime.path()));
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+TEST(CallbackHandOff, ReachesTheApplicationOfThisUser) {
+    const QString name = "tolm-auth-test-" + QUuid::createUuid().toString(QUuid::Id128);
+    tolm::AuthCallbackServer server{name};
+    ASSERT_TRUE(server.listen());
+    server.expectCallback();
+    QList<QUrl> received;
+    QObject::connect(&server, &tolm::AuthCallbackServer::callbackReceived,
+                     [&](const QUrl& url) { received.append(url); });
+    EXPECT_TRUE(tolm::AuthCallbackServer::forward(QUrl("tolm://auth-callback?code=mine"), name));
+    EXPECT_TRUE(waitUntil([&] { return received.size() == 1; }));
+}
+
+// A server that another user put in place of the application never gets the code.
+TEST(CallbackHandOff, GoesToNoOtherUser) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "listening as another user needs root";
+    }
+    tolm::testing::TemporaryFolder folder;
+    ::chmod(folder.path().toLocal8Bit().constData(), 0777);
+    const QByteArray path = folder.filePath("callback").toLocal8Bit();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int received = 0;
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+            if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                ::chmod(path.constData(), 0777) == 0 && ::listen(listener, 1) == 0 &&
+                ::write(ready[1], "x", 1) == 1) {
+                const int peer = ::accept(listener, nullptr, nullptr);
+                char buffer[64];
+                received = peer >= 0 && ::read(peer, buffer, sizeof(buffer)) > 0 ? 1 : 0;
+            }
+        }
+        ::_exit(received);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other user's server did not start";
+    ::close(ready[0]);
+    EXPECT_FALSE(tolm::AuthCallbackServer::forward(QUrl("tolm://auth-callback?code=secret"),
+                                                   QString::fromLocal8Bit(path), 2000));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the code reached another user";
 }
 
 } // namespace
