@@ -103,9 +103,11 @@ QCoro::Task<HttpRequest> TolmChatClient::request(QString path, Query query, bool
     co_return request;
 }
 
-QCoro::Task<QJsonValue> TolmChatClient::get(QString path, Query query, std::stop_token cancellation) {
+QCoro::Task<QJsonValue> TolmChatClient::get(QString path, Query query, std::stop_token cancellation,
+                                            qint64 maxBytes) {
     for (bool retried : {false, true}) {
         HttpRequest request = co_await this->request(path, query, retried, cancellation);
+        request.maxResponseBytes = maxBytes;
         int status = 0;
         QByteArray body;
         try {
@@ -160,7 +162,8 @@ QCoro::Task<QList<TolmChatMessage>> TolmChatClient::messages(QString thread, std
         query.append({QStringLiteral("beforeSeq"), QString::number(*before)});
     }
     co_return TolmChatMessage::decodeList(
-        co_await get(QStringLiteral("threads/") + thread + QStringLiteral("/messages"), query, cancellation));
+        co_await get(QStringLiteral("threads/") + thread + QStringLiteral("/messages"), query, cancellation,
+                     maxHistoryBytes));
 }
 
 QCoro::Task<TolmComputerTaskSnapshot> TolmChatClient::taskActivity(TolmComputerTaskReference reference,

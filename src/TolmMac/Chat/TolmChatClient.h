@@ -27,6 +27,8 @@ public:
     static constexpr qint64 requestTimeoutMilliseconds = 25'000;
     static constexpr qint64 resourceTimeoutMilliseconds = 660'000;
     static constexpr qint64 maxReplyBytes = 32 * 1024 * 1024;
+    // A page of history carries its messages' attachments inline, up to three of 2,000,000 bytes each.
+    static constexpr qint64 maxHistoryBytes = 256 * 1024 * 1024;
     static constexpr qint64 maxStreamBytes = 256 * 1024 * 1024;
 
     TolmChatClient(HttpTransport& transport, QUrl baseURL, TokenSource token);
@@ -51,7 +53,8 @@ public:
 private:
     QCoro::Task<HttpRequest> request(QString path, Query query, bool retried, std::stop_token cancellation);
     // The "data" member of a successful JSON reply.
-    QCoro::Task<QJsonValue> get(QString path, Query query, std::stop_token cancellation);
+    QCoro::Task<QJsonValue> get(QString path, Query query, std::stop_token cancellation,
+                                qint64 maxBytes = maxReplyBytes);
     QCoro::Task<> stream(QString thread, TolmChatSend body, Receive receive, std::stop_token cancellation);
 
     HttpTransport& m_transport;

@@ -126,6 +126,25 @@ TEST_F(ChatClientTest, ReadsPagesAndHistory) {
     EXPECT_EQ(older.last().seq, 400);
 }
 
+TEST_F(ChatClientTest, HistoryWithManyFullSizeAttachmentsIsRead) {
+    const QByteArray image = QByteArray::fromHex("89504E470D0A1A0A") + QByteArray(1'999'992, 'p');
+    const QJsonObject attachment{{"id", "3f2504e0-4f89-11d3-9a0c-0305e82c3301"},
+                                 {"name", "screen.png"},
+                                 {"mimeType", "image/png"},
+                                 {"data", QString::fromLatin1(image.toBase64())}};
+    QJsonArray history;
+    for (int seq = 1; seq <= 6; ++seq) {
+        QJsonObject sent = message(seq, QStringLiteral("see"));
+        sent["content"] =
+            QJsonObject{{"text", "see"}, {"attachments", QJsonArray{attachment, attachment, attachment}}};
+        history.append(sent);
+    }
+    service.chat().seedMessages(QString::fromLatin1(threadId), history);
+    const auto read = runTask(client->messages(QString::fromLatin1(threadId), std::nullopt, {}));
+    ASSERT_EQ(read.size(), 6);
+    EXPECT_EQ(read.last().content.attachments.size(), 3);
+}
+
 TEST_F(ChatClientTest, RefusesIdsThatAreNotUuidsBeforeAnyRequest) {
     const auto expectRefused = [](auto&& task) {
         try {
