@@ -281,6 +281,9 @@ INSTANTIATE_TEST_SUITE_P(
                                "2026-03-02", 840, "2026-03-01T10:30:00.000Z"},
                       SendCase{"kolkata", "Asia/Kolkata", "2026-06-30T20:00:00.500Z", "2026-07-01", 330,
                                "2026-06-30T20:00:00.500Z"},
+                      // Forty-four minutes thirty west: the minutes are truncated toward zero.
+                      SendCase{"monrovia1971", "Africa/Monrovia", "1971-06-01T00:30:00.000Z", "1971-05-31",
+                               -44, "1971-06-01T00:30:00.000Z"},
                       SendCase{"utc", "UTC", "2026-12-31T23:59:59.999Z", "2026-12-31", 0,
                                "2026-12-31T23:59:59.999Z"}),
     [](const auto& info) { return std::string(info.param.name); });
