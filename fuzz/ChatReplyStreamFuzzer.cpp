@@ -1,8 +1,12 @@
 #include "FuzzInput.h"
 #include "TolmCore/DecodingError.h"
+#include "TolmCore/FlatJSONObject.h"
 #include "TolmCore/StreamLineReader.h"
+#include "TolmCore/Text.h"
 #include "TolmCore/TolmChatEvent.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 
 using namespace tolm;
@@ -53,6 +57,24 @@ std::optional<TolmChatEvent> decodeOrNothing(auto line, bool& failed) {
     }
 }
 
+// What the flat reader reads must be what the full parser reads.
+void compareWithFullParser(const QByteArray& json) {
+    const auto flat = FlatJSONObject::parse(json);
+    if (!flat) {
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    fuzzing::require(error.error == QJsonParseError::NoError && document.isObject(),
+                     "the full parser agrees");
+    const QJsonObject object = document.object();
+    fuzzing::require(object.size() == flat->members().size(), "same members");
+    for (const auto& [key, value] : flat->members()) {
+        const QJsonValue full = object.value(QString::fromUtf8(key));
+        fuzzing::require(full.isString() && full.toString() == value, "same member values");
+    }
+}
+
 } // namespace
 
 // The first byte picks the line limit, the second the sizes of the slices the body arrives in.
@@ -71,6 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     for (const QByteArray& line : whole.lines) {
+        if (line.startsWith("data:") && tolm::Text::isValidUtf8(line)) {
+            compareWithFullParser(line.sliced(5).trimmed());
+        }
         bool bytesFailed = false;
         bool textFailed = false;
         const auto fromBytes = decodeOrNothing(QByteArrayView(line), bytesFailed);

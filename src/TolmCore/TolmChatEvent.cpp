@@ -1,6 +1,7 @@
 #include "TolmCore/TolmChatEvent.h"
 
 #include "TolmCore/DecodingError.h"
+#include "TolmCore/FlatJSONObject.h"
 #include "TolmCore/StrictJSONReader.h"
 #include "TolmCore/Text.h"
 #include "TolmCore/TolerantJSON.h"
@@ -31,7 +32,60 @@ std::optional<QList<TolmChatSource>> sources(const QJsonValue& value) {
     return items;
 }
 
+// The members that are read as text.
+struct TextMember {
+    const char* key;
+    std::optional<QString> TolmChatEvent::*member;
+};
+
+constexpr TextMember textMembers[] = {
+    {"text", &TolmChatEvent::text},
+    {"lane", &TolmChatEvent::lane},
+    {"message", &TolmChatEvent::message},
+    {"assistantMessageId", &TolmChatEvent::assistantMessageId},
+    {"userMessageId", &TolmChatEvent::userMessageId},
+    {"label", &TolmChatEvent::label},
+    {"toolCallId", &TolmChatEvent::toolCallId},
+};
+
+template <typename Key> std::optional<QString> TolmChatEvent::*textMember(const Key& key) {
+    for (const TextMember& entry : textMembers) {
+        if (key == QLatin1StringView(entry.key)) {
+            return entry.member;
+        }
+    }
+    return nullptr;
+}
+
+// An event whose members are all strings, as most streamed events are; nothing when it needs the full
+// reading.
+std::optional<TolmChatEvent> decodeFlat(const QByteArray& payload) {
+    const auto object = FlatJSONObject::parse(payload);
+    if (!object) {
+        return std::nullopt;
+    }
+    TolmChatEvent event;
+    bool typed = false;
+    for (const auto& [key, value] : object->members()) {
+        if (key == "type") {
+            event.type = value;
+            typed = true;
+        } else if (const auto member = textMember(QLatin1StringView(key))) {
+            event.*member = value;
+        } else if (key == "items" || key == "needs" || key == "activity") {
+            return std::nullopt;
+        }
+    }
+    if (!typed) {
+        return std::nullopt;
+    }
+    return event;
+}
+
 TolmChatEvent decodePayload(const QByteArray& payload) {
+    if (auto event = decodeFlat(payload)) {
+        return std::move(*event);
+    }
     const std::optional<QJsonObject> object = StrictJSONReader::parseObject(payload);
     if (!object) {
         throw DecodingError(QStringLiteral("The event could not be read."));
@@ -46,30 +100,18 @@ TolmChatEvent TolmChatEvent::decode(const QJsonValue& value) {
     TolmChatEvent event;
     bool typed = false;
     // One pass over the keys present: a reply streams thousands of deltas, each naming only two.
-    for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
-        const QString key = member.key();
-        const QJsonValue field = member.value();
+    for (auto entry = object.constBegin(); entry != object.constEnd(); ++entry) {
+        const QString key = entry.key();
+        const QJsonValue field = entry.value();
         if (key == "type"_L1) {
             typed = field.isString();
             event.type = field.toString();
-        } else if (key == "text"_L1) {
-            event.text = TolerantJSON::string(field);
-        } else if (key == "lane"_L1) {
-            event.lane = TolerantJSON::string(field);
-        } else if (key == "message"_L1) {
-            event.message = TolerantJSON::string(field);
-        } else if (key == "assistantMessageId"_L1) {
-            event.assistantMessageId = TolerantJSON::string(field);
-        } else if (key == "userMessageId"_L1) {
-            event.userMessageId = TolerantJSON::string(field);
-        } else if (key == "label"_L1) {
-            event.label = TolerantJSON::string(field);
+        } else if (const auto member = textMember(key)) {
+            event.*member = TolerantJSON::string(field);
         } else if (key == "items"_L1) {
             event.items = sources(field);
         } else if (key == "needs"_L1) {
             event.needs = PhoneNeed{};
-        } else if (key == "toolCallId"_L1) {
-            event.toolCallId = TolerantJSON::string(field);
         } else if (key == "activity"_L1) {
             event.activity = TolmComputerTaskReference::decodeIfValid(field);
         }
