@@ -262,10 +262,19 @@ TEST_F(AuthServiceTest, ARefreshWithoutUserKeepsTheUserAndTellsNoListener) {
     EXPECT_EQ(auth->currentUser(), user);
     EXPECT_TRUE(heard.empty());
 
+    // A reply that carries the user replaces it, still without telling the listener.
+    service.failNext("/auth/v1/token", 200,
+                     R"({"access_token":"newer","refresh_token":"last","expires_in":3600,)"
+                     R"("user":{"id":")" +
+                         user.id.toUtf8() + R"(","email":"ada@new.example"}})");
+    EXPECT_EQ(runTask(auth->accessToken(true)), "newer");
+    EXPECT_EQ(auth->currentUser()->email, QString("ada@new.example"));
+    EXPECT_TRUE(heard.empty());
+
     service.failNext("/auth/v1/verify", 200, R"({"access_token":"a","refresh_token":"r"})");
     EXPECT_EQ(failureOf(auth->verifyEmailCode("ada@example.com", "123456")),
               "Sign-in did not return an account.");
-    EXPECT_EQ(auth->currentUser(), user);
+    EXPECT_EQ(auth->currentUser()->email, QString("ada@new.example"));
 }
 
 TEST_F(AuthServiceTest, RestoreLeavesAnUnreadableItemAlone) {

@@ -85,6 +85,35 @@ TEST_F(WebSignInTest, ACallbackWithAnErrorBesideTheCodeIsStillExchanged) {
     EXPECT_EQ(service.receivedRequests("/auth/v1/token").size(), 1);
 }
 
+// The whole road through the user's browser: a second sign-in started while the first still waits takes
+// its place, and the callback the browser is sent to comes back through the hand-off.
+TEST_F(WebSignInTest, ASecondSignInReplacesTheOneThatWaits) {
+    const QString name = "tolm-auth-test-" + QUuid::createUuid().toString(QUuid::Id128);
+    tolm::AuthCallbackServer callbacks{name};
+    QList<QUrl> opened;
+    WebSignIn browserSignIn{[&] {
+        return std::make_shared<tolm::BrowserWebAuthSession>(callbacks, clock, [&](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+    }};
+
+    auto first = browserSignIn.signIn(OAuthProvider::apple, auth.get(), environment());
+    ASSERT_EQ(opened.size(), 1);
+    auto second = browserSignIn.signIn(OAuthProvider::google, auth.get(), environment());
+    EXPECT_EQ(failureOf(std::move(first)), "cancelled");
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(browserSignIn.hasSession());
+
+    auto redirect = runTask(transport.send(
+        {"GET", opened.at(1), {}, {}, 1000, 1000, 1 << 16, 1 << 16, tolm::HttpRequest::Redirects::none}));
+    ASSERT_TRUE(redirect.header("Location"));
+    EXPECT_TRUE(tolm::AuthCallbackServer::forward(QUrl::fromEncoded(*redirect.header("Location")), name));
+    EXPECT_EQ(runTask(std::move(second)).email, QString("google.user@example.com"));
+    EXPECT_FALSE(browserSignIn.hasSession());
+    EXPECT_EQ(heard.size(), 1u);
+}
+
 class CallbackServerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.listen()); }
