@@ -337,6 +337,55 @@ TEST_F(AuthServiceTest, ProfileReloadReplacesTheUserOfTheSameAccount) {
     EXPECT_EQ(failureOf(std::move(reload)), "cancelled");
 }
 
+std::vector<QString>* loggedLines = nullptr;
+
+void keepLogLine(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (loggedLines) {
+        loggedLines->push_back(message);
+    }
+}
+
+TEST_F(AuthServiceTest, NoTokenOrCodeReachesTheLogOrAnErrorText) {
+    std::vector<QString> lines;
+    loggedLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(keepLogLine);
+    QStringList secrets;
+    QStringList sentences;
+
+    const QString email = "ada@example.com";
+    runTask(auth->sendEmailCode(email));
+    const QString code = *service.auth().lastCode(email);
+    QString wrong = code;
+    wrong[5] = QChar(u'0' + (code[5].digitValue() + 1) % 10);
+    secrets << code << wrong;
+    sentences << failureOf(auth->verifyEmailCode(email, wrong));
+    runTask(auth->verifyEmailCode(email, code));
+    secrets << storedSession().accessToken << storedSession().refreshToken;
+
+    // A refresh the keychain cannot keep, then one the server refuses with the token in its own message.
+    store.refuseWrites(-25308);
+    leaveSeconds(10);
+    secrets << runTask(auth->accessToken());
+    store.refuseWrites(std::nullopt);
+    service.failNext("/auth/v1/token", 401,
+                     R"({"msg":"Invalid Refresh Token: )" + secrets.at(3).toUtf8() + R"("})");
+    sentences << failureOf(auth->accessToken(true));
+
+    qInstallMessageHandler(previous);
+    loggedLines = nullptr;
+    EXPECT_EQ(sentences,
+              (QStringList{"That code didn't match or has expired. Request a new code.", expired}));
+    EXPECT_GE(lines.size(), 3u) << "the failed requests and the refused keychain write are logged";
+    for (const QString& secret : secrets) {
+        for (const QString& line : lines) {
+            EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+        }
+        for (const QString& sentence : sentences) {
+            EXPECT_FALSE(sentence.contains(secret)) << sentence.toStdString();
+        }
+    }
+}
+
 struct CallbackRow {
     const char* name;
     const char* url;
