@@ -176,9 +176,23 @@ TEST(CallbackHandOff, ListensInThePrivateRuntimeFolder) {
     ::chmod(runtime.path().toLocal8Bit().constData(), 0700);
     EXPECT_EQ(tolm::AuthCallbackServer::defaultServerName().toStdString(),
               runtime.filePath("tolm-auth-callback").toStdString());
+    {
+        tolm::AuthCallbackServer server;
+        ASSERT_TRUE(server.listen());
+        server.expectCallback();
+        QList<QUrl> received;
+        QObject::connect(&server, &tolm::AuthCallbackServer::callbackReceived,
+                         [&](const QUrl& url) { received.append(url); });
+        EXPECT_TRUE(tolm::AuthCallbackServer::forward(QUrl("tolm://auth-callback?code=mine")));
+        EXPECT_TRUE(waitUntil([&] { return received.size() == 1; }));
+    }
     ::chmod(runtime.path().toLocal8Bit().constData(), 0755);
     EXPECT_FALSE(tolm::AuthCallbackServer::defaultServerName().startsWith(runtime.path()));
-    qputenv("XDG_RUNTIME_DIR", saved);
+    if (saved.isNull()) {
+        qunsetenv("XDG_RUNTIME_DIR");
+    } else {
+        qputenv("XDG_RUNTIME_DIR", saved);
+    }
 }
 
 TEST(CallbackHandOff, ReachesTheApplicationOfThisUser) {
