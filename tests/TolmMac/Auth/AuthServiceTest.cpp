@@ -99,11 +99,13 @@ TEST_F(AuthServiceTest, ConcurrentStaleCallersShareOneRefresh) {
     service.holdNext("/auth/v1/token");
     auto first = auth->accessToken();
     auto second = auth->accessToken();
+    auto third = auth->accessToken();
     ASSERT_TRUE(waitUntil([&] { return service.heldCount() == 1; }));
     auto forced = auth->accessToken(true);
     service.releaseHeld();
     const QString a = runTask(std::move(first));
     EXPECT_EQ(runTask(std::move(second)), a);
+    EXPECT_EQ(runTask(std::move(third)), a);
     EXPECT_EQ(runTask(std::move(forced)), a);
     EXPECT_EQ(refreshRequests(), 1);
     EXPECT_EQ(storedSession().accessToken, a);
