@@ -111,7 +111,7 @@ QCoro::Task<QJsonValue> TolmChatClient::get(QString path, Query query, std::stop
         int status = 0;
         QByteArray body;
         try {
-            std::unique_ptr<HttpStream> reply = co_await m_transport.open(std::move(request));
+            std::unique_ptr<HttpStream> reply = co_await m_transport.open(std::move(request), cancellation);
             throwIfCancelled(cancellation);
             std::stop_callback stop(cancellation, [&reply] { reply->cancel(); });
             status = reply->status();
@@ -196,7 +196,7 @@ QCoro::Task<> TolmChatClient::stream(QString thread, TolmChatSend body, Receive 
 
         std::unique_ptr<HttpStream> reply;
         try {
-            reply = co_await m_transport.open(std::move(request));
+            reply = co_await m_transport.open(std::move(request), cancellation);
         } catch (const HttpTransportError& error) {
             rethrowTransport(error, cancellation);
         }

@@ -355,10 +355,16 @@ HttpTransport::HttpTransport(TimerFactory& timers, QObject* parent)
 
 HttpTransport::~HttpTransport() = default;
 
-QCoro::Task<std::unique_ptr<HttpStream>> HttpTransport::open(HttpRequest request) {
+QCoro::Task<std::unique_ptr<HttpStream>> HttpTransport::open(HttpRequest request,
+                                                             std::stop_token cancellation) {
     auto exchange = std::make_unique<HttpExchange>(*m_manager, m_timers, std::move(request));
-    while (!exchange->headArrived() && !exchange->finished()) {
-        co_await exchange->changed();
+    {
+        HttpExchange* waiting = exchange.get();
+        std::stop_callback stop(cancellation,
+                                [waiting] { waiting->fail(HttpTransportError::Kind::cancelled); });
+        while (!exchange->headArrived() && !exchange->finished()) {
+            co_await exchange->changed();
+        }
     }
     if (exchange->failure()) {
         throw HttpTransportError(*exchange->failure());

@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <utility>
 
 class QNetworkAccessManager;
@@ -109,8 +110,9 @@ public:
 
     // The whole reply, whatever its status. Throws HttpTransportError when there is no HTTP reply.
     QCoro::Task<HttpResponse> send(HttpRequest request);
-    // The reply as soon as its head has arrived; its body is read from the stream.
-    QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request);
+    // The reply as soon as its head has arrived; its body is read from the stream. A stop while waiting for
+    // the head aborts the transfer and fails with `cancelled`.
+    QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request, std::stop_token cancellation = {});
 
     // The headers that make a request carry credentials, for the redirect rule.
     static bool carriesCredentials(const HttpHeaders& headers);

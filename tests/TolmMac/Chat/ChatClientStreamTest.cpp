@@ -251,4 +251,18 @@ TEST_F(ChatClientStreamTest, CancellationMidStreamStopsReading) {
     EXPECT_EQ(types(), (QStringList{"start", "delta"}));
 }
 
+TEST_F(ChatClientStreamTest, StopBeforeTheReplyHeadEndsAtOnce) {
+    service.holdNext(QStringLiteral("/v1/chat/"));
+    std::stop_source stop;
+    Outcome outcome;
+    auto running = drive(send({}, stop.get_token()), outcome);
+    ASSERT_TRUE(waitUntil([&] { return service.heldCount() == 1; }));
+    stop.request_stop();
+    ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_THROW(std::rethrow_exception(outcome.error), tolm::Cancelled);
+    EXPECT_TRUE(events.isEmpty());
+    service.releaseHeld();
+}
+
 } // namespace
