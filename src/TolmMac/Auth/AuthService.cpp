@@ -191,8 +191,10 @@ QCoro::Task<AuthUser> AuthService::completeWebSignIn(QUrl callback, PKCEPair pkc
         if (error == QLatin1String("access_denied") || error == QLatin1String("user_cancelled_login")) {
             throw Cancelled();
         }
-        const auto description = items.find(QStringLiteral("error_description"));
-        throw UserFacingError(description != items.end() ? *description : notCompleted);
+        // A blank description would be a failure with nothing to show.
+        const QString description = items.value(QStringLiteral("error_description"));
+        throw UserFacingError(Text::trimmedWhitespaceAndNewlines(description).isEmpty() ? notCompleted
+                                                                                        : description);
     }
     const QString code = items.value(QStringLiteral("code"));
     if (code.isEmpty()) {

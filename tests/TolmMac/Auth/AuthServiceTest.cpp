@@ -446,6 +446,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "Provider is down."},
         WebCallbackRow{"OtherErrorAlone", "tolm://auth-callback?error=server_error",
                        "Sign-in did not complete. Try again."},
+        WebCallbackRow{"BlankDescription", "tolm://auth-callback?error=server_error&error_description=%20",
+                       "Sign-in did not complete. Try again."},
         WebCallbackRow{"OnlyDescription", "tolm://auth-callback#error_description=nope",
                        "Sign-in did not complete. Try again."},
         WebCallbackRow{"EmptyCode", "tolm://auth-callback?code=", "Sign-in did not complete. Try again."},
