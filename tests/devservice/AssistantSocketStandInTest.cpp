@@ -186,6 +186,22 @@ TEST_F(AssistantSocketStandInTest, HeldFramesWaitAndDroppedClientsGo) {
     EXPECT_EQ(standIn().connectionCount(), 0);
 }
 
+TEST_F(AssistantSocketStandInTest, AFrameWhoseSenderIsDroppedWhileItArrivesIsNotHandled) {
+    Client client;
+    signIn(client);
+    QObject::connect(&standIn(), &AssistantSocketStandIn::frameReceived, &standIn(),
+                     [this](const QJsonObject& frame) {
+                         if (frame.value("type") == QStringLiteral("send")) {
+                             standIn().dropConnections();
+                         }
+                     });
+    client.send(
+        {{"type", "send"}, {"requestId", "r1"}, {"text", "go"}, {"sessionId", standIn().sessionKey()}});
+    ASSERT_TRUE(waitUntil([&] { return client.socket.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(standIn().receivedFrames(QStringLiteral("send")).size(), 1);
+    EXPECT_FALSE(standIn().isBusy());
+}
+
 TEST_F(AssistantSocketStandInTest, APlainRequestIsToldToUpgrade) {
     QTcpSocket plain;
     plain.connectToHost(QHostAddress::LocalHost, service.server().port());

@@ -144,6 +144,7 @@ void AssistantSocketStandIn::accept() {
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString& text) { received(socket, text); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+            m_closeCodes.append(socket->closeCode());
             m_clients.removeIf([socket](const Client& client) { return client.socket == socket; });
             socket->deleteLater();
             Q_EMIT clientClosed();
@@ -152,8 +153,7 @@ void AssistantSocketStandIn::accept() {
 }
 
 void AssistantSocketStandIn::received(QWebSocket* socket, const QString& text) {
-    Client* from = client(socket);
-    if (!from) {
+    if (!client(socket)) {
         return;
     }
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
@@ -163,6 +163,11 @@ void AssistantSocketStandIn::received(QWebSocket* socket, const QString& text) {
     const QJsonObject frame = document.object();
     m_received.append(frame);
     Q_EMIT frameReceived(frame);
+    // A test may have dropped the sender meanwhile, and with it the list the client lived in.
+    Client* from = client(socket);
+    if (!from) {
+        return;
+    }
     if (!from->signedIn) {
         authenticate(*from, frame);
         return;

@@ -73,6 +73,8 @@ public:
     int refusedCount() const { return m_refused; }
     // Every readable text frame received from clients, in order, "auth" included.
     const QList<QJsonObject>& receivedFrames() const { return m_received; }
+    // The close code of every connection that has ended, in order (1006 when no close frame came).
+    const QList<int>& closeCodes() const { return m_closeCodes; }
     QList<QJsonObject> receivedFrames(const QString& type) const;
     void clearReceived() { m_received.clear(); }
 
@@ -117,6 +119,7 @@ private:
     QSet<QString> m_heldTypes;
     QList<std::pair<QPointer<QWebSocket>, QString>> m_held;
     QList<QJsonObject> m_received;
+    QList<int> m_closeCodes;
 };
 
 } // namespace tolm::devservice

@@ -137,6 +137,13 @@ TEST_F(AssistantSocketLoopbackTest, ARefusedTokenClosesAndTheNextTryGetsIn) {
     EXPECT_TRUE(waitUntil([&] { return connected(); }));
 }
 
+TEST_F(AssistantSocketLoopbackTest, DisableTellsTheServiceItIsGoingAway) {
+    connectLive();
+    socket->disable();
+    ASSERT_TRUE(waitUntil([&] { return !standIn().closeCodes().isEmpty(); }));
+    EXPECT_EQ(standIn().closeCodes(), QList<int>{1001});
+}
+
 TEST_F(AssistantSocketLoopbackTest, AMessageOverTwoMebibytesEndsTheConnection) {
     connectLive();
     standIn().pushBinary(QByteArray(16, '\0'));
