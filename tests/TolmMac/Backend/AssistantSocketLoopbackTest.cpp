@@ -96,6 +96,19 @@ TEST_F(AssistantSocketLoopbackTest, ATaskGetsItsStreamedReply) {
     EXPECT_EQ(sent.at(0).value("sessionId").toString(), standIn().sessionKey());
 }
 
+TEST_F(AssistantSocketLoopbackTest, AWrittenTaskStaysSendingUntilTheServiceAcceptsIt) {
+    connectLive();
+    standIn().holdFrames(QStringLiteral("accepted"));
+    const QString text = QString::fromUtf8("caf\u00e9 \U0001F600 ") + QString(30'000, u'x');
+    ASSERT_TRUE(socket->send(text));
+    ASSERT_TRUE(waitUntil([&] { return standIn().heldFrameCount() == 1; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(state().messages.size(), 1);
+    EXPECT_EQ(state().messages.at(0).delivery, AssistantMessage::Delivery::sending);
+    EXPECT_EQ(state().error, std::nullopt);
+    EXPECT_TRUE(state().busy);
+}
+
 TEST_F(AssistantSocketLoopbackTest, ADecisionIsAnsweredAndACancelStopsTheTask) {
     standIn().setDecisions(
         QJsonArray{QJsonObject{{"id", "d1"},
