@@ -157,6 +157,23 @@ TEST_F(AssistantSocketLoopbackTest, DisableTellsTheServiceItIsGoingAway) {
     EXPECT_EQ(standIn().closeCodes(), QList<int>{1001});
 }
 
+TEST_F(AssistantSocketLoopbackTest, AHandlerMayDisableTheSocketWhileAFrameIsDelivered) {
+    standIn().setScriptedReply(QStringLiteral("Done."));
+    connectLive();
+    int seen = 0;
+    socket->setEventHandler([&](const tolm::AssistantServerEvent&) {
+        if (++seen == 2) {
+            socket->disable();
+        }
+    });
+    ASSERT_TRUE(socket->send(QStringLiteral("go")));
+    ASSERT_TRUE(waitUntil([&] { return !standIn().closeCodes().isEmpty(); }));
+    EXPECT_EQ(standIn().closeCodes(), QList<int>{1001});
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(state(), tolm::AssistantConversationState());
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
 TEST_F(AssistantSocketLoopbackTest, AMessageOverTwoMebibytesEndsTheConnection) {
     connectLive();
     standIn().pushBinary(QByteArray(16, '\0'));
