@@ -2,6 +2,8 @@
 
 #include "TolmCore/Text.h"
 
+#include <QJsonArray>
+
 #include <algorithm>
 
 namespace tolm {
@@ -47,6 +49,19 @@ bool DecisionAnswer::isValid(const TerminalDecision& decision) const {
                            [&](const TerminalDecision::Choice& offered) { return offered.id == *choice; });
     }
     return false;
+}
+
+void DecisionAnswer::insertInto(QJsonObject& body) const {
+    if (answers) {
+        QJsonObject byQuestion;
+        for (auto entry = answers->cbegin(); entry != answers->cend(); ++entry) {
+            byQuestion.insert(entry.key(), QJsonArray::fromStringList(entry.value()));
+        }
+        body.insert(QStringLiteral("answers"), byQuestion);
+    }
+    if (choice) {
+        body.insert(QStringLiteral("choice"), *choice);
+    }
 }
 
 } // namespace tolm

@@ -2,6 +2,7 @@
 
 #include "TolmCore/TerminalDecision.h"
 
+#include <QJsonObject>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,8 @@ struct DecisionAnswer {
     static constexpr qsizetype maximumAnswerLength = 8000;
 
     bool isValid(const TerminalDecision& decision) const;
+    // Adds "answers" (question id to a list of strings) and "choice", each only when present.
+    void insertInto(QJsonObject& body) const;
 
     friend bool operator==(const DecisionAnswer&, const DecisionAnswer&) = default;
 };

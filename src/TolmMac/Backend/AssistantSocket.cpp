@@ -131,16 +131,7 @@ bool AssistantSocket::answer(const TerminalDecision& decision, const DecisionAns
         {QStringLiteral("sessionId"), *m_state.sessionKey},
         {QStringLiteral("decisionId"), decision.id},
     };
-    if (answer.answers) {
-        QJsonObject answers;
-        for (auto entry = answer.answers->cbegin(); entry != answer.answers->cend(); ++entry) {
-            answers.insert(entry.key(), QJsonArray::fromStringList(entry.value()));
-        }
-        frame.insert(QStringLiteral("answers"), answers);
-    }
-    if (answer.choice) {
-        frame.insert(QStringLiteral("choice"), *answer.choice);
-    }
+    answer.insertInto(frame);
     const QString id = decision.id;
     // An answer that never left must not stay "answering", or it could not be given again.
     const auto failed = [this, id] {

@@ -152,16 +152,7 @@ QCoro::Task<MacSnapshot> BackendClient::answer(PendingDecision decision, Decisio
                      {QStringLiteral("provider"), AssistantProviders::rawValue(decision.provider)},
                      {QStringLiteral("sessionId"), decision.sessionId},
                      {QStringLiteral("decisionId"), decision.decision.id}};
-    if (answer.answers) {
-        QJsonObject answers;
-        for (auto it = answer.answers->cbegin(); it != answer.answers->cend(); ++it) {
-            answers.insert(it.key(), QJsonArray::fromStringList(it.value()));
-        }
-        body.insert(QStringLiteral("answers"), answers);
-    }
-    if (answer.choice) {
-        body.insert(QStringLiteral("choice"), *answer.choice);
-    }
+    answer.insertInto(body);
     QByteArray reply;
     try {
         reply = co_await send(QByteArrayLiteral("POST"), QStringLiteral("mac/decisions/respond"), body,
