@@ -6,7 +6,7 @@ namespace {
 
 using namespace tolm;
 
-struct SessionSpec {
+struct SessionShape {
     QString deviceId = "d1";
     QString id = "s1";
     QString cwd = "/w/app";
@@ -15,15 +15,15 @@ struct SessionSpec {
     AssistantProvider provider = AssistantProvider::claude;
 };
 
-MacSession session(const SessionSpec& spec) {
+MacSession session(const SessionShape& shape) {
     MacSession made;
-    made.id = spec.id;
-    made.deviceId = spec.deviceId;
-    made.provider = spec.provider;
+    made.id = shape.id;
+    made.deviceId = shape.deviceId;
+    made.provider = shape.provider;
     made.title = "t";
-    made.cwd = spec.cwd;
-    made.state = spec.state;
-    made.connected = spec.connected;
+    made.cwd = shape.cwd;
+    made.state = shape.state;
+    made.connected = shape.connected;
     return made;
 }
 
