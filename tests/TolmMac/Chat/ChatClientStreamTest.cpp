@@ -4,6 +4,7 @@
 #include "TolmMac/Backend/BackendError.h"
 #include "TolmMac/Support/UserFacingError.h"
 #include "testsupport/Gate.h"
+#include "testsupport/ThrownBy.h"
 
 #include <QJsonDocument>
 
@@ -15,6 +16,7 @@ using tolm::TolmChatEvent;
 using tolm::devservice::ChatReplyScript;
 using tolm::testing::Gate;
 using tolm::testing::runTask;
+using tolm::testing::thrownBy;
 using tolm::testing::waitUntil;
 
 struct Outcome {
@@ -51,12 +53,8 @@ protected:
     }
     // Sends and returns the sentence of the UserFacingError it fails with.
     QString failure() {
-        try {
-            runTask(send());
-        } catch (const tolm::UserFacingError& error) {
-            return error.message();
-        }
-        return QStringLiteral("(no error)");
+        const auto error = thrownBy<tolm::UserFacingError>(send());
+        return error ? error->message() : QStringLiteral("(no error)");
     }
 
     tolm::TolmChatSend body{"a1b2c3d4-0000-4000-8000-000000000001",
@@ -131,23 +129,17 @@ TEST_F(ChatClientStreamTest, RepeatsThePostOnceWithAFreshToken) {
 
 TEST_F(ChatClientStreamTest, FailedStreamsAreWordedByStatusAlone) {
     service.failNext(QStringLiteral("/v1/chat/threads/"), 403, R"({"error":{"code":"x","message":"y"}})");
-    try {
-        runTask(send());
-        FAIL() << "no error";
-    } catch (const tolm::BackendError& error) {
-        EXPECT_EQ(error, tolm::BackendError(403, std::nullopt,
-                                            QStringLiteral("This account cannot open this chat.")));
-    }
+    const auto refused = thrownBy<tolm::BackendError>(send());
+    ASSERT_TRUE(refused) << "no error";
+    EXPECT_EQ(*refused,
+              tolm::BackendError(403, std::nullopt, QStringLiteral("This account cannot open this chat.")));
     service.failNext(QStringLiteral("/v1/chat/threads/"), 500,
                      R"({"error":{"code":"x","message":"Resting."}})");
-    try {
-        runTask(send());
-        FAIL() << "no error";
-    } catch (const tolm::BackendError& error) {
-        EXPECT_EQ(error,
-                  tolm::BackendError(500, std::nullopt,
-                                     QStringLiteral("Tolm could not complete that request. Try again.")));
-    }
+    const auto failed = thrownBy<tolm::BackendError>(send());
+    ASSERT_TRUE(failed) << "no error";
+    EXPECT_EQ(*failed,
+              tolm::BackendError(500, std::nullopt,
+                                 QStringLiteral("Tolm could not complete that request. Try again.")));
 }
 
 struct FailureRow {

@@ -3,6 +3,7 @@
 #include "TolmCore/Error.h"
 #include "TolmMac/Backend/BackendError.h"
 #include "TolmMac/Support/UserFacingError.h"
+#include "testsupport/ThrownBy.h"
 
 #include <QUrlQuery>
 
@@ -12,6 +13,7 @@ using tolm::BackendError;
 using tolm::TolmChatPage;
 using tolm::testing::ChatClientFixture;
 using tolm::testing::runTask;
+using tolm::testing::thrownBy;
 
 using ChatClientTest = ChatClientFixture;
 
@@ -147,12 +149,9 @@ TEST_F(ChatClientTest, HistoryWithManyFullSizeAttachmentsIsRead) {
 
 TEST_F(ChatClientTest, RefusesIdsThatAreNotUuidsBeforeAnyRequest) {
     const auto expectRefused = [](auto&& task) {
-        try {
-            runTask(std::move(task));
-            ADD_FAILURE() << "no error";
-        } catch (const tolm::UserFacingError& error) {
-            EXPECT_EQ(error.message(), QStringLiteral("This chat could not be opened."));
-        }
+        const auto error = thrownBy<tolm::UserFacingError>(std::move(task));
+        ASSERT_TRUE(error) << "no error";
+        EXPECT_EQ(error->message(), QStringLiteral("This chat could not be opened."));
     };
     expectRefused(client->messages(QStringLiteral("abc"), std::nullopt, {}));
     expectRefused(client->messages(QStringLiteral("../../auth/v1/user"), std::nullopt, {}));
@@ -177,13 +176,10 @@ TEST_F(ChatClientTest, RepeatsOnceWithAForcedTokenAfter401) {
 
 TEST_F(ChatClientTest, SecondUnauthorizedReplyIsTheSignInSentence) {
     service.chat().setAcceptedToken(QStringLiteral("neither"));
-    try {
-        runTask(client->threads(std::nullopt, {}));
-        FAIL() << "no error";
-    } catch (const BackendError& error) {
-        EXPECT_EQ(error, BackendError(401, QStringLiteral("unauthorized"),
-                                      QStringLiteral("Your Tolm sign-in expired. Sign in again.")));
-    }
+    const auto error = thrownBy<BackendError>(client->threads(std::nullopt, {}));
+    ASSERT_TRUE(error) << "no error";
+    EXPECT_EQ(*error, BackendError(401, QStringLiteral("unauthorized"),
+                                   QStringLiteral("Your Tolm sign-in expired. Sign in again.")));
     EXPECT_EQ(tokenCalls, (QList<bool>{false, true}));
     EXPECT_EQ(chatRequests().size(), 2);
 }
@@ -193,12 +189,9 @@ TEST_F(ChatClientTest, TokenSourceErrorsPassUnchangedAndNothingIsSent) {
         throw tolm::UserFacingError(QStringLiteral("Sign in to Tolm first."));
         co_return QString();
     });
-    try {
-        runTask(failing.threads(std::nullopt, {}));
-        FAIL() << "no error";
-    } catch (const tolm::UserFacingError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Sign in to Tolm first."));
-    }
+    const auto error = thrownBy<tolm::UserFacingError>(failing.threads(std::nullopt, {}));
+    ASSERT_TRUE(error) << "no error";
+    EXPECT_EQ(error->message(), QStringLiteral("Sign in to Tolm first."));
     EXPECT_TRUE(chatRequests().isEmpty());
 }
 
@@ -214,12 +207,9 @@ class ChatClientFailureTest : public ChatClientFixture, public ::testing::WithPa
 
 TEST_P(ChatClientFailureTest, FailedRepliesCarryTheirSentence) {
     service.failNext(QStringLiteral("/v1/chat/"), GetParam().status, GetParam().body);
-    try {
-        runTask(client->threads(std::nullopt, {}));
-        FAIL() << "no error";
-    } catch (const BackendError& error) {
-        EXPECT_EQ(error, GetParam().expected) << error.message().toStdString();
-    }
+    const auto error = thrownBy<BackendError>(client->threads(std::nullopt, {}));
+    ASSERT_TRUE(error) << "no error";
+    EXPECT_EQ(*error, GetParam().expected) << error->message().toStdString();
 }
 
 const QString forbidden = QStringLiteral("This account cannot open this chat.");
