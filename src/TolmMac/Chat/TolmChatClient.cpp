@@ -99,7 +99,6 @@ QCoro::Task<HttpRequest> TolmChatClient::request(QString path, Query query, bool
     throwIfCancelled(cancellation);
     request.idleTimeoutMilliseconds = requestTimeoutMilliseconds;
     request.totalTimeoutMilliseconds = resourceTimeoutMilliseconds;
-    request.maxResponseBytes = maxReplyBytes;
     co_return request;
 }
 
