@@ -38,6 +38,13 @@ QUuid freshToken() {
     return QUuid::createUuid();
 }
 
+// The thread with this id in the list, or nothing.
+const TolmChatThread* findThread(const QList<TolmChatThread>& threads, const QString& id) {
+    const auto found = std::find_if(threads.begin(), threads.end(),
+                                    [&id](const TolmChatThread& thread) { return thread.id == id; });
+    return found == threads.end() ? nullptr : &*found;
+}
+
 bool marksGoneChat(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -121,11 +128,8 @@ QString TolmChatStore::message(const std::exception_ptr& error) {
 
 QString TolmChatStore::title() const {
     QString candidate = newChatTitle;
-    for (const TolmChatThread& thread : m_threads) {
-        if (thread.id == m_selectedID) {
-            candidate = thread.displayTitle();
-            break;
-        }
+    if (const TolmChatThread* thread = findThread(m_threads, m_selectedID)) {
+        candidate = thread->displayTitle();
     }
     if (candidate.toLower() != newChatTitle.toLower()) {
         return candidate;
@@ -154,19 +158,13 @@ bool TolmChatStore::canAttach() const {
 }
 
 bool TolmChatStore::isNewLocalChat() const {
-    const bool listed = std::any_of(m_threads.begin(), m_threads.end(), [this](const TolmChatThread& thread) {
-        return thread.id == m_selectedID;
-    });
-    return !listed && m_messages.isEmpty();
+    return !findThread(m_threads, m_selectedID) && m_messages.isEmpty();
 }
 
 // A chat whose only messages are the user's own, none of them acknowledged: the service may never have
 // created it, so its answer "not found" says nothing about the text shown.
 bool TolmChatStore::neverReachedService() const {
-    const bool listed = std::any_of(m_threads.begin(), m_threads.end(), [this](const TolmChatThread& thread) {
-        return thread.id == m_selectedID;
-    });
-    return !listed && !m_messages.isEmpty() &&
+    return !findThread(m_threads, m_selectedID) && !m_messages.isEmpty() &&
            std::all_of(m_messages.begin(), m_messages.end(), [](const TolmChatMessage& message) {
                return message.seq == unconfirmedSeq && message.role == userRole &&
                       message.status == pendingStatus;
@@ -245,10 +243,7 @@ QCoro::Task<> TolmChatStore::select(TolmChatThread thread) {
         co_return;
     }
     leaveSelectedChat();
-    const bool listed =
-        std::any_of(m_threads.begin(), m_threads.end(),
-                    [&thread](const TolmChatThread& listedThread) { return listedThread.id == thread.id; });
-    if (!listed) {
+    if (!findThread(m_threads, thread.id)) {
         QList<TolmChatThread> threads = m_threads;
         threads.append(thread);
         assign(m_threads, std::move(threads));
@@ -415,25 +410,15 @@ QCoro::Task<> TolmChatStore::refreshThreads(bool more) {
     if (more) {
         threads = m_threads;
         for (const TolmChatThread& thread : page.threads) {
-            const bool listed =
-                std::any_of(threads.begin(), threads.end(),
-                            [&thread](const TolmChatThread& other) { return other.id == thread.id; });
-            if (!listed) {
+            if (!findThread(threads, thread.id)) {
                 threads.append(thread);
             }
         }
     } else {
         threads = page.threads;
-        const auto selected =
-            std::find_if(m_threads.begin(), m_threads.end(),
-                         [this](const TolmChatThread& thread) { return thread.id == m_selectedID; });
-        if (selected != m_threads.end()) {
-            const bool kept =
-                std::any_of(threads.begin(), threads.end(),
-                            [&selected](const TolmChatThread& thread) { return thread.id == selected->id; });
-            if (!kept) {
-                threads.append(*selected);
-            }
+        const TolmChatThread* selected = findThread(m_threads, m_selectedID);
+        if (selected && !findThread(threads, selected->id)) {
+            threads.append(*selected);
         }
     }
     assign(m_threads, std::move(threads));
