@@ -255,6 +255,14 @@ QWidget* padded(QWidget* item, int margin, int width = -1) {
     return holder;
 }
 
+// The layout of a holder whose widgets sit side by side, without margins.
+QHBoxLayout* sideBySide(QWidget* holder, int spacing) {
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
 QImage samplePicture() {
     QImage picture(120, 160, QImage::Format_ARGB32);
     QPainter painter(&picture);
@@ -313,9 +321,7 @@ std::unique_ptr<Sheet> componentsSheet() {
     sheet->add(QStringLiteral("empty state"), empty, 2);
 
     auto* dots = new QWidget;
-    auto* dotRow = new QHBoxLayout(dots);
-    dotRow->setContentsMargins(0, 0, 0, 0);
-    dotRow->setSpacing(14);
+    auto* dotRow = sideBySide(dots, 14);
     dotRow->addWidget(new StatusDot(Theme::Name::success));
     for (double progress : {0.0, 0.35, 0.7}) {
         auto* dot = new StatusDot(Theme::Name::accent, true);
@@ -326,9 +332,7 @@ std::unique_ptr<Sheet> componentsSheet() {
     sheet->add(QStringLiteral("status dots: plain, pulse 0 / 0.35 / 0.7"), dots);
 
     auto* pills = new QWidget;
-    auto* pillRow = new QHBoxLayout(pills);
-    pillRow->setContentsMargins(0, 0, 0, 0);
-    pillRow->setSpacing(8);
+    auto* pillRow = sideBySide(pills, 8);
     for (MacSessionState state :
          {MacSessionState::ready, MacSessionState::busy, MacSessionState::offline, MacSessionState::setup}) {
         auto* pill = new StatePill(state);
@@ -338,9 +342,7 @@ std::unique_ptr<Sheet> componentsSheet() {
     sheet->add(QStringLiteral("state pills"), pills, 2);
 
     auto* glyphs = new QWidget;
-    auto* glyphRow = new QHBoxLayout(glyphs);
-    glyphRow->setContentsMargins(0, 0, 0, 0);
-    glyphRow->setSpacing(12);
+    auto* glyphRow = sideBySide(glyphs, 12);
     for (AssistantProvider provider : AssistantProviders::allCases()) {
         glyphRow->addWidget(new ProviderGlyph(provider, 22));
         glyphRow->addWidget(new ProviderGlyph(provider, 40));
@@ -348,9 +350,7 @@ std::unique_ptr<Sheet> componentsSheet() {
     sheet->add(QStringLiteral("provider glyphs: claude, codex, zudivuv"), glyphs);
 
     auto* avatars = new QWidget;
-    auto* avatarRow = new QHBoxLayout(avatars);
-    avatarRow->setContentsMargins(0, 0, 0, 0);
-    avatarRow->setSpacing(12);
+    auto* avatarRow = sideBySide(avatars, 12);
     avatarRow->addWidget(
         new Avatar(AvatarUser{QStringLiteral("Ada Lovelace"), QStringLiteral("AL")}, 44, samplePicture()));
     avatarRow->addWidget(new Avatar(AvatarUser{QStringLiteral("Ada Lovelace"), QStringLiteral("AL")}, 44));
