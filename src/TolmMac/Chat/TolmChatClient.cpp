@@ -47,6 +47,18 @@ QByteArray mediaType(const std::optional<QByteArray>& contentType) {
     return type.trimmed().toLower();
 }
 
+// One page of the chat list, narrowed to `text` when searching and continuing after `cursor` when given.
+TolmChatClient::Query pageQuery(const std::optional<QString>& text, const std::optional<QString>& cursor) {
+    TolmChatClient::Query query{{QStringLiteral("limit"), QString::number(TolmChatClient::threadPageSize)}};
+    if (text) {
+        query.append({QStringLiteral("q"), *text});
+    }
+    if (cursor) {
+        query.append({QStringLiteral("cursor"), *cursor});
+    }
+    return query;
+}
+
 } // namespace
 
 TolmChatClient::TolmChatClient(HttpTransport& transport, QUrl baseURL, TokenSource token)
@@ -136,20 +148,14 @@ QCoro::Task<QJsonValue> TolmChatClient::get(QString path, Query query, std::stop
 
 QCoro::Task<TolmChatPage> TolmChatClient::threads(std::optional<QString> cursor,
                                                   std::stop_token cancellation) {
-    Query query{{QStringLiteral("limit"), QString::number(threadPageSize)}};
-    if (cursor) {
-        query.append({QStringLiteral("cursor"), *cursor});
-    }
-    co_return TolmChatPage::decode(co_await get(QStringLiteral("threads/page"), query, cancellation));
+    co_return TolmChatPage::decode(
+        co_await get(QStringLiteral("threads/page"), pageQuery(std::nullopt, cursor), cancellation));
 }
 
 QCoro::Task<TolmChatPage> TolmChatClient::searchThreads(QString text, std::optional<QString> cursor,
                                                         std::stop_token cancellation) {
-    Query query{{QStringLiteral("limit"), QString::number(threadPageSize)}, {QStringLiteral("q"), text}};
-    if (cursor) {
-        query.append({QStringLiteral("cursor"), *cursor});
-    }
-    co_return TolmChatPage::decode(co_await get(QStringLiteral("threads/page"), query, cancellation));
+    co_return TolmChatPage::decode(
+        co_await get(QStringLiteral("threads/page"), pageQuery(text, cursor), cancellation));
 }
 
 QCoro::Task<QList<TolmChatMessage>> TolmChatClient::messages(QString thread, std::optional<qint64> before,
