@@ -2,6 +2,7 @@
 
 #include "TolmCore/Base64.h"
 #include "TolmCore/FileDigest.h"
+#include "testsupport/SigningKeyPair.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,12 +10,12 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 using tolm::ConnectorManifestError;
 using tolm::ConnectorRelease;
 using tolm::ConnectorSetupPayload;
 using tolm::SemanticVersion;
+using tolm::testing::testKeys;
 namespace Verifier = tolm::ConnectorManifestVerifier;
 
 namespace tolm {
@@ -28,31 +29,6 @@ namespace {
 const QString releaseOrigin = QStringLiteral("https://releases.test");
 const QString serviceOrigin = QStringLiteral("https://service.test");
 const QString goodDigest = QString(64, u'a');
-
-struct KeyPair {
-    QByteArray publicKey = QByteArray(crypto_sign_PUBLICKEYBYTES, '\0');
-    QByteArray secretKey = QByteArray(crypto_sign_SECRETKEYBYTES, '\0');
-    KeyPair() {
-        if (sodium_init() < 0) {
-            throw std::runtime_error("libsodium could not start");
-        }
-        crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
-                            reinterpret_cast<unsigned char*>(secretKey.data()));
-    }
-    QByteArray sign(const QByteArray& message) const {
-        QByteArray signature(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(message.constData()),
-                             static_cast<unsigned long long>(message.size()),
-                             reinterpret_cast<const unsigned char*>(secretKey.constData()));
-        return signature;
-    }
-};
-
-const KeyPair& testKeys() {
-    static const KeyPair keys;
-    return keys;
-}
 
 QJsonObject validPayload() {
     return QJsonObject{
@@ -270,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                    signatureError},
         TamperCase{"signatureByAnotherKey",
                    [](Scenario& s) {
-                       const KeyPair other;
+                       const tolm::testing::SigningKeyPair other;
                        s.signature = other.sign(s.signedBytes());
                    },
                    signatureError},

@@ -11,6 +11,7 @@
 #include "TolmMac/Support/UserFacingError.h"
 #include "devservice/HttpServer.h"
 #include "testsupport/RunTask.h"
+#include "testsupport/SigningKeyPair.h"
 #include "testsupport/TemporaryFolder.h"
 
 #include <QDir>
@@ -22,7 +23,6 @@
 
 #include <gtest/gtest.h>
 #include <mutex>
-#include <sodium.h>
 #include <stop_token>
 
 namespace {
@@ -43,37 +43,12 @@ using tolm::devservice::HttpServer;
 using tolm::devservice::ServerReply;
 using tolm::devservice::ServerRequest;
 using tolm::testing::runTask;
+using tolm::testing::testKeys;
 
 const QString releaseOrigin = QStringLiteral("https://releases.example.test");
 const QString serviceOrigin = QStringLiteral("https://api.example.test");
 const QString scriptPath = QStringLiteral("/connect/tolm-setup.sh");
 const QString theCode = QStringLiteral("PAIR-7Q2-ZX9");
-
-struct KeyPair {
-    QByteArray publicKey = QByteArray(crypto_sign_PUBLICKEYBYTES, '\0');
-    QByteArray secretKey = QByteArray(crypto_sign_SECRETKEYBYTES, '\0');
-
-    KeyPair() {
-        if (sodium_init() < 0) {
-            std::abort();
-        }
-        crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
-                            reinterpret_cast<unsigned char*>(secretKey.data()));
-    }
-    QByteArray sign(const QByteArray& message) const {
-        QByteArray signature(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(message.constData()),
-                             static_cast<unsigned long long>(message.size()),
-                             reinterpret_cast<const unsigned char*>(secretKey.constData()));
-        return signature;
-    }
-};
-
-const KeyPair& testKeys() {
-    static const KeyPair keys;
-    return keys;
-}
 
 QString digestOf(const QByteArray& bytes) {
     return tolm::FileDigest::hexString(tolm::FileDigest::sha256Of(bytes));
