@@ -1,10 +1,10 @@
+#include "FakePairingCodeProvider.h"
 #include "Platform/FakeSystemInfo.h"
 #include "TolmCore/Error.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/Connector/AssistantDetector.h"
 #include "TolmMac/Connector/ConnectorService.h"
 #include "TolmMac/Support/HttpTransport.h"
-#include "TolmMac/Support/UserFacingError.h"
 #include "testsupport/RunTask.h"
 #include "testsupport/TemporaryFolder.h"
 
@@ -23,8 +23,9 @@ using tolm::AssistantInstalls;
 using tolm::AssistantProvider;
 using tolm::ConnectorPaths;
 using tolm::ConnectorService;
-using tolm::UserFacingError;
 using tolm::testing::runTask;
+using Provider = tolm::testing::FakePairingCodeProvider;
+using tolm::testing::pairingCode;
 using Environment = ConnectorService::Environment;
 
 // Stands in for the connector's runtime. Each run appends its arguments to "calls" and keeps its exact
@@ -41,8 +42,6 @@ if [ -f "$here/sleep-$command" ]; then sleep "$(cat "$here/sleep-$command")"; fi
 if [ -f "$here/status-$command" ]; then exit "$(cat "$here/status-$command")"; fi
 exit 0
 )SH";
-
-const QString theCode = QStringLiteral("PAIR-7Q2-ZX9");
 
 Environment applicationEnvironment() {
     return {{"HOME", "/somewhere/else"},
@@ -138,22 +137,6 @@ protected:
     AppEnvironment m_environment;
     mutable tolm::HttpTransport m_transport;
     tolm::FakeSystemInfo m_system;
-};
-
-// A provider that counts its calls and gives the code, or fails with a sentence of its own.
-struct Provider {
-    int calls = 0;
-    std::optional<QString> failure;
-
-    ConnectorService::PairingCodeProvider callback() {
-        return [this]() -> QCoro::Task<QString> {
-            ++calls;
-            if (failure) {
-                throw UserFacingError(*failure);
-            }
-            co_return theCode;
-        };
-    }
 };
 
 QString failureOf(const std::function<void()>& run) {
@@ -266,10 +249,10 @@ TEST_P(PairingSucceeds, StopsPairsWithTheCodeOnItsInputAndStartsAgain) {
     EXPECT_EQ(number, row.number);
     EXPECT_EQ(provider.calls, 1);
     EXPECT_EQ(calls(), (QStringList{"[stop]", QString("[pair][--backend][%1]").arg(row.backend), "[start]"}));
-    EXPECT_EQ(inputOf("pair"), theCode.toUtf8() + "\n");
+    EXPECT_EQ(inputOf("pair"), pairingCode.toUtf8() + "\n");
     EXPECT_EQ(environmentOf("pair"), environmentOf("start"));
     for (const QString& value : environmentOf("pair")) {
-        EXPECT_FALSE(value.contains(theCode));
+        EXPECT_FALSE(value.contains(pairingCode));
     }
 }
 
@@ -311,7 +294,7 @@ TEST_P(PairingFails, StartsTheConnectorAgainOnEveryPath) {
     const QString failure = failureOf([&] { runTask(connector->pairAgain(provider.callback())); });
 
     EXPECT_EQ(failure, row.failure);
-    EXPECT_FALSE(failure.contains(theCode));
+    EXPECT_FALSE(failure.contains(pairingCode));
     EXPECT_EQ(provider.calls, 1);
     QStringList expectedCalls;
     for (const QString& call : row.calls) {

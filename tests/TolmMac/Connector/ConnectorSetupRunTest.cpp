@@ -1,3 +1,4 @@
+#include "FakePairingCodeProvider.h"
 #include "Platform/FakeSystemInfo.h"
 #include "TolmCore/Base64.h"
 #include "TolmCore/ConnectorManifestError.h"
@@ -43,12 +44,13 @@ using tolm::devservice::HttpServer;
 using tolm::devservice::ServerReply;
 using tolm::devservice::ServerRequest;
 using tolm::testing::runTask;
+using Provider = tolm::testing::FakePairingCodeProvider;
+using tolm::testing::pairingCode;
 using tolm::testing::testKeys;
 
 const QString releaseOrigin = QStringLiteral("https://releases.example.test");
 const QString serviceOrigin = QStringLiteral("https://api.example.test");
 const QString scriptPath = QStringLiteral("/connect/tolm-setup.sh");
-const QString theCode = QStringLiteral("PAIR-7Q2-ZX9");
 
 QString digestOf(const QByteArray& bytes) {
     return tolm::FileDigest::hexString(tolm::FileDigest::sha256Of(bytes));
@@ -115,21 +117,6 @@ public:
 private:
     std::mutex m_lock;
     QList<ConnectorSetupEvent> m_events;
-};
-
-struct Provider {
-    int calls = 0;
-    std::optional<QString> failure;
-
-    ConnectorService::PairingCodeProvider callback() {
-        return [this]() -> QCoro::Task<QString> {
-            ++calls;
-            if (failure) {
-                throw UserFacingError(*failure);
-            }
-            co_return theCode;
-        };
-    }
 };
 
 ConnectorSetupResult okResult(const char* version) {
@@ -253,7 +240,7 @@ echo '{"type":"result","ok":true,"version":"1.4.2"}'
                                 }));
     EXPECT_EQ(m_provider.calls, 1);
     // The input was closed after the code: the script's `cat` ended.
-    EXPECT_EQ(record("input"), theCode.toUtf8() + "\n");
+    EXPECT_EQ(record("input"), pairingCode.toUtf8() + "\n");
 
     const QString folder = QString::fromUtf8(record("folder")).trimmed();
     EXPECT_EQ(QFileInfo(folder).absolutePath(), QFileInfo(m_temporary.path()).canonicalFilePath());
@@ -264,7 +251,7 @@ echo '{"type":"result","ok":true,"version":"1.4.2"}'
     const QByteArray environment = record("environment");
     EXPECT_TRUE(environment.contains("\nUSER=ada\n"));
     EXPECT_FALSE(environment.contains("SECRET"));
-    EXPECT_FALSE(environment.contains(theCode.toUtf8()));
+    EXPECT_FALSE(environment.contains(pairingCode.toUtf8()));
     EXPECT_TRUE(leftInTemporaryFolder().isEmpty());
 
     ASSERT_EQ(m_requests.size(), 2);
