@@ -414,10 +414,7 @@ ConnectorService::Environment ConnectorService::baseEnvironment() const {
 ConnectorService::Environment ConnectorService::setupEnvironment(const AssistantInstalls& assistants) const {
     Environment environment = baseEnvironment();
     environment.insert(QStringLiteral("PATH"),
-                       (AssistantDetector::searchFolders(m_paths.home()) +
-                        QStringList{QStringLiteral("/usr/bin"), QStringLiteral("/bin"),
-                                    QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
-                           .join(u':'));
+                       (AssistantDetector::searchFolders(m_paths.home()) << systemPath).join(u':'));
 
     const AssistantInstall claude = assistants.value(AssistantProvider::claude);
     if (claude.executable) {
