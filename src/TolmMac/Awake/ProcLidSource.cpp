@@ -1,27 +1,15 @@
 #include "TolmMac/Awake/ProcLidSource.h"
 
+#include "TolmCore/CappedFile.h"
 #include "TolmCore/TimerFactory.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace tolm {
 
 namespace {
 
 constexpr qint64 smallFileLimit = 64 * 1024;
-
-std::optional<QByteArray> readSmallFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.read(smallFileLimit + 1);
-    if (bytes.size() > smallFileLimit) {
-        return std::nullopt;
-    }
-    return bytes;
-}
 
 } // namespace
 
@@ -48,7 +36,7 @@ QStringList ProcLidSource::defaultLogindConfigFiles() {
 std::optional<bool> ProcLidSource::lidSwitchSuspends(const QStringList& files) {
     std::optional<QString> action;
     for (const QString& path : files) {
-        const auto bytes = readSmallFile(path);
+        const auto bytes = CappedFile::read(path, smallFileLimit);
         if (!bytes) {
             continue;
         }
@@ -77,7 +65,7 @@ std::optional<bool> ProcLidSource::lidSwitchSuspends(const QStringList& files) {
 std::optional<bool> ProcLidSource::readClosed() const {
     const QDir lids(m_directory);
     for (const QString& name : lids.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const auto bytes = readSmallFile(lids.filePath(name) + QStringLiteral("/state"));
+        const auto bytes = CappedFile::read(lids.filePath(name) + QStringLiteral("/state"), smallFileLimit);
         if (!bytes) {
             continue;
         }
