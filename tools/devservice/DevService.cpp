@@ -47,6 +47,16 @@ QList<ServerRequest> DevService::receivedRequests(const QString& path) const {
     return found;
 }
 
+QList<ServerRequest> DevService::receivedRequestsUnder(const QString& pathPrefix) const {
+    QList<ServerRequest> found;
+    for (const auto& request : m_received) {
+        if (request.path.startsWith(pathPrefix)) {
+            found.append(request);
+        }
+    }
+    return found;
+}
+
 bool DevService::intercept(const ServerRequest& request, ServerReply& reply) {
     m_received.append(request);
     for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {

@@ -65,6 +65,7 @@ public:
     // Every request received, in order, whatever was answered.
     const QList<ServerRequest>& receivedRequests() const { return m_received; }
     QList<ServerRequest> receivedRequests(const QString& path) const;
+    QList<ServerRequest> receivedRequestsUnder(const QString& pathPrefix) const;
     void clearReceived() { m_received.clear(); }
 
 private:

@@ -52,13 +52,7 @@ protected:
 
     // Requests that reached the service's own endpoints (sign-in traffic left out).
     QList<devservice::ServerRequest> serviceRequests() const {
-        QList<devservice::ServerRequest> found;
-        for (const auto& request : service.receivedRequests()) {
-            if (request.path.startsWith(QStringLiteral("/v1/"))) {
-                found.append(request);
-            }
-        }
-        return found;
+        return service.receivedRequestsUnder(QStringLiteral("/v1/"));
     }
 
     // The error a task failed with; the test fails when it did not fail with that type.

@@ -29,13 +29,7 @@ public:
     }
 
     QList<devservice::ServerRequest> chatRequests() const {
-        QList<devservice::ServerRequest> found;
-        for (const auto& request : service.receivedRequests()) {
-            if (request.path.startsWith(QStringLiteral("/v1/chat/"))) {
-                found.append(request);
-            }
-        }
-        return found;
+        return service.receivedRequestsUnder(QStringLiteral("/v1/chat/"));
     }
 
     static QJsonObject thread(const QString& id, const QString& title) {
