@@ -1,5 +1,7 @@
 #include "devservice/ChatStandIn.h"
 
+#include "devservice/ServiceError.h"
+
 #include <QJsonDocument>
 
 namespace tolm::devservice {
@@ -74,7 +76,8 @@ void ChatStandIn::resumeReply() {
 bool ChatStandIn::authorize(const ServerRequest& request, ServerReply& reply) const {
     const std::optional<QString> token = request.bearerToken();
     if (!token || token->isEmpty() || (m_acceptedToken && *token != *m_acceptedToken)) {
-        error(reply, 401, QStringLiteral("unauthorized"), QStringLiteral("The token is not valid."));
+        ServiceError::send(reply, 401, QStringLiteral("unauthorized"),
+                           QStringLiteral("The token is not valid."));
         return false;
     }
     return true;
@@ -87,7 +90,8 @@ void ChatStandIn::threadPage(const ServerRequest& request, ServerReply reply) {
     bool valid = false;
     const int limit = request.query.queryItemValue(QStringLiteral("limit"), QUrl::FullyDecoded).toInt(&valid);
     if (!valid || limit < 1) {
-        error(reply, 400, QStringLiteral("bad_request"), QStringLiteral("The limit is not valid."));
+        ServiceError::send(reply, 400, QStringLiteral("bad_request"),
+                           QStringLiteral("The limit is not valid."));
         return;
     }
     const QString search = request.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
@@ -119,14 +123,15 @@ void ChatStandIn::threadMessages(const ServerRequest& request, ServerReply reply
     }
     const QStringList parts = request.path.mid(chatPrefix.size()).split(u'/');
     if (parts.size() != 3 || parts.at(2) != u"messages") {
-        error(reply, 404, QStringLiteral("not_found"), QStringLiteral("No such endpoint."));
+        ServiceError::send(reply, 404, QStringLiteral("not_found"), QStringLiteral("No such endpoint."));
         return;
     }
     const QString threadId = parts.at(1);
     if (request.method == "POST") {
         m_sentBodies.append(request.body);
         if (m_scripts.empty()) {
-            error(reply, 500, QStringLiteral("no_reply"), QStringLiteral("No reply was scripted."));
+            ServiceError::send(reply, 500, QStringLiteral("no_reply"),
+                               QStringLiteral("No reply was scripted."));
             return;
         }
         ChatReplyScript script = std::move(m_scripts.front());
@@ -136,7 +141,8 @@ void ChatStandIn::threadMessages(const ServerRequest& request, ServerReply reply
         return;
     }
     if (!m_messages.contains(threadId)) {
-        error(reply, 404, QStringLiteral("thread_not_found"), QStringLiteral("This chat no longer exists."));
+        ServiceError::send(reply, 404, QStringLiteral("thread_not_found"),
+                           QStringLiteral("This chat no longer exists."));
         return;
     }
     const int limit = request.query.queryItemValue(QStringLiteral("limit")).toInt();
@@ -162,7 +168,8 @@ void ChatStandIn::taskActivity(const ServerRequest& request, ServerReply reply) 
     }
     const QStringList parts = request.path.mid(chatPrefix.size()).split(u'/');
     if (parts.size() != 3 || parts.at(2) != u"activity" || !m_activity.contains(parts.at(1))) {
-        error(reply, 404, QStringLiteral("task_not_found"), QStringLiteral("This task is not known."));
+        ServiceError::send(reply, 404, QStringLiteral("task_not_found"),
+                           QStringLiteral("This task is not known."));
         return;
     }
     reply.sendJson(200, {{"data", m_activity.value(parts.at(1))}});
@@ -184,10 +191,6 @@ void ChatStandIn::play(Running running) {
     } else {
         running.reply.end();
     }
-}
-
-void ChatStandIn::error(ServerReply& reply, int status, const QString& code, const QString& message) {
-    reply.sendJson(status, {{"error", QJsonObject{{"code", code}, {"message", message}}}});
 }
 
 } // namespace tolm::devservice

@@ -71,7 +71,6 @@ private:
     void threadMessages(const ServerRequest& request, ServerReply reply);
     void taskActivity(const ServerRequest& request, ServerReply reply);
     void play(Running running);
-    static void error(ServerReply& reply, int status, const QString& code, const QString& message);
 
     std::optional<QString> m_acceptedToken;
     QJsonArray m_threads;

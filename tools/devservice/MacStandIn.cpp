@@ -1,6 +1,7 @@
 #include "devservice/MacStandIn.h"
 
 #include "TolmCore/DecisionAnswer.h"
+#include "devservice/ServiceError.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>
@@ -208,7 +209,8 @@ MacAccount* MacStandIn::authorize(const ServerRequest& request, ServerReply& rep
     const std::optional<QString> token = request.bearerToken();
     const std::optional<QString> userId = token ? m_auth.userForAccessToken(*token) : std::nullopt;
     if (!userId) {
-        error(reply, 401, QStringLiteral("unauthorized"), QStringLiteral("The access token is not valid."));
+        ServiceError::send(reply, 401, QStringLiteral("unauthorized"),
+                           QStringLiteral("The access token is not valid."));
         return nullptr;
     }
     return &account(*userId);
@@ -239,24 +241,27 @@ void MacStandIn::device(const ServerRequest& request, ServerReply reply) {
                             : action == u"connection" ? QStringLiteral("enabled")
                                                       : QString();
     if (slash <= 0 || flagKey.isEmpty()) {
-        error(reply, 404, QStringLiteral("not_found"), QStringLiteral("Not found."));
+        ServiceError::send(reply, 404, QStringLiteral("not_found"), QStringLiteral("Not found."));
         return;
     }
     const QJsonValue flag = request.jsonBody().value(flagKey);
     if (!flag.isBool()) {
-        error(reply, 400, QStringLiteral("invalid_request"), QStringLiteral("Missing \"%1\".").arg(flagKey));
+        ServiceError::send(reply, 400, QStringLiteral("invalid_request"),
+                           QStringLiteral("Missing \"%1\".").arg(flagKey));
         return;
     }
     MacSnapshot& macs = account->macs;
     auto device = std::find_if(macs.devices.begin(), macs.devices.end(),
                                [&deviceId](const MacDevice& device) { return device.id == deviceId; });
     if (device == macs.devices.end()) {
-        error(reply, 404, QStringLiteral("device_not_found"), QStringLiteral("This Mac is not linked."));
+        ServiceError::send(reply, 404, QStringLiteral("device_not_found"),
+                           QStringLiteral("This Mac is not linked."));
         return;
     }
     if (flagKey == u"allow") {
         if (!device->pendingApproval) {
-            error(reply, 409, QStringLiteral("approval_missing"), QStringLiteral("No approval is pending."));
+            ServiceError::send(reply, 409, QStringLiteral("approval_missing"),
+                               QStringLiteral("No approval is pending."));
             return;
         }
         if (flag.toBool()) {
@@ -279,7 +284,8 @@ void MacStandIn::removeDevice(const ServerRequest& request, ServerReply reply) {
     }
     const QString deviceId = request.path.mid(devicesPrefix.size());
     if (!account->macs.device(deviceId)) {
-        error(reply, 404, QStringLiteral("device_not_found"), QStringLiteral("This Mac is not linked."));
+        ServiceError::send(reply, 404, QStringLiteral("device_not_found"),
+                           QStringLiteral("This Mac is not linked."));
         return;
     }
     forgetDevice(account->macs, deviceId);
@@ -312,12 +318,14 @@ void MacStandIn::select(const ServerRequest& request, ServerReply reply) {
                    item.id == sessionId;
         });
     if (session == macs.sessions.end()) {
-        error(reply, 404, QStringLiteral("session_not_found"), QStringLiteral("This session is not listed."));
+        ServiceError::send(reply, 404, QStringLiteral("session_not_found"),
+                           QStringLiteral("This session is not listed."));
         return;
     }
     const std::optional<MacDevice> device = macs.device(deviceId);
     if (!session->connected || (device && !device->connectionEnabled)) {
-        error(reply, 409, QStringLiteral("terminal_offline"), QStringLiteral("The Mac is offline."));
+        ServiceError::send(reply, 409, QStringLiteral("terminal_offline"),
+                           QStringLiteral("The Mac is offline."));
         return;
     }
     if (const auto current = macs.selected.constFind(*provider); current != macs.selected.constEnd()) {
@@ -328,8 +336,8 @@ void MacStandIn::select(const ServerRequest& request, ServerReply reply) {
                        item.id != sessionId;
             });
         if (busyElsewhere) {
-            error(reply, 409, QStringLiteral("terminal_busy"),
-                  QStringLiteral("The current task is running."));
+            ServiceError::send(reply, 409, QStringLiteral("terminal_busy"),
+                               QStringLiteral("The current task is running."));
             return;
         }
     }
@@ -353,22 +361,18 @@ void MacStandIn::respond(const ServerRequest& request, ServerReply reply) {
                    item.decision.id == body.value("decisionId").toString();
         });
     if (pending == macs.decisions.end()) {
-        error(reply, 409, QStringLiteral("decision_not_pending"),
-              QStringLiteral("This request is no longer waiting for an answer."));
+        ServiceError::send(reply, 409, QStringLiteral("decision_not_pending"),
+                           QStringLiteral("This request is no longer waiting for an answer."));
         return;
     }
     if (!answerIn(body, pending->decision)) {
-        error(reply, 400, QStringLiteral("invalid_answer"),
-              QStringLiteral("The answer does not fit the request."));
+        ServiceError::send(reply, 400, QStringLiteral("invalid_answer"),
+                           QStringLiteral("The answer does not fit the request."));
         return;
     }
     macs.decisions.erase(pending);
     m_answers.append(body);
     reply.sendJson(200, snapshotJson(macs));
-}
-
-void MacStandIn::error(ServerReply& reply, int status, const QString& code, const QString& message) {
-    reply.sendJson(status, {{"error", QJsonObject{{"code", code}, {"message", message}}}});
 }
 
 void MacStandIn::forgetDevice(MacSnapshot& macs, const QString& deviceId) {

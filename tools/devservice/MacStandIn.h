@@ -58,7 +58,6 @@ private:
     void select(const ServerRequest& request, ServerReply reply);
     void respond(const ServerRequest& request, ServerReply reply);
 
-    static void error(ServerReply& reply, int status, const QString& code, const QString& message);
     static void forgetDevice(MacSnapshot& macs, const QString& deviceId);
 
     AuthStandIn& m_auth;
