@@ -1,5 +1,7 @@
 #include "Gallery.h"
 
+#include "GallerySheet.h"
+#include "SessionsGallery.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Components/Avatar.h"
 #include "TolmMac/UI/Components/Card.h"
@@ -42,58 +44,6 @@ namespace tolm::gallery {
 
 namespace {
 
-constexpr qreal renderScale = 2;
-
-// A page of components, each under a caption, on the window's background.
-class Sheet final : public QWidget {
-public:
-    explicit Sheet(const QString& title, int columns = 3)
-        : m_columns(columns) {
-        setAutoFillBackground(true);
-        QPalette palette;
-        palette.setColor(QPalette::Window, Theme::panel());
-        setPalette(palette);
-        auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(24, 20, 24, 24);
-        outer->setSpacing(16);
-        auto* heading = new QLabel(title);
-        heading->setTextFormat(Qt::PlainText);
-        heading->setFont(Fonts::text(18, QFont::DemiBold));
-        heading->setStyleSheet(QStringLiteral("color: %1").arg(Theme::ink().name(QColor::HexArgb)));
-        outer->addWidget(heading);
-        m_grid = new QGridLayout;
-        m_grid->setHorizontalSpacing(28);
-        m_grid->setVerticalSpacing(18);
-        outer->addLayout(m_grid);
-        outer->addStretch(1);
-    }
-
-    void add(const QString& caption, QWidget* item, int span = 1) {
-        auto* cell = new QWidget;
-        auto* layout = new QVBoxLayout(cell);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(6);
-        auto* label = new QLabel(caption);
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(Fonts::text(11, QFont::Medium));
-        label->setStyleSheet(QStringLiteral("color: %1").arg(Theme::tertiary().name(QColor::HexArgb)));
-        layout->addWidget(label);
-        layout->addWidget(item, 0, Qt::AlignLeft | Qt::AlignTop);
-        if (m_column + span > m_columns) {
-            m_column = 0;
-            ++m_row;
-        }
-        m_grid->addWidget(cell, m_row, m_column, 1, span, Qt::AlignLeft | Qt::AlignTop);
-        m_column += span;
-    }
-
-private:
-    QGridLayout* m_grid = nullptr;
-    int m_columns;
-    int m_row = 0;
-    int m_column = 0;
-};
-
 // Paints with a function, at a fixed size.
 class Canvas final : public QWidget {
 public:
@@ -112,22 +62,6 @@ protected:
 private:
     std::function<void(QPainter&)> m_draw;
 };
-
-bool save(QWidget& sheet, const QString& path, QTextStream& log) {
-    sheet.show();
-    sheet.adjustSize();
-    QPixmap pixmap(sheet.size() * renderScale);
-    pixmap.setDevicePixelRatio(renderScale);
-    pixmap.fill(Qt::transparent);
-    sheet.render(&pixmap);
-    sheet.hide();
-    if (!pixmap.save(path)) {
-        log << "cannot write " << path << "\n";
-        return false;
-    }
-    log << path << "\n";
-    return true;
-}
 
 StyledButton* inState(StyledButton* button, const QString& state) {
     if (state == QLatin1String("pressed")) {
@@ -446,6 +380,7 @@ bool renderAll(const QString& folder, QTextStream& log) {
                       log) &&
                  ok;
         }
+        ok = renderSessionSheets(folder, QLatin1String(lookName), log) && ok;
     }
     return ok;
 }
