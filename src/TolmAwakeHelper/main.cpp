@@ -1,21 +1,28 @@
+#include "TolmAwakeHelperKit/AllowedUsersAuthority.h"
 #include "TolmAwakeHelperKit/AwakeHelperService.h"
 #include "TolmAwakeHelperKit/BootSession.h"
 #include "TolmAwakeHelperKit/ClientPolicy.h"
+#include "TolmAwakeHelperKit/FixedLidPolicy.h"
 #include "TolmAwakeHelperKit/HelperLog.h"
 #include "TolmAwakeHelperKit/HelperSocketServer.h"
 #include "TolmAwakeHelperKit/HoldJournal.h"
+#include "TolmAwakeHelperKit/LogindLidPolicy.h"
 #include "TolmAwakeHelperKit/PmsetSleepControl.h"
+#include "TolmAwakeHelperKit/PolkitHoldAuthority.h"
 #include "TolmAwakeHelperKit/ProcLidState.h"
 #include "TolmAwakeHelperKit/SysfsPowerSource.h"
 #include "TolmCore/SystemClock.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSet>
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -28,6 +35,9 @@ struct Options {
     QString stateDirectory = QStringLiteral("/var/lib/tolm-awake");
     QString sleepTool = QStringLiteral("/usr/libexec/tolm/tolm-sleep-tool");
     QStringList allowedClients;
+    // Test stand-ins for the system's answers: what a closed lid does now, and who may hold.
+    std::optional<QString> lidAction;
+    std::optional<QSet<qint64>> allowedUsers;
     QString powerSupplyDirectory = QStringLiteral("/sys/class/power_supply");
     QString thermalDirectory = QStringLiteral("/sys/class/thermal");
     QString lidDirectory = QStringLiteral("/proc/acpi/button/lid");
@@ -50,6 +60,14 @@ bool parseOptions(const QCoreApplication& application, Options& options) {
     const QCommandLineOption allowClient(QStringLiteral("allow-client"),
                                          QStringLiteral("An executable allowed to connect (repeatable)."),
                                          QStringLiteral("path"));
+    const QCommandLineOption lidAction(
+        QStringLiteral("lid-action"),
+        QStringLiteral("What a closed lid does now (suspend or ignore), in place of asking logind."),
+        QStringLiteral("action"));
+    const QCommandLineOption allowUid(
+        QStringLiteral("allow-uid"),
+        QStringLiteral("A user who may hold (repeatable), in place of asking the policy kit."),
+        QStringLiteral("uid"));
     const QCommandLineOption powerSupply(QStringLiteral("power-supply-dir"),
                                          QStringLiteral("Power supply tree."), QStringLiteral("dir"),
                                          options.powerSupplyDirectory);
@@ -71,7 +89,8 @@ bool parseOptions(const QCoreApplication& application, Options& options) {
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-    parser.addOptions({socket, stateDirectory, sleepTool, allowClient, powerSupply, thermal, lid, bootId});
+    parser.addOptions({socket, stateDirectory, sleepTool, allowClient, lidAction, allowUid, powerSupply,
+                       thermal, lid, bootId});
     if (!parser.parse(application.arguments())) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return false;
@@ -83,6 +102,25 @@ bool parseOptions(const QCoreApplication& application, Options& options) {
     options.stateDirectory = parser.value(stateDirectory);
     options.sleepTool = parser.value(sleepTool);
     options.allowedClients = parser.values(allowClient);
+    if (parser.isSet(lidAction)) {
+        options.lidAction = parser.value(lidAction);
+        if (options.lidAction != QStringLiteral("suspend") && options.lidAction != QStringLiteral("ignore")) {
+            std::fprintf(stderr, "--lid-action takes suspend or ignore\n");
+            return false;
+        }
+    }
+    if (parser.isSet(allowUid)) {
+        options.allowedUsers.emplace();
+        for (const QString& value : parser.values(allowUid)) {
+            bool ok = false;
+            const qint64 uid = value.toLongLong(&ok);
+            if (!ok || uid < 0 || uid > 0xFFFFFFFE) {
+                std::fprintf(stderr, "--allow-uid takes a numeric user id\n");
+                return false;
+            }
+            options.allowedUsers->insert(uid);
+        }
+    }
     options.powerSupplyDirectory = parser.value(powerSupply);
     options.thermalDirectory = parser.value(thermal);
     options.lidDirectory = parser.value(lid);
@@ -125,10 +163,12 @@ int activatedSocket() {
 
 int main(int argc, char** argv) {
     // Stop signals are taken from a descriptor on the event loop; they are blocked before any thread starts.
+    // Each of them would otherwise end the process with sleep still off.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) {
+        sigaddset(&stopSignals, signal);
+    }
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -143,9 +183,21 @@ int main(int argc, char** argv) {
     SysfsPowerSource power(options.powerSupplyDirectory, options.thermalDirectory);
     HoldJournal journal(options.stateDirectory);
     ProcLidState lid(options.lidDirectory);
+    std::unique_ptr<LidSwitchPolicy> lidPolicy;
+    if (options.lidAction) {
+        lidPolicy = std::make_unique<FixedLidPolicy>(*options.lidAction);
+    } else {
+        lidPolicy = std::make_unique<LogindLidPolicy>();
+    }
+    std::unique_ptr<HoldAuthorizing> authority;
+    if (options.allowedUsers) {
+        authority = std::make_unique<AllowedUsersAuthority>(*options.allowedUsers);
+    } else {
+        authority = std::make_unique<PolkitHoldAuthority>();
+    }
     const QString bootSession = BootSession::current(options.bootIdFile);
     AwakeHelperService service(
-        sleep, power, journal, lid, SystemClock::shared(), SystemClock::shared(), bootSession,
+        sleep, power, journal, lid, *lidPolicy, SystemClock::shared(), SystemClock::shared(), bootSession,
         [](int status) { QCoreApplication::exit(status); }, options.timing);
 
     const int signals = ::signalfd(-1, &stopSignals, SFD_NONBLOCK | SFD_CLOEXEC);
@@ -169,7 +221,7 @@ int main(int argc, char** argv) {
 
     service.recover();
 
-    HelperSocketServer server(service, ClientPolicy::make(options.allowedClients));
+    HelperSocketServer server(service, ClientPolicy::make(options.allowedClients), *authority);
     QString error;
     const int activated = activatedSocket();
     const bool listening = activated >= 0 ? server.adopt(activated, &error)

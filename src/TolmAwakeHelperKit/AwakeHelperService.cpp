@@ -3,6 +3,7 @@
 #include "TolmAwakeHelperKit/HelperLog.h"
 #include "TolmAwakeHelperKit/HoldJournal.h"
 #include "TolmAwakeHelperKit/LidSensing.h"
+#include "TolmAwakeHelperKit/LidSwitchPolicy.h"
 #include "TolmAwakeHelperKit/PowerSampling.h"
 #include "TolmAwakeHelperKit/SleepControlling.h"
 #include "TolmAwakeShared/AwakeHelperIdentity.h"
@@ -34,13 +35,14 @@ QByteArray logText(const QString& text) {
 } // namespace
 
 AwakeHelperService::AwakeHelperService(SleepControlling& sleep, PowerSampling& power, HoldJournal& journal,
-                                       LidSensing& lid, Clock& clock, TimerFactory& timers,
-                                       QString bootSession, std::function<void(int)> exitProcess,
-                                       Timing timing)
+                                       LidSensing& lid, LidSwitchPolicy& lidPolicy, Clock& clock,
+                                       TimerFactory& timers, QString bootSession,
+                                       std::function<void(int)> exitProcess, Timing timing)
     : m_sleep(sleep)
     , m_power(power)
     , m_journal(journal)
     , m_lid(lid)
+    , m_lidPolicy(lidPolicy)
     , m_clock(clock)
     , m_timers(timers)
     , m_bootSession(std::move(bootSession))
@@ -195,7 +197,11 @@ HelperServiceReply AwakeHelperService::release(const QString& holdId, const Help
         return reply(caller, QStringLiteral("Another hold is active."));
     }
     // A restoration under way keeps the reason the hold is really ending for.
-    end(m_restorePending && m_hold->restoreReason ? *m_hold->restoreReason : AwakeEndReason::released);
+    if (m_restorePending && m_hold->restoreReason) {
+        end(*m_hold->restoreReason, m_afterPendingRestoration);
+    } else {
+        end(AwakeEndReason::released);
+    }
     if (m_restorePending) {
         return reply(caller, QStringLiteral("Sleep could not be turned back on yet. Tolm will keep trying."));
     }
@@ -206,7 +212,11 @@ HelperServiceReply AwakeHelperService::status(const HelperCaller& caller) {
     return reply(caller);
 }
 
-void AwakeHelperService::end(AwakeEndReason reason) {
+HelperServiceReply AwakeHelperService::refusal(const QString& message) {
+    return reply(HelperCaller{-1}, message);
+}
+
+void AwakeHelperService::end(AwakeEndReason reason, Afterwards afterwards) {
     if (!m_hold) {
         return;
     }
@@ -228,6 +238,7 @@ void AwakeHelperService::end(AwakeEndReason reason) {
     } catch (const std::exception& error) {
         qCCritical(HelperLog::helper(), "could not restore sleep: %s", logText(describe(error)).constData());
         m_restorePending = true;
+        m_afterPendingRestoration = afterwards;
         m_lastEnd = AwakeEnd(reason, now());
         startPolicyTimer();
         return;
@@ -240,7 +251,7 @@ void AwakeHelperService::end(AwakeEndReason reason) {
     m_idleSince = m_clock.monotonicMilliseconds();
     stopPolicyTimer();
     qCInfo(HelperLog::helper(), "hold ended: %s", AwakeEndReasons::rawValue(reason).toUtf8().constData());
-    if (turnedSleepOn) {
+    if (turnedSleepOn && afterwards == Afterwards::sleepAsTheLidPolicySays) {
         sleepIfLidClosed();
     }
 }
@@ -248,7 +259,16 @@ void AwakeHelperService::end(AwakeEndReason reason) {
 void AwakeHelperService::sleepIfLidClosed() {
     // With sleep off, closing the lid put nothing to sleep; now that it is back on, nothing will until the
     // lid opens and closes again, so a closed machine would run on until its battery is empty.
+    // The system sleeps for a closed lid only where its lid policy says so (a docked machine, or one set
+    // to ignore the lid, stays up), and so does the daemon.
     if (m_lid.lidClosed() != true) {
+        return;
+    }
+    const auto action = m_lidPolicy.closedLidAction(m_power.read().onExternalPower);
+    if (action != LidSwitchPolicy::suspend) {
+        qCInfo(HelperLog::helper(),
+               "the lid is closed; the system's lid action is %s, so no sleep is asked for",
+               action ? qPrintable(HelperLog::loggable(*action)) : "unknown");
         return;
     }
     try {
@@ -288,7 +308,8 @@ void AwakeHelperService::tick() {
         return;
     }
     if (m_restorePending) {
-        end(m_hold->restoreReason.value_or(m_lastEnd ? m_lastEnd->reason : AwakeEndReason::failed));
+        end(m_hold->restoreReason.value_or(m_lastEnd ? m_lastEnd->reason : AwakeEndReason::failed),
+            m_afterPendingRestoration);
         return;
     }
     if (const auto limited = AwakePolicy::bounded(*m_hold, now())) {
@@ -351,7 +372,7 @@ void AwakeHelperService::recover() {
             assertSleepDisabled();
             startPolicyTimer();
         } else {
-            end(*decision.endReason);
+            end(*decision.endReason, Afterwards::staySwitchedOn);
         }
         return;
     }
@@ -370,7 +391,6 @@ void AwakeHelperService::restoreAfterUnreadableJournal() {
     }
     m_journal.remove();
     m_lastEnd = AwakeEnd(AwakeEndReason::failed, now());
-    sleepIfLidClosed();
 }
 
 void AwakeHelperService::startIdleWatch() {
@@ -414,7 +434,8 @@ bool AwakeHelperService::shutdown() {
         m_idleWatch->cancel();
     }
     if (m_hold) {
-        end(m_restorePending && m_hold->restoreReason ? *m_hold->restoreReason : AwakeEndReason::released);
+        end(m_restorePending && m_hold->restoreReason ? *m_hold->restoreReason : AwakeEndReason::released,
+            Afterwards::staySwitchedOn);
     }
     stopPolicyTimer();
     return !m_restorePending;

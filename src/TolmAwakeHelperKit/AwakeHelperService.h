@@ -18,6 +18,7 @@ namespace tolm {
 
 class HoldJournal;
 class LidSensing;
+class LidSwitchPolicy;
 class PowerSampling;
 class SleepControlling;
 
@@ -51,7 +52,7 @@ public:
     using Timing = AwakeHelperTiming;
 
     AwakeHelperService(SleepControlling& sleep, PowerSampling& power, HoldJournal& journal, LidSensing& lid,
-                       Clock& clock, TimerFactory& timers, QString bootSession,
+                       LidSwitchPolicy& lidPolicy, Clock& clock, TimerFactory& timers, QString bootSession,
                        std::function<void(int status)> exitProcess, Timing timing = Timing());
     ~AwakeHelperService();
     AwakeHelperService(const AwakeHelperService&) = delete;
@@ -62,6 +63,8 @@ public:
     HelperServiceReply hold(const QByteArray& request, const HelperCaller& caller);
     HelperServiceReply release(const QString& holdId, const HelperCaller& caller);
     HelperServiceReply status(const HelperCaller& caller);
+    // The answer to a caller that may not hold: the status without the hold's id, and the sentence.
+    HelperServiceReply refusal(const QString& message);
 
     // At start: resumes or ends a journalled hold.
     void recover();
@@ -83,7 +86,12 @@ public:
 private:
     double now() const;
     void apply(const AwakeHoldRequest& request, const HelperCaller& caller);
-    void end(AwakeEndReason reason);
+    // Whether the system is asked to sleep once sleep is back on with the lid closed: only for a hold that
+    // ends while the daemon runs, never at start-up (the system deals with a lid closed at boot) or on a
+    // stop signal (a restart or a shutdown is no reason to suspend).
+    enum class Afterwards { sleepAsTheLidPolicySays, staySwitchedOn };
+
+    void end(AwakeEndReason reason, Afterwards afterwards = Afterwards::sleepAsTheLidPolicySays);
     void assertSleepDisabled();
     void restoreAfterUnreadableJournal();
     void sleepIfLidClosed();
@@ -98,6 +106,7 @@ private:
     PowerSampling& m_power;
     HoldJournal& m_journal;
     LidSensing& m_lid;
+    LidSwitchPolicy& m_lidPolicy;
     Clock& m_clock;
     TimerFactory& m_timers;
     QString m_bootSession;
@@ -108,6 +117,7 @@ private:
     std::optional<AwakeEnd> m_lastEnd;
     int m_unreadableReads = 0;
     bool m_restorePending = false;
+    Afterwards m_afterPendingRestoration = Afterwards::staySwitchedOn;
     bool m_stopping = false;
     std::unique_ptr<Timer> m_policyTimer;
     int m_connections = 0;

@@ -1,5 +1,7 @@
 #include "TolmAwakeHelperKit/ClientPolicy.h"
 
+#include "TolmCore/CappedFile.h"
+
 #include <QFileInfo>
 
 #include <sys/socket.h>
@@ -48,6 +50,27 @@ std::optional<QString> ClientPolicy::executableOf(qint64 pid, const QString& pro
         return std::nullopt;
     }
     return path;
+}
+
+std::optional<quint64> ClientPolicy::startTimeOf(qint64 pid, const QString& procRoot) {
+    const auto stat = CappedFile::read(QStringLiteral("%1/%2/stat").arg(procRoot).arg(pid), 4096);
+    if (!stat) {
+        return std::nullopt;
+    }
+    // The command name in parentheses may hold spaces and parentheses itself; the fields follow the last one.
+    const qsizetype close = stat->lastIndexOf(')');
+    if (close < 0) {
+        return std::nullopt;
+    }
+    const QList<QByteArray> fields = stat->mid(close + 1).simplified().split(' ');
+    // The state is the third field of the line, the start time the twenty-second.
+    constexpr qsizetype startTimeIndex = 22 - 3;
+    if (fields.size() <= startTimeIndex) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const quint64 value = fields.at(startTimeIndex).toULongLong(&ok);
+    return ok && value > 0 ? std::optional<quint64>(value) : std::nullopt;
 }
 
 bool ClientPolicy::allowsExecutable(const QString& resolvedPath) const {

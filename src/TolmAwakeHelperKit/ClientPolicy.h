@@ -12,6 +12,8 @@ struct PeerCredentials {
     qint64 pid = 0;
     qint64 uid = 0;
     qint64 gid = 0;
+    // When the process started, in clock ticks since boot; 0 when unknown.
+    quint64 startTime = 0;
 };
 
 // Which programs may talk to the daemon: the application's executables, by their resolved paths.
@@ -24,6 +26,8 @@ public:
     static std::optional<PeerCredentials> credentials(int socketDescriptor);
     // The resolved path of the process's executable; absent when it is gone, unreadable or was replaced.
     static std::optional<QString> executableOf(qint64 pid, const QString& procRoot = QStringLiteral("/proc"));
+    // The process's start time (clock ticks since boot), which tells it from a later process of the same id.
+    static std::optional<quint64> startTimeOf(qint64 pid, const QString& procRoot = QStringLiteral("/proc"));
 
     bool allowsExecutable(const QString& resolvedPath) const;
     const QStringList& allowedExecutables() const { return m_allowed; }

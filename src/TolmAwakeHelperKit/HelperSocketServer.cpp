@@ -2,14 +2,19 @@
 
 #include "TolmAwakeHelperKit/AwakeHelperService.h"
 #include "TolmAwakeHelperKit/HelperLog.h"
+#include "TolmAwakeHelperKit/HoldAuthorizing.h"
+#include "TolmAwakeHelperKit/RefusalLog.h"
 #include "TolmAwakeShared/AwakeJSON.h"
 #include "TolmAwakeShared/HelperMessage.h"
 
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,29 +24,58 @@ namespace tolm {
 
 namespace {
 
-// A client that stops reading its replies is dropped rather than buffered for ever.
-constexpr qsizetype outgoingLimit = 1024 * 1024;
+constexpr qsizetype readChunk = 16384;
+// After the descriptors ran out even for the spare one, accepting waits this long instead of spinning.
+constexpr int acceptPauseMilliseconds = 100;
 
 QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+int openSpareDescriptor() {
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+int descriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return 1 << 20;
+    }
+    return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
+}
+
 } // namespace
 
 struct HelperSocketServer::Client {
+    quint64 serial = 0;
     int descriptor = -1;
     PeerCredentials credentials;
     HelperFrameReader reader;
+    std::deque<QByteArray> frames; // received, not yet handled
     QByteArray outgoing;
+    bool authorizing = false;
+    bool queued = false;
     std::unique_ptr<QSocketNotifier> readNotifier;
     std::unique_ptr<QSocketNotifier> writeNotifier;
 };
 
 HelperSocketServer::HelperSocketServer(AwakeHelperService& service, std::optional<ClientPolicy> policy,
-                                       QObject* parent)
+                                       HoldAuthorizing& authority, QObject* parent)
+    : HelperSocketServer(service, std::move(policy), authority, Limits(), parent) {}
+
+HelperSocketServer::HelperSocketServer(AwakeHelperService& service, std::optional<ClientPolicy> policy,
+                                       HoldAuthorizing& authority, Limits limits, QObject* parent)
     : QObject(parent)
     , m_service(service)
-    , m_policy(std::move(policy)) {}
+    , m_policy(std::move(policy))
+    , m_authority(authority)
+    , m_limits(limits)
+    , m_connectionCap(
+          std::max(1, std::min(limits.maximumConnections, descriptorLimit() - reservedDescriptors)))
+    , m_refusedConnections(new RefusalLog(&HelperLog::listener, QStringLiteral("connections"),
+                                          limits.refusalLogInterval, this))
+    , m_refusedCalls(
+          new RefusalLog(&HelperLog::listener, QStringLiteral("calls"), limits.refusalLogInterval, this)) {}
 
 HelperSocketServer::~HelperSocketServer() {
     while (!m_clients.empty()) {
@@ -51,9 +85,16 @@ HelperSocketServer::~HelperSocketServer() {
     if (m_listening >= 0) {
         ::close(m_listening);
     }
+    if (m_spareDescriptor >= 0) {
+        ::close(m_spareDescriptor);
+    }
     if (!m_boundPath.isEmpty()) {
         ::unlink(m_boundPath.toLocal8Bit().constData());
     }
+}
+
+qint64 HelperSocketServer::refusedConnections() const {
+    return m_refusedConnections->total();
 }
 
 bool HelperSocketServer::listen(const QString& path, QString* error) {
@@ -80,7 +121,7 @@ bool HelperSocketServer::listen(const QString& path, QString* error) {
         return false;
     }
     if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(descriptor, 16) != 0) {
+        ::listen(descriptor, SOMAXCONN) != 0) {
         *error = systemError();
         ::close(descriptor);
         return false;
@@ -105,93 +146,188 @@ bool HelperSocketServer::adopt(int listeningDescriptor, QString* error) {
 
 void HelperSocketServer::startServing(int descriptor) {
     m_listening = descriptor;
+    m_spareDescriptor = openSpareDescriptor();
     m_acceptNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
     connect(m_acceptNotifier, &QSocketNotifier::activated, this, [this] { acceptClients(); });
 }
 
 void HelperSocketServer::acceptClients() {
-    for (;;) {
+    // A few per turn: a flood of knockers must not keep the event loop from its timers and clients.
+    for (int accepted = 0; accepted < m_limits.acceptsPerTurn;) {
         const int descriptor = ::accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (descriptor < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) {
-                continue;
-            }
-            return;
-        }
-        PeerCredentials credentials;
-        if (!vet(descriptor, credentials)) {
-            ::close(descriptor);
+        if (descriptor >= 0) {
+            ++accepted;
+            admit(descriptor);
             continue;
         }
-        auto client = std::make_unique<Client>();
-        client->descriptor = descriptor;
-        client->credentials = credentials;
-        client->readNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
-        connect(client->readNotifier.get(), &QSocketNotifier::activated, this,
-                [this, descriptor] { readFrom(descriptor); });
-        m_clients.emplace(descriptor, std::move(client));
-        // Counted now, so that an idle check that runs next cannot end the process this client just reached.
-        m_service.connectionOpened();
+        if (errno == EINTR || errno == ECONNABORTED) {
+            continue;
+        }
+        if (errno == EMFILE || errno == ENFILE) {
+            shedOneConnection();
+        }
+        return;
     }
 }
 
-bool HelperSocketServer::vet(int descriptor, PeerCredentials& credentials) {
+void HelperSocketServer::shedOneConnection() {
+    // Out of descriptors: the spare one makes room to take the waiting connection off the queue and close
+    // it, so that the listening socket stops calling for attention.
+    if (m_spareDescriptor >= 0) {
+        ::close(m_spareDescriptor);
+        m_spareDescriptor = -1;
+        const int descriptor = ::accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor >= 0) {
+            ::close(descriptor);
+            m_refusedConnections->refused(QStringLiteral("the helper is out of file descriptors"));
+        }
+        m_spareDescriptor = openSpareDescriptor();
+        if (descriptor >= 0 && m_spareDescriptor >= 0) {
+            return;
+        }
+    }
+    m_acceptNotifier->setEnabled(false);
+    QPointer<QSocketNotifier> notifier(m_acceptNotifier);
+    QTimer::singleShot(acceptPauseMilliseconds, this, [this, notifier] {
+        if (m_spareDescriptor < 0) {
+            m_spareDescriptor = openSpareDescriptor();
+        }
+        if (notifier) {
+            notifier->setEnabled(true);
+        }
+    });
+}
+
+void HelperSocketServer::admit(int descriptor) {
+    PeerCredentials credentials;
+    std::optional<QString> refusal;
+    if (clientCount() >= m_connectionCap) {
+        refusal = QStringLiteral("%1 connections are open").arg(clientCount());
+    } else {
+        refusal = vet(descriptor, credentials);
+    }
+    if (refusal) {
+        ::close(descriptor);
+        m_refusedConnections->refused(*refusal);
+        return;
+    }
+    auto client = std::make_unique<Client>();
+    const quint64 serial = m_nextSerial++;
+    client->serial = serial;
+    client->descriptor = descriptor;
+    client->credentials = credentials;
+    client->readNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+    connect(client->readNotifier.get(), &QSocketNotifier::activated, this,
+            [this, serial] { readFrom(serial); });
+    m_clients.emplace(serial, std::move(client));
+    ++m_connectionsPerUser[credentials.uid];
+    // Counted now, so that an idle check that runs next cannot end the process this client just reached.
+    m_service.connectionOpened();
+}
+
+std::optional<QString> HelperSocketServer::vet(int descriptor, PeerCredentials& credentials) const {
     if (!m_policy) {
-        qCCritical(HelperLog::listener(), "refusing connection: no allowed client is configured");
-        return false;
+        return QStringLiteral("no allowed client is configured");
     }
     const auto peer = ClientPolicy::credentials(descriptor);
     if (!peer) {
-        qCCritical(HelperLog::listener(), "refusing connection: the peer's credentials could not be read");
-        return false;
+        return QStringLiteral("the peer's credentials could not be read");
+    }
+    if (m_connectionsPerUser.value(peer->uid) >= m_limits.maximumConnectionsPerUser) {
+        return QStringLiteral("user %1 has %2 connections open")
+            .arg(peer->uid)
+            .arg(m_limits.maximumConnectionsPerUser);
     }
     const auto executable = ClientPolicy::executableOf(peer->pid);
     if (!executable || !m_policy->allowsExecutable(*executable)) {
-        qCCritical(HelperLog::listener(),
-                   "refusing connection from process %lld: %s is not an allowed client",
-                   static_cast<long long>(peer->pid),
-                   HelperLog::loggable(executable.value_or(QStringLiteral("an unknown program")))
-                       .toUtf8()
-                       .constData());
-        return false;
+        return QStringLiteral("process %1: %2 is not an allowed client")
+            .arg(peer->pid)
+            .arg(HelperLog::loggable(executable.value_or(QStringLiteral("an unknown or replaced program"))));
     }
     credentials = *peer;
-    return true;
+    credentials.startTime = ClientPolicy::startTimeOf(peer->pid).value_or(0);
+    return std::nullopt;
 }
 
-void HelperSocketServer::readFrom(int descriptor) {
-    auto found = m_clients.find(descriptor);
-    if (found == m_clients.end()) {
+HelperSocketServer::Client* HelperSocketServer::find(quint64 serial) {
+    const auto found = m_clients.find(serial);
+    return found == m_clients.end() ? nullptr : found->second.get();
+}
+
+void HelperSocketServer::readFrom(quint64 serial) {
+    Client* client = find(serial);
+    if (!client) {
         return;
     }
-    Client& client = *found->second;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count > 0) {
-            client.reader.append(QByteArray(buffer, count));
-            while (auto payload = client.reader.next()) {
-                handle(client, *payload);
-                if (m_clients.find(descriptor) == m_clients.end()) {
-                    return;
-                }
-            }
-            if (client.reader.failed()) {
-                qCWarning(HelperLog::listener(),
-                          "closing a connection that sent an oversized or empty frame");
-                drop(descriptor);
-                return;
-            }
-            continue;
-        }
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            return;
-        }
-        drop(descriptor);
+    char buffer[readChunk];
+    const ssize_t count = ::read(client->descriptor, buffer, sizeof buffer);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
         return;
+    }
+    if (count <= 0) {
+        drop(serial);
+        return;
+    }
+    client->reader.append(QByteArray(buffer, count));
+    while (auto payload = client->reader.next()) {
+        client->frames.push_back(std::move(*payload));
+    }
+    if (client->reader.failed()) {
+        qCWarning(HelperLog::listener(), "closing a connection that sent an oversized or empty frame");
+        drop(serial);
+        return;
+    }
+    if (!client->frames.empty()) {
+        // Nothing more is read from this client until its frames are handled, one per turn.
+        client->readNotifier->setEnabled(false);
+        markReady(*client);
+    }
+}
+
+void HelperSocketServer::markReady(Client& client) {
+    if (client.queued) {
+        return;
+    }
+    client.queued = true;
+    m_ready.push_back(client.serial);
+    if (!m_turnScheduled) {
+        m_turnScheduled = true;
+        // A zero timer returns to the event loop first, so that timers and other sockets run between turns.
+        QTimer::singleShot(0, this, [this] {
+            m_turnScheduled = false;
+            serveTurn();
+        });
+    }
+}
+
+void HelperSocketServer::serveTurn() {
+    std::deque<quint64> turn;
+    turn.swap(m_ready);
+    for (const quint64 serial : turn) {
+        Client* client = find(serial);
+        if (!client) {
+            continue;
+        }
+        client->queued = false;
+        if (client->authorizing || client->frames.empty()) {
+            continue;
+        }
+        const QByteArray payload = std::move(client->frames.front());
+        client->frames.pop_front();
+        handle(*client, payload);
+        resume(serial);
+    }
+}
+
+void HelperSocketServer::resume(quint64 serial) {
+    Client* client = find(serial);
+    if (!client || client->authorizing) {
+        return;
+    }
+    if (!client->frames.empty()) {
+        markReady(*client);
+    } else {
+        client->readNotifier->setEnabled(true);
     }
 }
 
@@ -202,99 +338,136 @@ void HelperSocketServer::handle(Client& client, const QByteArray& payload) {
     } catch (const AwakeCodingError& error) {
         qCWarning(HelperLog::listener(), "closing a connection that sent a malformed request: %s",
                   HelperLog::loggable(error.description()).toUtf8().constData());
-        drop(client.descriptor);
+        drop(client.serial);
         return;
     }
-    const HelperCaller caller{client.credentials.uid};
-    HelperReply reply;
-    reply.id = request.id;
-    HelperServiceReply answer;
     switch (request.call) {
-    case HelperCall::helperInfo:
-        reply.data = QString::fromUtf8(m_service.helperInfo());
-        break;
-    case HelperCall::hold:
-        answer = m_service.hold(request.argument.value_or(QString()).toUtf8(), caller);
-        break;
-    case HelperCall::release:
-        answer = m_service.release(request.argument.value_or(QString()), caller);
-        break;
-    case HelperCall::status:
-        answer = m_service.status(caller);
-        break;
-    }
-    if (request.call != HelperCall::helperInfo) {
-        if (answer.data) {
-            reply.data = QString::fromUtf8(*answer.data);
+    case HelperCall::helperInfo: {
+        HelperReply info;
+        info.id = request.id;
+        info.data = QString::fromUtf8(m_service.helperInfo());
+        try {
+            send(client, HelperFrame::encode(AwakeJSON::encode(info)));
+        } catch (const AwakeCodingError&) {
+            drop(client.serial);
         }
-        reply.message = answer.message;
+        return;
     }
+    case HelperCall::status:
+        reply(client, request.id, m_service.status(HelperCaller{client.credentials.uid}));
+        return;
+    case HelperCall::hold:
+    case HelperCall::release: {
+        // The client's later frames wait until the authority has answered for this one.
+        client.authorizing = true;
+        const quint64 serial = client.serial;
+        QPointer<HelperSocketServer> self(this);
+        m_authority.authorize(client.credentials, [self, serial, request](bool allowed) {
+            if (self) {
+                self->answerAuthorized(serial, request, allowed);
+            }
+        });
+        return;
+    }
+    }
+}
+
+void HelperSocketServer::answerAuthorized(quint64 serial, const HelperRequest& request, bool allowed) {
+    Client* client = find(serial);
+    // A client that left while the authority was asked is gone for good; its request is not carried out.
+    if (!client) {
+        return;
+    }
+    client->authorizing = false;
+    const HelperCaller caller{client->credentials.uid};
+    if (!allowed) {
+        m_refusedCalls->refused(QStringLiteral("user %1 (process %2) may not hold")
+                                    .arg(client->credentials.uid)
+                                    .arg(client->credentials.pid));
+        reply(*client, request.id, m_service.refusal(notAllowedMessage));
+    } else if (request.call == HelperCall::hold) {
+        reply(*client, request.id, m_service.hold(request.argument.value_or(QString()).toUtf8(), caller));
+    } else {
+        reply(*client, request.id, m_service.release(request.argument.value_or(QString()), caller));
+    }
+    resume(serial);
+}
+
+void HelperSocketServer::reply(Client& client, qint64 requestId, const HelperServiceReply& answer) {
+    HelperReply message;
+    message.id = requestId;
+    if (answer.data) {
+        message.data = QString::fromUtf8(*answer.data);
+    }
+    message.message = answer.message;
     try {
-        send(client, HelperFrame::encode(AwakeJSON::encode(reply)));
+        send(client, HelperFrame::encode(AwakeJSON::encode(message)));
     } catch (const AwakeCodingError&) {
-        drop(client.descriptor);
+        drop(client.serial);
     }
 }
 
 void HelperSocketServer::send(Client& client, const QByteArray& frame) {
     client.outgoing.append(frame);
-    if (client.outgoing.size() > outgoingLimit) {
-        drop(client.descriptor);
+    if (client.outgoing.size() > m_limits.maximumUnreadReplies) {
+        qCWarning(HelperLog::listener(), "dropping a client that does not read its replies");
+        drop(client.serial);
         return;
     }
-    flush(client);
+    flush(client.serial);
 }
 
-void HelperSocketServer::flush(Client& client) {
-    while (!client.outgoing.isEmpty()) {
+void HelperSocketServer::flush(quint64 serial) {
+    Client* client = find(serial);
+    if (!client) {
+        return;
+    }
+    while (!client->outgoing.isEmpty()) {
         const ssize_t count =
-            ::send(client.descriptor, client.outgoing.constData(), client.outgoing.size(), MSG_NOSIGNAL);
+            ::send(client->descriptor, client->outgoing.constData(), client->outgoing.size(), MSG_NOSIGNAL);
         if (count > 0) {
-            client.outgoing.remove(0, count);
+            client->outgoing.remove(0, count);
             continue;
         }
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!client.writeNotifier) {
-                const int descriptor = client.descriptor;
-                client.writeNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Write);
-                connect(client.writeNotifier.get(), &QSocketNotifier::activated, this, [this, descriptor] {
-                    const auto found = m_clients.find(descriptor);
-                    if (found != m_clients.end()) {
-                        flush(*found->second);
-                    }
-                });
+            if (!client->writeNotifier) {
+                client->writeNotifier =
+                    std::make_unique<QSocketNotifier>(client->descriptor, QSocketNotifier::Write);
+                connect(client->writeNotifier.get(), &QSocketNotifier::activated, this,
+                        [this, serial] { flush(serial); });
             }
-            client.writeNotifier->setEnabled(true);
+            client->writeNotifier->setEnabled(true);
             return;
         }
-        drop(client.descriptor);
+        drop(serial);
         return;
     }
-    if (client.writeNotifier) {
-        client.writeNotifier->setEnabled(false);
+    if (client->writeNotifier) {
+        client->writeNotifier->setEnabled(false);
     }
 }
 
-void HelperSocketServer::drop(int descriptor) {
-    const auto found = m_clients.find(descriptor);
+void HelperSocketServer::drop(quint64 serial) {
+    const auto found = m_clients.find(serial);
     if (found == m_clients.end()) {
         return;
     }
     std::unique_ptr<Client> client = std::move(found->second);
     m_clients.erase(found);
-    client->readNotifier->setEnabled(false);
-    if (client->writeNotifier) {
-        client->writeNotifier->setEnabled(false);
-    }
     // The notifiers may be the senders of the signal being handled; let the event loop delete them.
+    client->readNotifier->setEnabled(false);
     client->readNotifier.release()->deleteLater();
     if (client->writeNotifier) {
+        client->writeNotifier->setEnabled(false);
         client->writeNotifier.release()->deleteLater();
     }
-    ::close(descriptor);
+    ::close(client->descriptor);
+    if (--m_connectionsPerUser[client->credentials.uid] <= 0) {
+        m_connectionsPerUser.remove(client->credentials.uid);
+    }
     m_service.connectionClosed();
 }
 

@@ -172,8 +172,8 @@ void HoldJournal::write(const AwakeHold& hold) {
     if (!file.valid()) {
         notWritten();
     }
-    const bool written =
-        ::fchmod(file.get(), 0600) == 0 && writeAll(file.get(), bytes) && ::fsync(file.get()) == 0;
+    const bool written = ::fchmod(file.get(), 0600) == 0 && writeAll(file.get(), bytes) &&
+                         syncToStorage(file.get(), Synced::file) == 0;
     if (!written || file.close() != 0) {
         file.close();
         ::unlinkat(folder.get(), temporary.constData(), 0);
@@ -183,10 +183,9 @@ void HoldJournal::write(const AwakeHold& hold) {
         ::unlinkat(folder.get(), temporary.constData(), 0);
         throw HelperCommandError(QStringLiteral("The hold journal could not be saved."));
     }
-    // Without this the rename itself may not survive a power loss.
-    if (::fsync(folder.get()) != 0) {
-        throw HelperCommandError(QStringLiteral("The hold journal could not be saved."));
-    }
+    // Without this the rename itself may not survive a power loss; the journal is in place either way, so
+    // a failure here does not fail the write.
+    syncToStorage(folder.get(), Synced::folder);
 }
 
 void HoldJournal::remove() {
@@ -196,12 +195,16 @@ void HoldJournal::remove() {
         return;
     }
     if (::unlinkat(folder.get(), journalName, 0) == 0) {
-        ::fsync(folder.get());
+        syncToStorage(folder.get(), Synced::folder);
     }
 }
 
 int HoldJournal::renameIntoPlace(int directoryDescriptor, const char* from, const char* to) {
     return ::renameat(directoryDescriptor, from, directoryDescriptor, to);
+}
+
+int HoldJournal::syncToStorage(int descriptor, Synced) {
+    return ::fsync(descriptor);
 }
 
 } // namespace tolm

@@ -29,9 +29,15 @@ public:
     // Deletes the journal; errors are ignored.
     virtual void remove();
 
+    // What is flushed to stable storage: the written file before its rename, the folder after the rename
+    // and after a removal.
+    enum class Synced { file, folder };
+
 protected:
     // The rename of a written temporary file over the journal; returns 0, or -1 with errno set.
     virtual int renameIntoPlace(int directoryDescriptor, const char* from, const char* to);
+    // Flushes the open file or folder to stable storage; returns 0, or -1 with errno set.
+    virtual int syncToStorage(int descriptor, Synced what);
 
 private:
     QString m_directory;

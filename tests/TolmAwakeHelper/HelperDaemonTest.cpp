@@ -162,6 +162,7 @@ protected:
         for (const QString& client : allowed.value_or(QStringList{QCoreApplication::applicationFilePath()})) {
             arguments << QStringLiteral("--allow-client") << client;
         }
+        arguments << QStringLiteral("--allow-uid") << QString::number(::geteuid());
         arguments << extra;
         log.clear();
         daemon = std::make_unique<QProcess>();

@@ -14,6 +14,7 @@ namespace {
 
 using namespace tolm;
 using tolm::testing::FakeLid;
+using tolm::testing::FakeLidPolicy;
 using tolm::testing::FakePower;
 using tolm::testing::FakeSleep;
 using tolm::testing::ManualClock;
@@ -30,12 +31,13 @@ protected:
     FakeSleep sleep;
     FakePower power;
     FakeLid lid;
+    FakeLidPolicy lidPolicy;
     TestJournal journal{QDir(folder.path()).filePath(QStringLiteral("state"))};
     QList<int> exits;
     std::unique_ptr<AwakeHelperService> service = makeService(QStringLiteral("boot-1"));
 
     std::unique_ptr<AwakeHelperService> makeService(const QString& boot) {
-        return std::make_unique<AwakeHelperService>(sleep, power, journal, lid, clock, clock, boot,
+        return std::make_unique<AwakeHelperService>(sleep, power, journal, lid, lidPolicy, clock, clock, boot,
                                                     [this](int status) { exits.append(status); });
     }
 
@@ -376,7 +378,8 @@ TEST_P(HoldServiceRecovery, ResumesOrEndsTheJournalledHold) {
         EXPECT_EQ(service->lastEnd()->reason, *GetParam().end);
         EXPECT_FALSE(sleep.disabled);
         EXPECT_FALSE(journal.exists());
-        EXPECT_EQ(sleep.sleepNowCalls, 1);
+        // The system deals with a lid closed at boot itself.
+        EXPECT_EQ(sleep.sleepNowCalls, 0);
     } else {
         EXPECT_TRUE(service->currentHold());
         EXPECT_TRUE(sleep.disabled);

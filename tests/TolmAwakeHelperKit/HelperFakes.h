@@ -3,6 +3,7 @@
 #include "TolmAwakeHelperKit/HelperCommandError.h"
 #include "TolmAwakeHelperKit/HoldJournal.h"
 #include "TolmAwakeHelperKit/LidSensing.h"
+#include "TolmAwakeHelperKit/LidSwitchPolicy.h"
 #include "TolmAwakeHelperKit/PowerSampling.h"
 #include "TolmAwakeHelperKit/SleepControlling.h"
 
@@ -57,6 +58,18 @@ class FakeLid final : public LidSensing {
 public:
     std::optional<bool> closed = false;
     std::optional<bool> lidClosed() override { return closed; }
+};
+
+// The system's lid action, with the external-power state of each question asked.
+class FakeLidPolicy final : public LidSwitchPolicy {
+public:
+    std::optional<QString> action = LidSwitchPolicy::suspend;
+    QList<bool> asked;
+
+    std::optional<QString> closedLidAction(bool onExternalPower) override {
+        asked.append(onExternalPower);
+        return action;
+    }
 };
 
 // A real journal whose writes or renames can be made to fail.

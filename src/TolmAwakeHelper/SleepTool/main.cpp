@@ -2,7 +2,8 @@
 //   tolm-sleep-tool -a disablesleep 1|0   mask or unmask the sleep targets until the next boot
 //   tolm-sleep-tool -g                    print "SleepDisabled 1" or "SleepDisabled 0"
 //   tolm-sleep-tool sleepnow              suspend now
-// It runs systemctl by its absolute path with a fixed argument list, never through a shell.
+// It runs systemctl, found on its PATH (the daemon gives it the system folders alone), with a fixed
+// argument list and environment, never through a shell.
 
 #include <array>
 #include <cstdio>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr const char* systemctl = "/usr/bin/systemctl";
+constexpr const char* systemctl = "systemctl";
 constexpr std::array<const char*, 5> sleepTargets{"sleep.target", "suspend.target", "hibernate.target",
                                                   "hybrid-sleep.target", "suspend-then-hibernate.target"};
 
@@ -44,7 +45,7 @@ int run(std::vector<std::string> arguments, std::string* output = nullptr) {
     char pathVariable[] = "PATH=/usr/bin:/bin:/usr/sbin:/sbin";
     char* environment[] = {pathVariable, nullptr};
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, systemctl, &actions, nullptr, argv.data(), environment);
+    const int spawned = ::posix_spawnp(&pid, systemctl, &actions, nullptr, argv.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
     if (output != nullptr) {
         ::close(pipeEnds[1]);

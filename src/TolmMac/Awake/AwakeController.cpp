@@ -314,9 +314,21 @@ QCoro::Task<> AwakeController::noteHelperEnded() {
     }
 }
 
+QCoro::Task<> AwakeController::refreshHelperState() {
+    QPointer<AwakeController> self(this);
+    const HelperState state = co_await m_helper.refreshedState();
+    if (self) {
+        setHelperState(state);
+    }
+}
+
 QCoro::Task<> AwakeController::refreshHelperStatus() {
     QPointer<AwakeController> self(this);
-    setHelperState(m_helper.state());
+    const HelperState state = co_await m_helper.refreshedState();
+    if (!self) {
+        co_return;
+    }
+    setHelperState(state);
     if (m_helperState.kind() != HelperState::Kind::enabled) {
         co_return;
     }
@@ -410,6 +422,8 @@ void AwakeController::installHelper() {
         if (state.kind() == HelperState::Kind::requiresApproval) {
             m_helper.openApprovalSettings();
         }
+        // The registration is read afresh in the background; the state follows when it is known.
+        refreshHelperState();
     } catch (...) {
         setLastError(describe(std::current_exception()));
         setHelperState(m_helper.state());

@@ -97,6 +97,7 @@ public:
     void installHelper();
     // Re-reads the helper's state and status and adopts a hold or last end it reports; never throws.
     QCoro::Task<> refreshHelperStatus();
+    QCoro::Task<> refreshHelperState();
 
     // Seconds left in the timed mode, never below 0.
     std::optional<double> remaining() const;

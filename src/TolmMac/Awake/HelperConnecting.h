@@ -15,8 +15,10 @@ class HelperConnecting {
 public:
     virtual ~HelperConnecting() = default;
 
-    // Derived afresh on every read; no daemon call.
+    // Derived afresh on every read from what is known of the registration; no daemon call, no waiting.
     virtual HelperState state() = 0;
+    // The state once the registration has been read afresh.
+    virtual QCoro::Task<HelperState> refreshedState() { co_return state(); }
     // Registers the daemon with the service manager and returns the state that follows; throws
     // UserFacingError when registration failed and the helper is not registered.
     virtual HelperState registerHelper() = 0;

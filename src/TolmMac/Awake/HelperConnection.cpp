@@ -219,6 +219,12 @@ HelperState HelperConnection::state() {
     }
 }
 
+QCoro::Task<HelperState> HelperConnection::refreshedState() {
+    QPointer<HelperConnection> self(this);
+    co_await m_registry.refresh();
+    co_return self ? state() : HelperState::notRegistered();
+}
+
 HelperState HelperConnection::registerHelper() {
     try {
         m_registry.registerService();

@@ -43,6 +43,7 @@ public:
     ~HelperConnection() override;
 
     HelperState state() override;
+    QCoro::Task<HelperState> refreshedState() override;
     HelperState registerHelper() override;
     void openApprovalSettings() override;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 namespace tolm {
 
@@ -16,6 +17,8 @@ public:
     virtual bool runsFromInstalledCopy() = 0;
     // The raw status value; values outside the four above are possible and read as not registered.
     virtual int status() = 0;
+    // Finishes when a fresh status has been read, for registries that read it in the background.
+    virtual QCoro::Task<> refresh() { co_return; }
     // Asks the service manager to register the helper; throws tolm::Error with the system's description.
     virtual void registerService() = 0;
     // Shows the user where the helper is allowed to run.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TolmMac/Awake/AwakeController.h"
+#include "TolmMac/Awake/CachedHelperRegistry.h"
 #include "TolmMac/Awake/HelperConnection.h"
 #include "TolmMac/Awake/LogindSleepInhibitor.h"
 #include "TolmMac/Awake/ProcLidSource.h"
@@ -22,7 +23,8 @@ public:
 
 private:
     QSettingsStore m_defaults;
-    SystemdHelperRegistry m_registry;
+    SystemdHelperRegistry m_systemd;
+    CachedHelperRegistry m_registry{m_systemd};
     HelperConnection m_helper;
     ProcLidSource m_lid;
     SysfsPowerMonitorSource m_power;

@@ -12,6 +12,7 @@ namespace {
 
 struct Run {
     bool started = false;
+    bool finished = false;
     int exitCode = -1;
     QString output;
     QString errorOutput;
@@ -44,7 +45,8 @@ Run runBlocking(const QString& program, const QStringList& arguments, int timeou
         process.waitForFinished(1000);
         return run;
     }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.finished = process.exitStatus() == QProcess::NormalExit;
+    run.exitCode = run.finished ? process.exitCode() : -1;
     run.output = QString::fromUtf8(process.readAllStandardOutput().left(64 * 1024));
     run.errorOutput = QString::fromUtf8(process.readAllStandardError().left(64 * 1024));
     return run;
@@ -83,6 +85,9 @@ int SystemdHelperRegistry::status() {
         m_options.timeoutMilliseconds);
     if (!run.started) {
         return static_cast<int>(Status::notFound);
+    }
+    if (!run.finished) {
+        throw Error(QStringLiteral("systemctl did not answer."));
     }
     return statusFromIsEnabled(run.output.section(u'\n', 0, 0));
 }

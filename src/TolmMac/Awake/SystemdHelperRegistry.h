@@ -8,7 +8,8 @@
 namespace tolm {
 
 // The helper's socket unit under systemd: enabled means registered and allowed; enabling it asks for an
-// administrator through the policy kit.
+// administrator through the policy kit. Its calls block while systemctl runs: keep them off the GUI thread
+// (CachedHelperRegistry).
 class SystemdHelperRegistry final : public HelperRegistry {
 public:
     struct Options {
@@ -24,6 +25,8 @@ public:
     explicit SystemdHelperRegistry(Options options);
 
     bool runsFromInstalledCopy() override;
+    // Throws tolm::Error when systemctl ran but did not finish in time or crashed: that says nothing about
+    // the helper.
     int status() override;
     void registerService() override;
     void openApprovalSettings() override {}

@@ -43,11 +43,16 @@ protected:
         socket = folder.filePath("awake.sock");
 
         daemon.setProgram(TOLM_HELPER_DAEMON);
-        daemon.setArguments({"--socket", socket, "--state-dir", folder.filePath("state"), "--sleep-tool",
-                             tool, "--allow-client", QCoreApplication::applicationFilePath(),
-                             "--power-supply-dir", folder.filePath("power"), "--thermal-dir",
-                             folder.filePath("thermal"), "--lid-dir", folder.filePath("lid"),
-                             "--boot-id-file", folder.filePath("boot_id")});
+        daemon.setArguments({"--socket",           socket,
+                             "--state-dir",        folder.filePath("state"),
+                             "--sleep-tool",       tool,
+                             "--allow-client",     QCoreApplication::applicationFilePath(),
+                             "--allow-uid",        QString::number(::geteuid()),
+                             "--lid-action",       "ignore",
+                             "--power-supply-dir", folder.filePath("power"),
+                             "--thermal-dir",      folder.filePath("thermal"),
+                             "--lid-dir",          folder.filePath("lid"),
+                             "--boot-id-file",     folder.filePath("boot_id")});
         daemon.start();
         ASSERT_TRUE(daemon.waitForStarted(10'000));
         ASSERT_TRUE(waitUntil([&] {
