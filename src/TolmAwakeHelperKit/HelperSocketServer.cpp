@@ -75,7 +75,13 @@ HelperSocketServer::HelperSocketServer(AwakeHelperService& service, std::optiona
     , m_refusedConnections(new RefusalLog(&HelperLog::listener, QStringLiteral("connections"),
                                           limits.refusalLogInterval, this))
     , m_refusedCalls(
-          new RefusalLog(&HelperLog::listener, QStringLiteral("calls"), limits.refusalLogInterval, this)) {}
+          new RefusalLog(&HelperLog::listener, QStringLiteral("calls"), limits.refusalLogInterval, this))
+    , m_turnTimer(new QTimer(this)) {
+    m_turnTimer->setSingleShot(true);
+    m_turnTimer->setTimerType(Qt::PreciseTimer);
+    m_turnTimer->setInterval(1);
+    connect(m_turnTimer, &QTimer::timeout, this, [this] { serveTurn(); });
+}
 
 HelperSocketServer::~HelperSocketServer() {
     while (!m_clients.empty()) {
@@ -290,13 +296,10 @@ void HelperSocketServer::markReady(Client& client) {
     }
     client.queued = true;
     m_ready.push_back(client.serial);
-    if (!m_turnScheduled) {
-        m_turnScheduled = true;
-        // A zero timer returns to the event loop first, so that timers and other sockets run between turns.
-        QTimer::singleShot(0, this, [this] {
-            m_turnScheduled = false;
-            serveTurn();
-        });
+    // A timer (not a posted call, which some event loops run before anything else) returns to the event
+    // loop between turns, so that the service's timers and the other sockets run in between.
+    if (!m_turnTimer->isActive()) {
+        m_turnTimer->start();
     }
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace tolm {
 
@@ -93,7 +94,7 @@ private:
     std::map<quint64, std::unique_ptr<Client>> m_clients;
     QHash<qint64, int> m_connectionsPerUser;
     std::deque<quint64> m_ready;
-    bool m_turnScheduled = false;
+    QTimer* m_turnTimer = nullptr;
 };
 
 } // namespace tolm

@@ -1,3 +1,4 @@
+#include "HelperDaemonFixture.h"
 #include "TolmAwakeShared/AwakeHelperStatus.h"
 #include "TolmAwakeShared/AwakeHold.h"
 #include "TolmAwakeShared/AwakeHoldRequest.h"
@@ -17,7 +18,9 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -27,175 +30,11 @@ using namespace tolm;
 using tolm::testing::TemporaryFolder;
 using tolm::testing::waitUntil;
 
-constexpr int realTimeLimit = 20000; // milliseconds; generous, the daemon answers at once
-
-// A client of the daemon's socket speaking the framed protocol, blocking with a real-time limit.
-class Client {
-public:
-    explicit Client(const QString& path) {
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray bytes = path.toLocal8Bit();
-        std::memcpy(address.sun_path, bytes.constData(), bytes.size());
-        m_connected = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~Client() { ::close(m_fd); }
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
-
-    bool connected() const { return m_connected; }
-
-    void sendRaw(const QByteArray& bytes) {
-        qsizetype sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t count = ::send(m_fd, bytes.constData() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (count <= 0) {
-                return;
-            }
-            sent += count;
-        }
-    }
-
-    // The next reply, or absent when the daemon closed the connection.
-    std::optional<HelperReply> receive() {
-        const auto header = readExactly(HelperFrame::headerSize);
-        if (!header) {
-            return std::nullopt;
-        }
-        const quint32 length = qFromBigEndian<quint32>(header->constData());
-        const auto payload = readExactly(length);
-        if (!payload) {
-            return std::nullopt;
-        }
-        return AwakeJSON::decode<HelperReply>(*payload);
-    }
-
-    std::optional<HelperReply> call(HelperCall call, std::optional<QString> argument = std::nullopt) {
-        sendRaw(HelperFrame::encode(AwakeJSON::encode(HelperRequest{++m_nextId, call, std::move(argument)})));
-        return receive();
-    }
-
-    // True when the daemon closed the connection without answering.
-    bool closedByPeer() { return !readExactly(1).has_value(); }
-
-private:
-    std::optional<QByteArray> readExactly(qsizetype size) {
-        QByteArray bytes;
-        while (bytes.size() < size) {
-            pollfd entry{m_fd, POLLIN, 0};
-            if (::poll(&entry, 1, realTimeLimit) <= 0) {
-                return std::nullopt;
-            }
-            char buffer[65536];
-            const ssize_t count =
-                ::recv(m_fd, buffer, std::min<qsizetype>(sizeof buffer, size - bytes.size()), 0);
-            if (count <= 0) {
-                return std::nullopt;
-            }
-            bytes.append(buffer, count);
-        }
-        return bytes;
-    }
-
-    int m_fd = -1;
-    bool m_connected = false;
-    qint64 m_nextId = 0;
-};
-
-AwakeHelperStatus statusOf(const std::optional<HelperReply>& reply) {
-    EXPECT_TRUE(reply && reply->data);
-    return AwakeJSON::decode<AwakeHelperStatus>(reply && reply->data ? reply->data->toUtf8() : QByteArray());
-}
-
-QString holdRequest(const QUuid& id) {
-    return QString::fromUtf8(
-        AwakeJSON::encode(AwakeHoldRequest(id, std::nullopt, 300, 20, QStringLiteral("Lid-closed mode"))));
-}
-
-// The real daemon in a temporary folder with the fake sleep tool and a fake sysfs tree.
-class HelperDaemon : public ::testing::Test {
-protected:
-    TemporaryFolder folder;
-    std::unique_ptr<QProcess> daemon;
-    QByteArray log;
-
-    void SetUp() override {
-        folder.write(QStringLiteral("tool/state"), "0\n");
-        QFile::copy(QStringLiteral(TOLM_FAKE_SLEEP_TOOL), path(QStringLiteral("tool/pmset")));
-        QFile(path(QStringLiteral("tool/pmset")))
-            .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                            QFileDevice::ReadGroup | QFileDevice::ExeGroup);
-        folder.write(QStringLiteral("sys/power_supply/BAT0/type"), "Battery\n");
-        folder.write(QStringLiteral("sys/power_supply/BAT0/capacity"), "80\n");
-        folder.write(QStringLiteral("sys/power_supply/BAT0/status"), "Discharging\n");
-        folder.write(QStringLiteral("sys/power_supply/AC/type"), "Mains\n");
-        folder.write(QStringLiteral("sys/power_supply/AC/online"), "1\n");
-        QDir().mkpath(path(QStringLiteral("sys/thermal")));
-        folder.write(QStringLiteral("sys/lid/LID0/state"), "state:      open\n");
-        folder.write(QStringLiteral("boot_id"), "boot-a\n");
-        QDir().mkpath(path(QStringLiteral("state")));
-        QFile::setPermissions(path(QStringLiteral("state")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-
-    void TearDown() override {
-        if (daemon && daemon->state() != QProcess::NotRunning) {
-            daemon->kill();
-            daemon->waitForFinished(realTimeLimit);
-        }
-    }
-
-    QString path(const QString& relative) const { return folder.filePath(relative); }
-    QString socketPath() const { return path(QStringLiteral("helper.sock")); }
-    QByteArray sleepState() const { return folder.read(QStringLiteral("tool/state")).trimmed(); }
-    bool journalExists() const { return QFileInfo::exists(path(QStringLiteral("state/awake-hold.json"))); }
-
-    void start(QStringList extra = {}, std::optional<QStringList> allowed = std::nullopt) {
-        QStringList arguments{QStringLiteral("--socket"),           socketPath(),
-                              QStringLiteral("--state-dir"),        path(QStringLiteral("state")),
-                              QStringLiteral("--sleep-tool"),       path(QStringLiteral("tool/pmset")),
-                              QStringLiteral("--power-supply-dir"), path(QStringLiteral("sys/power_supply")),
-                              QStringLiteral("--thermal-dir"),      path(QStringLiteral("sys/thermal")),
-                              QStringLiteral("--lid-dir"),          path(QStringLiteral("sys/lid")),
-                              QStringLiteral("--boot-id-file"),     path(QStringLiteral("boot_id"))};
-        for (const QString& client : allowed.value_or(QStringList{QCoreApplication::applicationFilePath()})) {
-            arguments << QStringLiteral("--allow-client") << client;
-        }
-        arguments << QStringLiteral("--allow-uid") << QString::number(::geteuid());
-        arguments << extra;
-        log.clear();
-        daemon = std::make_unique<QProcess>();
-        daemon->setProcessChannelMode(QProcess::SeparateChannels);
-        QObject::connect(daemon.get(), &QProcess::readyReadStandardError,
-                         [this] { log += daemon->readAllStandardError(); });
-        daemon->start(QStringLiteral(TOLM_AWAKE_HELPER), arguments);
-        ASSERT_TRUE(daemon->waitForStarted(realTimeLimit));
-        ASSERT_TRUE(waitUntil([this] { return log.contains("helper 1.0.0 ready"); }, realTimeLimit))
-            << log.constData();
-    }
-
-    // Waits for the daemon's end and returns its exit status.
-    int finished() {
-        EXPECT_TRUE(waitUntil([this] { return daemon->state() == QProcess::NotRunning; }, realTimeLimit));
-        return daemon->exitStatus() == QProcess::NormalExit ? daemon->exitCode() : -1;
-    }
-
-    void killDaemon() {
-        daemon->kill();
-        finished();
-    }
-
-    QUuid holdOnce() {
-        Client client(socketPath());
-        const QUuid id = QUuid::createUuid();
-        const auto reply = client.call(HelperCall::hold, holdRequest(id));
-        EXPECT_TRUE(reply);
-        EXPECT_EQ(reply->message, std::nullopt);
-        EXPECT_TRUE(statusOf(reply).active);
-        return id;
-    }
-};
+using tolm::testing::Client;
+using tolm::testing::HelperDaemon;
+using tolm::testing::holdRequest;
+using tolm::testing::statusOf;
+constexpr int realTimeLimit = Client::realTimeLimit;
 
 TEST_F(HelperDaemon, HoldsReportsAndReleases) {
     start();

@@ -423,6 +423,7 @@ TEST_F(HoldService, BoundsAJournalledLeaseFromAClockSetBack) {
 
 TEST_F(HoldService, TurnsSleepBackOnAfterAnUnreadableJournal) {
     sleep.disabled = true;
+    lid.closed = true;
     QDir().mkpath(journal.directory());
     folder.write(QStringLiteral("state/awake-hold.json"), "{\"holdId\":");
 
@@ -437,6 +438,8 @@ TEST_F(HoldService, TurnsSleepBackOnAfterAnUnreadableJournal) {
     EXPECT_FALSE(sleep.disabled);
     EXPECT_FALSE(journal.exists());
     EXPECT_EQ(service->lastEnd()->reason, AwakeEndReason::failed);
+    // At start-up the system deals with a closed lid itself.
+    EXPECT_EQ(sleep.sleepNowCalls, 0);
 }
 
 TEST_F(HoldService, ExitsWhenIdleForTwoMinutes) {
@@ -466,7 +469,9 @@ TEST_F(HoldService, StaysWhileAClientIsConnectedOrAHoldRuns) {
 
 TEST_F(HoldService, ShutdownRestoresSleepAndRefusesNewHolds) {
     service->hold(request(QUuid::createUuid()), alice);
+    lid.closed = true;
     EXPECT_TRUE(service->shutdown());
+    EXPECT_EQ(sleep.sleepNowCalls, 0);
     EXPECT_EQ(service->lastEnd()->reason, AwakeEndReason::released);
     EXPECT_FALSE(sleep.disabled);
     EXPECT_EQ(service->hold(request(QUuid::createUuid()), alice).message, "The helper is stopping.");
@@ -480,6 +485,137 @@ TEST_F(HoldService, ShutdownReportsAPendingRestoration) {
     EXPECT_TRUE(journal.exists());
     EXPECT_EQ(journal.read()->restoreReason, AwakeEndReason::released);
     EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+// How a running hold ends with the lid closed, under the system's lid action for the present state.
+enum class Ending { release, lease, heat, renewalBelowTheFloor };
+
+struct SleepAfterEndRow {
+    const char* name;
+    Ending ending;
+    std::optional<bool> lidClosed;
+    std::optional<QString> lidAction;
+    bool onExternalPower;
+    bool asksForSleep;
+    friend void PrintTo(const SleepAfterEndRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class HoldServiceSleepAfterEnd : public HoldService,
+                                 public ::testing::WithParamInterface<SleepAfterEndRow> {};
+
+TEST_P(HoldServiceSleepAfterEnd, AsksForSleepOnlyWhereTheSystemWouldSuspend) {
+    const SleepAfterEndRow& row = GetParam();
+    power.reading = {PowerReading::Battery::charge(50), row.onExternalPower, false};
+    const QUuid id = QUuid::createUuid();
+    service->hold(request(id, 60), alice);
+    lid.closed = row.lidClosed;
+    lidPolicy.action = row.lidAction;
+    switch (row.ending) {
+    case Ending::release:
+        service->release(AwakeJSON::uuidText(id), alice);
+        break;
+    case Ending::lease:
+        clock.advance(60'000);
+        break;
+    case Ending::heat:
+        power.reading.thermalCritical = true;
+        clock.advance(15'000);
+        break;
+    case Ending::renewalBelowTheFloor:
+        service->hold(request(id, 60, 60), alice);
+        break;
+    }
+    ASSERT_FALSE(service->currentHold());
+    EXPECT_FALSE(sleep.disabled);
+    EXPECT_EQ(sleep.sleepNowCalls, row.asksForSleep ? 1 : 0);
+    if (row.lidClosed == true) {
+        EXPECT_EQ(lidPolicy.asked, QList<bool>{row.onExternalPower});
+    } else {
+        EXPECT_TRUE(lidPolicy.asked.isEmpty());
+    }
+}
+
+const std::optional<QString> suspend = LidSwitchPolicy::suspend;
+const std::optional<QString> ignore = QStringLiteral("ignore");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HoldServiceSleepAfterEnd,
+    ::testing::Values(
+        SleepAfterEndRow{"releaseSuspend", Ending::release, true, suspend, false, true},
+        SleepAfterEndRow{"releaseIgnore", Ending::release, true, ignore, false, false},
+        SleepAfterEndRow{"releaseLock", Ending::release, true, QStringLiteral("lock"), true, false},
+        SleepAfterEndRow{"releasePolicyUnknown", Ending::release, true, std::nullopt, false, false},
+        SleepAfterEndRow{"releaseLidOpen", Ending::release, false, suspend, false, false},
+        SleepAfterEndRow{"releaseNoLid", Ending::release, std::nullopt, suspend, false, false},
+        SleepAfterEndRow{"leaseSuspendOnPower", Ending::lease, true, suspend, true, true},
+        SleepAfterEndRow{"leaseIgnore", Ending::lease, true, ignore, true, false},
+        SleepAfterEndRow{"heatSuspend", Ending::heat, true, suspend, true, true},
+        SleepAfterEndRow{"renewalBelowTheFloorSuspend", Ending::renewalBelowTheFloor, true, suspend, false,
+                         true},
+        SleepAfterEndRow{"renewalBelowTheFloorIgnore", Ending::renewalBelowTheFloor, true, ignore, false,
+                         false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HoldService, ARenewalThatRaisesTheFloorAboveTheChargeEndsTheHoldAtOnce) {
+    power.reading = {PowerReading::Battery::charge(50), false, false};
+    const QUuid id = QUuid::createUuid();
+    EXPECT_EQ(service->hold(request(id, 300, 20), alice).message, std::nullopt);
+    const auto reply = service->hold(request(id, 300, 60), alice);
+    EXPECT_EQ(reply.message, "Lid-closed mode ended: The battery reached your low-battery limit.");
+    EXPECT_FALSE(service->currentHold());
+    EXPECT_EQ(service->lastEnd()->reason, AwakeEndReason::batteryFloor);
+    EXPECT_FALSE(sleep.disabled);
+    EXPECT_FALSE(journal.exists());
+}
+
+TEST_F(HoldService, AFirstJournalWriteThatFailsAfterTheFileIsInPlaceLeavesNoJournal) {
+    journal.failAfterPlacing = true;
+    const auto reply = service->hold(request(QUuid::createUuid()), alice);
+    EXPECT_EQ(reply.message, "The hold journal could not be saved.");
+    EXPECT_FALSE(service->currentHold());
+    EXPECT_FALSE(journal.exists());
+    EXPECT_TRUE(sleep.sets.isEmpty());
+}
+
+TEST_F(HoldService, AResumedHoldSetsSleepOffAgainAtOnce) {
+    journal.write(holdRecord(QStringLiteral("boot-1"), now() + 200));
+    sleep.disabled = false;
+    service->recover();
+    EXPECT_TRUE(service->currentHold());
+    EXPECT_TRUE(sleep.disabled);
+    EXPECT_EQ(sleep.sets, QList<bool>{true});
+}
+
+TEST_F(HoldService, AFailedRestorationAfterARecoveredHoldEndsIsRetriedUntilItSucceeds) {
+    lid.closed = true;
+    sleep.disabled = true;
+    sleep.failSetting = true;
+    journal.write(holdRecord(QStringLiteral("boot-0"), now() + 200));
+    service->recover();
+    EXPECT_TRUE(service->restorePending());
+    EXPECT_EQ(journal.read()->restoreReason, AwakeEndReason::restartRecovery);
+    clock.advance(15'000);
+    clock.advance(15'000);
+    EXPECT_TRUE(service->restorePending());
+    EXPECT_TRUE(sleep.disabled);
+    sleep.failSetting = false;
+    clock.advance(15'000);
+    EXPECT_FALSE(service->restorePending());
+    EXPECT_FALSE(service->currentHold());
+    EXPECT_FALSE(sleep.disabled);
+    EXPECT_FALSE(journal.exists());
+    EXPECT_EQ(service->lastEnd()->reason, AwakeEndReason::restartRecovery);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    // An ending that began at start-up asks for no sleep when it finally succeeds.
+    EXPECT_EQ(sleep.sleepNowCalls, 0);
+}
+
+TEST_F(HoldService, ARefusalHidesTheHoldId) {
+    service->hold(request(QUuid::createUuid()), alice);
+    const auto reply = service->refusal(QStringLiteral("No."));
+    EXPECT_EQ(reply.message, "No.");
+    EXPECT_TRUE(statusOf(reply).active);
+    EXPECT_EQ(statusOf(reply).holdId, std::nullopt);
 }
 
 TEST_F(HoldService, DescribesItself) {

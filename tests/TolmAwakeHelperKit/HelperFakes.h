@@ -8,6 +8,7 @@
 #include "TolmAwakeHelperKit/SleepControlling.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace tolm::testing {
 
@@ -78,8 +79,12 @@ public:
     using HoldJournal::HoldJournal;
 
     bool failWrites = false;
+    bool failAfterPlacing = false; // the file is in place, then the write fails
     bool failRenames = false;
+    std::optional<Synced> failSyncOf;
     int writes = 0;
+    // Each sync and rename in order: "file", "folder", "rename".
+    QStringList steps;
 
     void write(const AwakeHold& hold) override {
         ++writes;
@@ -87,15 +92,27 @@ public:
             throw HelperCommandError(QStringLiteral("The hold journal could not be written."));
         }
         HoldJournal::write(hold);
+        if (failAfterPlacing) {
+            throw HelperCommandError(QStringLiteral("The hold journal could not be saved."));
+        }
     }
 
 protected:
     int renameIntoPlace(int directory, const char* from, const char* to) override {
+        steps.append(QStringLiteral("rename"));
         if (failRenames) {
             errno = EIO;
             return -1;
         }
         return HoldJournal::renameIntoPlace(directory, from, to);
+    }
+    int syncToStorage(int descriptor, Synced what) override {
+        steps.append(what == Synced::file ? QStringLiteral("file") : QStringLiteral("folder"));
+        if (failSyncOf == what) {
+            errno = EIO;
+            return -1;
+        }
+        return HoldJournal::syncToStorage(descriptor, what);
     }
 };
 

@@ -41,7 +41,11 @@ public:
     HelperState state() override { return currentState; }
     HelperState registerHelper() override {
         ++registrations;
-        return onRegister ? onRegister() : currentState;
+        // Registering changes what the service manager reports afterwards.
+        if (onRegister) {
+            currentState = onRegister();
+        }
+        return currentState;
     }
     void openApprovalSettings() override { ++approvalSettingsOpened; }
 
