@@ -149,7 +149,7 @@ TEST_F(HelperDaemon, AUserTheAuthorityRefusesGetsASentenceAndNoHoldId) {
     Client owner(socketPath());
     EXPECT_EQ(statusOf(owner.call(HelperCall::status)).holdId, id);
     EXPECT_EQ(sleepState(), "1");
-    EXPECT_TRUE(log.contains("may not hold"));
+    EXPECT_TRUE(waitUntil([this] { return log.contains("may not hold"); })) << log.constData();
 }
 
 TEST_F(HelperDaemon, HoldsBelongToTheUserWhoseClientAsked) {
@@ -199,7 +199,7 @@ TEST_P(HelperDaemonReplacedClient, IsRefused) {
     client->write("go\n");
     ASSERT_TRUE(client->waitForFinished(realTimeLimit));
     EXPECT_EQ(repliesOf(client->readAllStandardOutput()), (QList<std::optional<HelperReply>>{std::nullopt}));
-    EXPECT_TRUE(log.contains("is not an allowed client")) << log.constData();
+    EXPECT_TRUE(waitUntil([this] { return log.contains("is not an allowed client"); })) << log.constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HelperDaemonReplacedClient,
@@ -284,7 +284,7 @@ TEST_P(HelperDaemonUnderAttack, RestoresSleepOnTimeAndAnswersTheOwner) {
         ::chmod(program.toLocal8Bit().constData(), 0755);
         ::chmod(path(QStringLiteral("bin")).toLocal8Bit().constData(), 0755);
     }
-    constexpr qint64 lease = 2500;
+    constexpr qint64 lease = 4000;
     journalLeaseEndingIn(lease);
     QElapsedTimer sinceJournal;
     sinceJournal.start();

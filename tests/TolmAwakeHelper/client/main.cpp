@@ -70,14 +70,14 @@ int pipeline(const QString& socket) {
                 return 1;
             }
         }
+        if (first) {
+            std::printf("pipelining\n");
+            std::fflush(stdout);
+        }
         for (int index = 0; index < batch; ++index) {
             if (!client.receive()) {
                 return 1;
             }
-        }
-        if (first) {
-            std::printf("pipelining\n");
-            std::fflush(stdout);
         }
     }
 }
