@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -377,8 +378,13 @@ void HelperSocketServer::handle(Client& client, const QByteArray& payload) {
 
 void HelperSocketServer::answerAuthorized(quint64 serial, const HelperRequest& request, bool allowed) {
     Client* client = find(serial);
-    // A client that left while the authority was asked is gone for good; its request is not carried out.
     if (!client) {
+        return;
+    }
+    // A client that hung up while the authority was asked is gone; its request is not carried out.
+    pollfd entry{client->descriptor, POLLRDHUP, 0};
+    if (::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+        drop(serial);
         return;
     }
     client->authorizing = false;

@@ -2,6 +2,7 @@
 #include "TolmAwakeHelperKit/BootSession.h"
 #include "TolmAwakeHelperKit/ClientPolicy.h"
 #include "TolmAwakeHelperKit/HelperLog.h"
+#include "TolmAwakeHelperKit/LogindLidPolicy.h"
 #include "TolmAwakeHelperKit/PmsetSleepControl.h"
 #include "TolmAwakeHelperKit/ProcLidState.h"
 #include "TolmAwakeHelperKit/ProcessRunner.h"
@@ -12,7 +13,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -286,5 +289,138 @@ TEST_F(Journal, RefusesAFolderOthersCanWriteOrALinkedJournal) {
     EXPECT_FALSE(QFileInfo(journal.file()).isSymLink());
     EXPECT_EQ(folder.read(QStringLiteral("elsewhere.json")), original);
 }
+
+} // namespace
+
+namespace {
+
+TEST_F(Journal, SyncsTheFileBeforeTheRenameAndTheFolderAfterItAndAfterARemoval) {
+    journal.write(hold());
+    EXPECT_EQ(journal.steps, (QStringList{"file", "rename", "folder"}));
+    journal.steps.clear();
+    journal.remove();
+    EXPECT_EQ(journal.steps, QStringList{"folder"});
+}
+
+TEST_F(Journal, AFailedFolderSyncStillSavesButAFailedFileSyncWritesNothing) {
+    journal.failSyncOf = HoldJournal::Synced::folder;
+    const AwakeHold saved = hold();
+    EXPECT_NO_THROW(journal.write(saved));
+    EXPECT_EQ(journal.read(), saved);
+
+    journal.failSyncOf = HoldJournal::Synced::file;
+    try {
+        journal.write(hold(QStringLiteral("second")));
+        FAIL() << "no error";
+    } catch (const HelperCommandError& error) {
+        EXPECT_EQ(error.message(), "The hold journal could not be written.");
+    }
+    EXPECT_EQ(journal.read(), saved);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("awake-hold.json")});
+}
+
+struct UnsafeFolderRow {
+    const char* name;
+    std::function<void(const TemporaryFolder&, const QString& directory)> arrange;
+    friend void PrintTo(const UnsafeFolderRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class JournalFolder : public Journal, public ::testing::WithParamInterface<UnsafeFolderRow> {};
+
+TEST_P(JournalFolder, IsRefusedForReadingAndWriting) {
+    if (::geteuid() != 0 && std::string(GetParam().name) == "ownedByAnotherUser") {
+        GTEST_SKIP() << "needs root to give the folder to a second user";
+    }
+    journal.write(hold());
+    GetParam().arrange(folder, journal.directory());
+    EXPECT_EQ(journal.read(), std::nullopt);
+    EXPECT_THROW(journal.write(hold()), HelperCommandError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JournalFolder,
+    ::testing::Values(UnsafeFolderRow{"symlinked",
+                                      [](const TemporaryFolder& folder, const QString& directory) {
+                                          const QString real = folder.filePath(QStringLiteral("real"));
+                                          QDir().rename(directory, real);
+                                          QFile::link(real, directory);
+                                      }},
+                      UnsafeFolderRow{"ownedByAnotherUser",
+                                      [](const TemporaryFolder&, const QString& directory) {
+                                          if (::chown(directory.toLocal8Bit().constData(), 65534, 65534) !=
+                                              0) {
+                                              GTEST_SKIP()
+                                                  << "needs root to give the folder to a second user";
+                                          }
+                                      }},
+                      UnsafeFolderRow{"writableByOthers",
+                                      [](const TemporaryFolder&, const QString& directory) {
+                                          ::chmod(directory.toLocal8Bit().constData(), 0777);
+                                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClientPolicy, ReadsAProcessStartTimeAndRefusesAReplacedProgram) {
+    const QByteArray stat = [] {
+        QFile file(QStringLiteral("/proc/self/stat"));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    EXPECT_EQ(ClientPolicy::startTimeOf(::getpid()), fields.value(19).toULongLong());
+    EXPECT_EQ(ClientPolicy::startTimeOf(0x7FFFFFF0), std::nullopt);
+
+    TemporaryFolder folder;
+    const QString copy = folder.filePath(QStringLiteral("sleeper"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), copy));
+    ::chmod(copy.toLocal8Bit().constData(), 0755);
+    QProcess sleeper;
+    sleeper.start(copy, {QStringLiteral("30")});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    EXPECT_EQ(ClientPolicy::executableOf(sleeper.processId()), copy);
+    QFile::remove(copy);
+    EXPECT_EQ(ClientPolicy::executableOf(sleeper.processId()), std::nullopt);
+    sleeper.kill();
+    sleeper.waitForFinished();
+}
+
+struct LidActionRow {
+    const char* name;
+    QVariantMap properties;
+    bool onExternalPower;
+    std::optional<QString> action;
+    friend void PrintTo(const LidActionRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class LogindLidAction : public ::testing::TestWithParam<LidActionRow> {};
+
+TEST_P(LogindLidAction, FollowsTheStateLogindWouldUse) {
+    EXPECT_EQ(LogindLidPolicy::actionFor(GetParam().properties, GetParam().onExternalPower),
+              GetParam().action);
+}
+
+const QVariantMap logindSettings{{"HandleLidSwitch", "suspend"},
+                                 {"HandleLidSwitchExternalPower", "ignore"},
+                                 {"HandleLidSwitchDocked", "lock"},
+                                 {"Docked", false}};
+
+QVariantMap with(QVariantMap properties, const QString& key, const QVariant& value) {
+    properties.insert(key, value);
+    return properties;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LogindLidAction,
+    ::testing::Values(LidActionRow{"onBattery", logindSettings, false, "suspend"},
+                      LidActionRow{"onExternalPower", logindSettings, true, "ignore"},
+                      LidActionRow{"dockedOnBattery", with(logindSettings, "Docked", true), false, "lock"},
+                      LidActionRow{"dockedOnPower", with(logindSettings, "Docked", true), true, "lock"},
+                      LidActionRow{"externalPowerUnset",
+                                   with(logindSettings, "HandleLidSwitchExternalPower", ""), true, "suspend"},
+                      LidActionRow{
+                          "dockedSuspends",
+                          with(with(logindSettings, "Docked", true), "HandleLidSwitchDocked", "suspend"),
+                          true, "suspend"},
+                      LidActionRow{"nothingKnown", QVariantMap{}, false, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

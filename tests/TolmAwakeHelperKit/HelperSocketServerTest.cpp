@@ -1,0 +1,99 @@
+#include "TolmAwakeHelperKit/HelperSocketServer.h"
+
+#include "HelperFakes.h"
+#include "TolmAwakeHelper/HelperSocketClient.h"
+#include "TolmAwakeHelperKit/AwakeHelperService.h"
+#include "TolmAwakeHelperKit/HoldAuthorizing.h"
+#include "TolmAwakeShared/AwakeJSON.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/RunTask.h"
+#include "testsupport/TemporaryFolder.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace tolm;
+using tolm::testing::HelperSocketClient;
+using tolm::testing::waitUntil;
+
+// Answers only when the test says so.
+class DeferredAuthority final : public HoldAuthorizing {
+public:
+    std::vector<std::function<void(bool)>> pending;
+    void authorize(const PeerCredentials&, std::function<void(bool)> done) override {
+        pending.push_back(std::move(done));
+    }
+};
+
+bool readable(const HelperSocketClient& client) {
+    pollfd entry{client.descriptor(), POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0;
+}
+
+TEST(HelperSocketServer, AClientThatLeftWhileTheAuthorityWasAskedIsDroppedAndItsRequestNotCarriedOut) {
+    tolm::testing::TemporaryFolder folder;
+    tolm::testing::ManualClock clock;
+    tolm::testing::FakeSleep sleep;
+    tolm::testing::FakePower power;
+    tolm::testing::FakeLid lid;
+    tolm::testing::FakeLidPolicy lidPolicy;
+    tolm::testing::TestJournal journal(folder.filePath(QStringLiteral("state")));
+    AwakeHelperService service(sleep, power, journal, lid, lidPolicy, clock, clock, QStringLiteral("boot"),
+                               [](int) {});
+    DeferredAuthority authority;
+    HelperSocketServer server(service, ClientPolicy::make({QCoreApplication::applicationFilePath()}),
+                              authority);
+    const QString socket = folder.filePath(QStringLiteral("helper.sock"));
+    QString error;
+    ASSERT_TRUE(server.listen(socket, &error)) << error.toStdString();
+
+    {
+        HelperSocketClient leaving(socket);
+        leaving.request(HelperCall::hold,
+                        QString::fromUtf8(AwakeJSON::encode(AwakeHoldRequest(
+                            QUuid::createUuid(), std::nullopt, 300, 20, QStringLiteral("Build")))));
+        ASSERT_TRUE(waitUntil([&] { return authority.pending.size() == 1; }));
+    }
+    HelperSocketClient next(socket);
+    ASSERT_TRUE(waitUntil([&] { return server.clientCount() == 2; }));
+    authority.pending.front()(true);
+    EXPECT_EQ(server.clientCount(), 1);
+    EXPECT_FALSE(service.currentHold());
+    EXPECT_TRUE(sleep.sets.isEmpty());
+
+    next.request(HelperCall::status);
+    ASSERT_TRUE(waitUntil([&] { return readable(next); }));
+    const auto reply = next.receive(0);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->id, 1);
+    EXPECT_EQ(reply->message, std::nullopt);
+    EXPECT_FALSE(waitUntil([&] { return readable(next); }, 200));
+}
+
+TEST(HelperSocketServer, KeepsDescriptorsInReserveUnderTheConnectionCap) {
+    tolm::testing::TemporaryFolder folder;
+    tolm::testing::ManualClock clock;
+    tolm::testing::FakeSleep sleep;
+    tolm::testing::FakePower power;
+    tolm::testing::FakeLid lid;
+    tolm::testing::FakeLidPolicy lidPolicy;
+    tolm::testing::TestJournal journal(folder.filePath(QStringLiteral("state")));
+    AwakeHelperService service(sleep, power, journal, lid, lidPolicy, clock, clock, QStringLiteral("boot"),
+                               [](int) {});
+    DeferredAuthority authority;
+    rlimit saved{};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    const rlimit low{100, saved.rlim_max};
+    ::setrlimit(RLIMIT_NOFILE, &low);
+    HelperSocketServer server(service, std::nullopt, authority);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(server.connectionCap(), 100 - HelperSocketServer::reservedDescriptors);
+    EXPECT_EQ(HelperSocketServer(service, std::nullopt, authority).connectionCap(), 64);
+}
+
+} // namespace
