@@ -35,7 +35,7 @@ public:
     struct Limits {
         int maximumConnections = 64;
         int maximumConnectionsPerUser = 8;
-        int acceptsPerTurn = 16;
+        int acceptsPerTurn = 64;
         qsizetype maximumUnreadReplies = 256 * 1024; // bytes
         qint64 refusalLogInterval = 60'000;          // milliseconds
     };
