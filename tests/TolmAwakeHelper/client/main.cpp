@@ -4,7 +4,7 @@
 //                                                                      reply's JSON); --wait reads a line
 //                                                                      from standard input before connecting
 //   tolm-helper-test-client idle SOCKET COUNT     opens COUNT connections, prints "open", then waits
-//   tolm-helper-test-client pipeline SOCKET       sends status requests in batches, for ever
+//   tolm-helper-test-client pipeline SOCKET       sends status requests without waiting, for ever
 //   tolm-helper-test-client knock SOCKET          connects and hangs up, for ever
 
 #include "../HelperSocketClient.h"
@@ -17,6 +17,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -63,21 +64,21 @@ int idle(const QString& socket, int count) {
 
 int pipeline(const QString& socket) {
     HelperSocketClient client(socket);
-    constexpr int batch = 64;
+    // Replies are read as they come, so the daemon never sees a client that stops reading; requests go
+    // out without waiting for them.
+    std::thread reader([&client] {
+        while (client.receive()) {
+        }
+        std::_Exit(1);
+    });
+    reader.detach();
     for (bool first = true;; first = false) {
-        for (int index = 0; index < batch; ++index) {
-            if (!client.request(HelperCall::status)) {
-                return 1;
-            }
+        if (!client.request(HelperCall::status)) {
+            return 1;
         }
         if (first) {
             std::printf("pipelining\n");
             std::fflush(stdout);
-        }
-        for (int index = 0; index < batch; ++index) {
-            if (!client.receive()) {
-                return 1;
-            }
         }
     }
 }
