@@ -7,7 +7,8 @@ DevService::DevService(Clock& clock, QObject* parent)
     , m_auth(m_server, clock)
     , m_chat(m_server)
     , m_macs(m_server, m_auth)
-    , m_assistantSocket(m_server, m_auth, clock) {
+    , m_assistantSocket(m_server, m_auth, clock)
+    , m_updateFeed(m_server) {
     m_server.setInterceptor(
         [this](const ServerRequest& request, ServerReply& reply) { return intercept(request, reply); });
 }

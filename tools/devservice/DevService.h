@@ -6,6 +6,7 @@
 #include "devservice/ChatStandIn.h"
 #include "devservice/HttpServer.h"
 #include "devservice/MacStandIn.h"
+#include "devservice/UpdateFeedStandIn.h"
 
 #include <QList>
 #include <QObject>
@@ -53,6 +54,7 @@ public:
     ChatStandIn& chat() { return m_chat; }
     MacStandIn& macs() { return m_macs; }
     AssistantSocketStandIn& assistantSocket() { return m_assistantSocket; }
+    UpdateFeedStandIn& updateFeed() { return m_updateFeed; }
 
     void inject(Failure failure);
     void failNext(const QString& pathPrefix, int status, const QByteArray& body = {}, int count = 1);
@@ -76,6 +78,7 @@ private:
     ChatStandIn m_chat;
     MacStandIn m_macs;
     AssistantSocketStandIn m_assistantSocket;
+    UpdateFeedStandIn m_updateFeed;
     std::vector<Failure> m_failures;
     std::vector<std::pair<ServerRequest, ServerReply>> m_held;
     QList<ServerRequest> m_received;

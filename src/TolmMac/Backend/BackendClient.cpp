@@ -105,6 +105,11 @@ QCoro::Task<std::optional<AccountProfile>> BackendClient::profile() {
     co_return profile;
 }
 
+QCoro::Task<MacSnapshot> BackendClient::snapshot() {
+    co_return MacSnapshotDecoder::decode(co_await send(
+        QByteArrayLiteral("GET"), QStringLiteral("mac/sessions"), std::nullopt, shortTimeoutMilliseconds));
+}
+
 QCoro::Task<MacSnapshot> BackendClient::approve(QString deviceId, bool allow) {
     const QJsonObject body{{QStringLiteral("allow"), allow}};
     const QByteArray reply =

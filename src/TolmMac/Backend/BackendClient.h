@@ -45,6 +45,8 @@ public:
 
     // The profile under "data"; none when it is missing or null.
     QCoro::Task<std::optional<AccountProfile>> profile();
+    // The account's Macs, sessions, selections and waiting decisions ("mac/sessions").
+    QCoro::Task<MacSnapshot> snapshot();
     QCoro::Task<MacSnapshot> approve(QString deviceId, bool allow);
     // The six-digit code that links the connector on this Mac.
     QCoro::Task<QString> createPairingCode();

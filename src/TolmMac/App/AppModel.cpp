@@ -1,0 +1,338 @@
+#include "TolmMac/App/AppModel.h"
+
+#include "TolmCore/ProjectCatalog.h"
+#include "TolmCore/QuibRunPreference.h"
+#include "TolmMac/App/ApplicationServices.h"
+#include "TolmMac/App/ModelPreferences.h"
+#include "TolmMac/App/PendingDecisions.h"
+#include "TolmMac/App/PreferencesStore.h"
+#include "TolmMac/Auth/AuthService.h"
+#include "TolmMac/Backend/AssistantSocket.h"
+#include "TolmMac/Backend/BackendClient.h"
+#include "TolmMac/Chat/TolmChatClient.h"
+#include "TolmMac/Chat/TolmChatStore.h"
+#include "TolmMac/Support/Log.h"
+
+#include <QJsonArray>
+#include <QPointer>
+
+#include <system_error>
+
+namespace tolm {
+
+namespace {
+
+QCoro::Task<ProfileStore::LoadResult> loadProfile(BackendClient* backend, AuthService* auth, AuthUser shown) {
+    // Both requests run at once; the user falls back to the one shown when its reload fails.
+    QCoro::Task<std::optional<AccountProfile>> profile = backend->profile();
+    AuthUser user = shown;
+    try {
+        user = co_await auth->refreshUser();
+    } catch (...) {
+    }
+    std::optional<AccountProfile> loaded = co_await std::move(profile);
+    co_return ProfileStore::LoadResult(std::move(loaded), std::move(user));
+}
+
+} // namespace
+
+AppModel::AppModel(AppServices services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services)) {
+    m_awake = std::make_unique<AwakeController>(m_services.awake);
+    m_profile = std::make_unique<ProfileStore>(m_services.clock, m_services.loadImage);
+    m_webSignIn = std::make_unique<WebSignIn>(m_services.webAuthSessions);
+    m_stats = LocalStats::load(m_services.preferences, m_services.clock.nowMilliseconds() / 1000.0);
+
+    m_auth = std::make_unique<AuthService>(m_services.environment, m_services.keychain, m_services.transport,
+                                           m_services.clock);
+    AuthService* auth = m_auth.get();
+    const ServiceRequest::TokenSource token = [auth](bool forceRefresh) {
+        return auth->accessToken(forceRefresh);
+    };
+    m_chat = std::make_unique<TolmChatStore>(
+        std::make_shared<TolmChatClient>(m_services.transport, m_services.environment.apiBaseURL, token),
+        m_services.clock);
+    m_backend = std::make_unique<BackendClient>(m_services.transport, m_services.environment, token);
+    m_connector =
+        std::make_unique<ConnectorService>(m_services.environment, ConnectorPaths(m_services.home),
+                                           m_services.transport, m_services.system, m_services.connector);
+    m_socket = std::make_unique<AssistantSocket>(
+        m_services.environment.socketURL(), [auth] { return auth->accessToken(false); }, m_services.clock,
+        m_services.timers, m_services.sockets);
+
+    const ModelPreferences preferences = ModelPreferences::read(m_services.preferences);
+    m_savedFolders = preferences.savedFolders;
+    m_onboardingComplete = preferences.onboardingComplete;
+    m_automaticConnectorUpdates = preferences.automaticConnectorUpdates;
+    m_quibRunsWithoutAsking = preferences.quibRunsWithoutAsking;
+
+    connect(m_profile.get(), &ProfileStore::nameChanged, this, &AppModel::announceDerived);
+    connect(m_profile.get(), &ProfileStore::ownerChanged, this, &AppModel::announceDerived);
+    connect(m_socket.get(), &AssistantSocket::stateChanged, this, &AppModel::announceDerived);
+    m_announced = derive();
+
+    const std::optional<QString> preview =
+        m_services.environmentVariable ? m_services.environmentVariable(QStringLiteral("TOLM_PREVIEW"))
+                                       : std::nullopt;
+    if (preview == QStringLiteral("1")) {
+        return;
+    }
+    try {
+        QuibRunPreference::write(m_quibRunsWithoutAsking, m_services.home);
+    } catch (const std::system_error& error) {
+        qCWarning(Log::app()) << "run preference not written:" << error.what();
+    }
+}
+
+AppModel::~AppModel() = default;
+
+AppModel& AppModel::shared() {
+    static ApplicationServices* system = new ApplicationServices();
+    static AppModel* model = new AppModel(system->services());
+    return *model;
+}
+
+void AppModel::setShowingChatSearch(bool value) {
+    assign(m_showingChatSearch, value, &AppModel::showingChatSearchChanged);
+}
+
+void AppModel::setLaunchSplashFinished(bool value) {
+    assign(m_launchSplashFinished, value, &AppModel::launchSplashFinishedChanged);
+}
+
+void AppModel::setAccount(AccountState value) {
+    const std::optional<QString> oldId = m_account.userId();
+    const std::optional<QString> newId = value.userId();
+    assign(m_account, std::move(value), &AppModel::accountChanged);
+    if (oldId == newId) {
+        return;
+    }
+    m_profile->reset(newId);
+    m_chat->reset(newId);
+    cancelAutomaticSetup();
+    m_automaticSetupFor.reset();
+    setSetup(SetupProgress());
+}
+
+void AppModel::setLink(LinkState value) {
+    assign(m_link, std::move(value), &AppModel::linkChanged);
+}
+
+void AppModel::setLocal(ConnectorLocalState value) {
+    assign(m_local, std::move(value), &AppModel::localChanged);
+}
+
+void AppModel::setSnapshot(MacSnapshot value) {
+    assign(m_snapshot, std::move(value), &AppModel::snapshotChanged);
+}
+
+void AppModel::setSnapshotLoaded(bool value) {
+    assign(m_snapshotLoaded, value, &AppModel::snapshotLoadedChanged);
+}
+
+void AppModel::setSnapshotError(std::optional<QString> value) {
+    assign(m_snapshotError, std::move(value), &AppModel::snapshotErrorChanged);
+}
+
+void AppModel::setInstalls(AssistantInstalls value) {
+    assign(m_installs, std::move(value), &AppModel::installsChanged);
+}
+
+void AppModel::setSetup(SetupProgress value) {
+    assign(m_setup, std::move(value), &AppModel::setupChanged);
+}
+
+void AppModel::setPage(Page value) {
+    assign(m_page, value, &AppModel::pageChanged);
+    if (value == Page::profile) {
+        startProfileRefresh(true);
+    }
+}
+
+void AppModel::setOpenSessionKey(std::optional<QString> value) {
+    assign(m_openSessionKey, std::move(value), &AppModel::openSessionKeyChanged);
+}
+
+void AppModel::setSavedFolders(QStringList value) {
+    assign(m_savedFolders, std::move(value), &AppModel::savedFoldersChanged);
+    m_services.preferences.setValue(ModelPreferences::savedFoldersKey,
+                                    QJsonArray::fromStringList(m_savedFolders));
+}
+
+void AppModel::setNotice(std::optional<Notice> value) {
+    assign(m_notice, std::move(value), &AppModel::noticeChanged);
+}
+
+void AppModel::setStats(LocalStats value) {
+    assign(m_stats, std::move(value), &AppModel::statsChanged);
+}
+
+void AppModel::saveStats() {
+    m_stats.save(m_services.preferences);
+}
+
+void AppModel::setUpdate(std::optional<AppRelease> value) {
+    assign(m_update, std::move(value), &AppModel::updateChanged);
+}
+
+void AppModel::setOnboardingComplete(bool value) {
+    assign(m_onboardingComplete, value, &AppModel::onboardingCompleteChanged);
+    m_services.preferences.setValue(ModelPreferences::onboardingCompleteKey, value);
+}
+
+void AppModel::setAutomaticConnectorUpdates(bool value) {
+    assign(m_automaticConnectorUpdates, value, &AppModel::automaticConnectorUpdatesChanged);
+    m_services.preferences.setValue(ModelPreferences::automaticUpdatesKey, value);
+}
+
+void AppModel::setQuibRunsWithoutAsking(bool value) {
+    try {
+        QuibRunPreference::write(value, m_services.home);
+    } catch (const std::system_error& error) {
+        qCWarning(Log::app()) << "run preference not written:" << error.what();
+        showNotice(Notice::Tone::warning, quibPreferenceFailed);
+        return;
+    }
+    assign(m_quibRunsWithoutAsking, value, &AppModel::quibRunsWithoutAskingChanged);
+    m_services.preferences.setValue(ModelPreferences::quibRunsWithoutAskingKey, value);
+}
+
+void AppModel::setOpenAtLogin(bool value) {
+    assign(m_openAtLogin, value, &AppModel::openAtLoginChanged);
+}
+
+void AppModel::setSigningIn(bool value) {
+    assign(m_signingIn, value, &AppModel::signingInChanged);
+}
+
+void AppModel::setSignInError(std::optional<QString> value) {
+    assign(m_signInError, std::move(value), &AppModel::signInErrorChanged);
+}
+
+void AppModel::setEmailCodeSent(bool value) {
+    assign(m_emailCodeSent, value, &AppModel::emailCodeSentChanged);
+}
+
+void AppModel::setWindowVisible(bool value) {
+    assign(m_windowVisible, value, &AppModel::windowVisibleChanged);
+}
+
+void AppModel::setAnsweringInbox(QSet<QString> value) {
+    assign(m_answeringInbox, std::move(value), &AppModel::answeringInboxChanged);
+}
+
+void AppModel::setInboxErrors(QHash<QString, QString> value) {
+    assign(m_inboxErrors, std::move(value), &AppModel::inboxErrorsChanged);
+}
+
+std::optional<AuthUser> AppModel::user() const {
+    if (!m_account.isSignedIn()) {
+        return std::nullopt;
+    }
+    AuthUser user = *m_account.user;
+    if (m_profile->owner() == user.id && m_profile->name()) {
+        user.name = m_profile->name();
+    }
+    return user;
+}
+
+std::optional<QString> AppModel::thisDeviceId() const {
+    if (!m_local.config) {
+        return std::nullopt;
+    }
+    return m_local.config->deviceId();
+}
+
+std::optional<MacDevice> AppModel::thisDevice() const {
+    return m_snapshot.device(thisDeviceId());
+}
+
+QList<MacSession> AppModel::thisMacSessions() const {
+    return m_snapshot.sessionsOn(thisDeviceId());
+}
+
+bool AppModel::thisMacBusy() const {
+    const QList<MacSession> sessions = thisMacSessions();
+    return std::any_of(sessions.cbegin(), sessions.cend(),
+                       [](const MacSession& session) { return session.state == MacSessionState::busy; });
+}
+
+QList<ProjectSummary> AppModel::projects() const {
+    return ProjectCatalog::build(m_snapshot, thisDeviceId(), m_savedFolders);
+}
+
+QList<PendingDecision> AppModel::pendingDecisions() const {
+    return PendingDecisions::merge(m_snapshot.decisions, m_socket->state());
+}
+
+bool AppModel::needsOnboarding() const {
+    return !user() || !m_onboardingComplete;
+}
+
+void AppModel::setAutomaticSetup(std::optional<QString> userId, std::optional<std::stop_source> stop) {
+    m_automaticSetupFor = std::move(userId);
+    m_automaticSetup = std::move(stop);
+}
+
+void AppModel::cancelAutomaticSetup() {
+    if (m_automaticSetup) {
+        m_automaticSetup->request_stop();
+        m_automaticSetup.reset();
+    }
+}
+
+QCoro::Task<> AppModel::refreshProfile(bool force) {
+    const std::optional<AuthUser> shown = user();
+    if (!shown) {
+        co_return;
+    }
+    BackendClient* backend = m_backend.get();
+    AuthService* auth = m_auth.get();
+    co_await m_profile->refresh(
+        shown->id, force, [backend, auth, shown = *shown] { return loadProfile(backend, auth, shown); });
+}
+
+void AppModel::startProfileRefresh(bool force) {
+    [](QPointer<AppModel> self, bool force) -> QCoro::Task<> {
+        try {
+            if (self) {
+                co_await self->refreshProfile(force);
+            }
+        } catch (...) {
+        }
+    }(QPointer<AppModel>(this), force);
+}
+
+AppModel::Derived AppModel::derive() const {
+    return Derived{user(),     thisDevice(),       thisMacSessions(),
+                   projects(), pendingDecisions(), needsOnboarding()};
+}
+
+void AppModel::announceDerived() {
+    if (!m_socket) {
+        return;
+    }
+    const Derived now = derive();
+    const Derived before = std::exchange(m_announced, now);
+    if (now.user != before.user) {
+        Q_EMIT userChanged();
+    }
+    if (now.thisDevice != before.thisDevice) {
+        Q_EMIT thisDeviceChanged();
+    }
+    if (now.thisMacSessions != before.thisMacSessions) {
+        Q_EMIT thisMacSessionsChanged();
+    }
+    if (now.projects != before.projects) {
+        Q_EMIT projectsChanged();
+    }
+    if (now.pendingDecisions != before.pendingDecisions) {
+        Q_EMIT pendingDecisionsChanged();
+    }
+    if (now.needsOnboarding != before.needsOnboarding) {
+        Q_EMIT needsOnboardingChanged();
+    }
+}
+
+} // namespace tolm

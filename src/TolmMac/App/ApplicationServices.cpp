@@ -1,0 +1,86 @@
+#include "TolmMac/App/ApplicationServices.h"
+
+#include "TolmAwakeShared/AwakeHelperIdentity.h"
+#include "TolmCore/SystemClock.h"
+#include "TolmMac/Auth/AuthService.h"
+#include "TolmMac/Auth/BrowserWebAuthSession.h"
+#include "TolmMac/Backend/QtWebSocketTransport.h"
+#include "TolmMac/Support/Bundle.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcessEnvironment>
+
+namespace tolm {
+
+namespace {
+
+std::optional<QString> environmentVariable(const QString& name) {
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(name)) {
+        return std::nullopt;
+    }
+    return environment.value(name);
+}
+
+} // namespace
+
+ApplicationServices::ApplicationServices()
+    : m_environment(AppEnvironment::fromBundle())
+    , m_home(QDir::homePath())
+    , m_transport(SystemClock::shared())
+    , m_preferences(PreferencesStore::defaultFile())
+    , m_keychain(AuthService::keychainService(), AuthService::keychainAccount(m_environment.kind))
+    , m_applications(BundleApplicationLocator::forHome(m_home))
+    , m_notifier(QDBusConnection::sessionBus(), applicationId(), QStringLiteral("Tolm"))
+    , m_launchAtLogin(
+          XdgAutostartEntry::configurationFolder(environmentVariable(QStringLiteral("XDG_CONFIG_HOME")),
+                                                 m_home),
+          XdgAutostartEntry::Entry{AwakeHelperIdentity::appBundleIdentifier, QStringLiteral("Tolm"),
+                                   QCoreApplication::applicationFilePath()}) {
+    m_callbacks.listen();
+}
+
+ApplicationServices::~ApplicationServices() = default;
+
+std::optional<QString> ApplicationServices::applicationId() {
+    if (!QFileInfo::exists(Bundle::settingsFilePath())) {
+        return std::nullopt;
+    }
+    return AwakeHelperIdentity::appBundleIdentifier;
+}
+
+AppServices ApplicationServices::services() {
+    const AwakeController::Platform awake = m_awake.platform();
+    AuthCallbackServer* callbacks = &m_callbacks;
+    return AppServices{
+        .environment = m_environment,
+        .home = m_home,
+        .shortVersion = Bundle::shortVersion(),
+        .environmentVariable = environmentVariable,
+        .clock = SystemClock::shared(),
+        .timers = SystemClock::shared(),
+        .transport = m_transport,
+        .preferences = m_preferences,
+        .keychain = m_keychain,
+        .webAuthSessions =
+            [callbacks] {
+                return std::make_shared<BrowserWebAuthSession>(*callbacks, SystemClock::shared());
+            },
+        .sockets = QtWebSocketTransport::factory(),
+        .loadImage = ProfileStore::downloader(m_transport),
+        .awake = AwakeController::Platform{awake.clock, awake.timers, m_preferences, awake.helper, awake.lid,
+                                           awake.power, awake.display, awake.inhibitor},
+        .applications = m_applications,
+        .system = m_system,
+        .connector = ConnectorService::Settings(),
+        .notifier = m_notifier,
+        .launchAtLogin = m_launchAtLogin,
+        .applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
+    };
+}
+
+} // namespace tolm

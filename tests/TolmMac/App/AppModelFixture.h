@@ -1,0 +1,121 @@
+#pragma once
+
+#include "FakeLaunchAtLogin.h"
+#include "Platform/FakeApplicationLocator.h"
+#include "Platform/FakeSystemInfo.h"
+#include "RecordingNotifier.h"
+#include "TolmCore/QuibRunPreference.h"
+#include "TolmMac/App/AppModel.h"
+#include "TolmMac/App/PreferencesStore.h"
+#include "TolmMac/Auth/FakeWebAuthSession.h"
+#include "TolmMac/Auth/MemorySessionStore.h"
+#include "TolmMac/Awake/FakeDisplayControl.h"
+#include "TolmMac/Awake/FakeHelperConnection.h"
+#include "TolmMac/Awake/FakeLidSource.h"
+#include "TolmMac/Awake/FakePowerSource.h"
+#include "TolmMac/Awake/FakeSleepInhibitor.h"
+#include "TolmMac/Backend/FakeWebSocketTransport.h"
+#include "TolmMac/Support/HttpTransport.h"
+#include "devservice/DevService.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/RunTask.h"
+#include "testsupport/TemporaryFolder.h"
+
+#include <QHash>
+#include <QImage>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace tolm::testing {
+
+inline const QString appStandInKey = QStringLiteral("test-anon-key");
+
+// The application model over the local stand-in on loopback, virtual time and fakes of every platform layer,
+// in a temporary home folder.
+class AppModelFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(stand.start());
+        stand.auth().setApiKey(appStandInKey);
+    }
+
+    AppEnvironment environment() const {
+        AppEnvironment environment;
+        environment.kind = AppEnvironment::Kind::development;
+        environment.apiBaseURL = stand.origin();
+        environment.supabaseURL = stand.origin();
+        environment.supabaseKey = appStandInKey;
+        environment.websiteURL = stand.origin();
+        environment.oauthCallbackScheme = QStringLiteral("tolm");
+        environment.oauthRedirect = QStringLiteral("tolm://auth-callback");
+        return environment;
+    }
+
+    AppServices services() {
+        return AppServices{
+            .environment = environment(),
+            .home = home.path(),
+            .shortVersion = QStringLiteral("1.2.0"),
+            .environmentVariable = [this](const QString& name) -> std::optional<QString> {
+                const auto found = variables.constFind(name);
+                return found == variables.constEnd() ? std::nullopt : std::optional<QString>(*found);
+            },
+            .clock = clock,
+            .timers = clock,
+            .transport = transport,
+            .preferences = preferences,
+            .keychain = keychain,
+            .webAuthSessions = [this] { return std::make_shared<FakeWebAuthSession>(transport); },
+            .sockets = sockets.factory(),
+            .loadImage = [](QUrl) -> QCoro::Task<QImage> { co_return QImage(); },
+            .awake =
+                AwakeController::Platform{clock, clock, preferences, helper, lid, power, display, inhibitor},
+            .applications = applications,
+            .system = system,
+            .connector = ConnectorService::Settings(),
+            .notifier = notifier,
+            .launchAtLogin = launchAtLogin,
+            .applicationActive = [this] { return applicationActive; },
+        };
+    }
+
+    AppModel& build() {
+        model = std::make_unique<AppModel>(services());
+        return *model;
+    }
+
+    // Signs a user in at the stand-in and returns it.
+    AuthUser signInAtStandIn(const QString& email = QStringLiteral("ada@example.com")) {
+        runTask(model->auth().sendEmailCode(email));
+        return runTask(model->auth().verifyEmailCode(email, *stand.auth().lastCode(email)));
+    }
+
+    QString quibRunFile() const { return QuibRunPreference::file(home.path()); }
+
+    ManualClock clock;
+    devservice::DevService stand{clock};
+    HttpTransport transport{clock};
+    TemporaryFolder home;
+    QHash<QString, QString> variables;
+    PreferencesStore preferences;
+    MemorySessionStore keychain;
+    FakeWebSocketNetwork sockets;
+    FakeHelperConnection helper;
+    FakeLidSource lid;
+    FakePowerSource power;
+    FakeDisplayControl display;
+    FakeSleepInhibitor inhibitor;
+    FakeApplicationLocator applications;
+    FakeSystemInfo system;
+    RecordingNotifier notifier;
+    FakeLaunchAtLogin launchAtLogin;
+    bool applicationActive = true;
+    std::unique_ptr<AppModel> model;
+};
+
+} // namespace tolm::testing

@@ -1,0 +1,88 @@
+#include "NotificationServer.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QFileInfo>
+
+namespace tolm::testing {
+
+namespace {
+
+const QString path = QStringLiteral("/org/freedesktop/Notifications");
+const QString interface = QStringLiteral("org.freedesktop.Notifications");
+
+} // namespace
+
+PrivateSessionBus::PrivateSessionBus() {
+    const QString daemon = QStringLiteral("/usr/bin/dbus-daemon");
+    if (!QFileInfo(daemon).isExecutable()) {
+        return;
+    }
+    m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                            QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    if (!m_daemon.waitForStarted(10'000)) {
+        return;
+    }
+    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10'000)) {
+    }
+    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+}
+
+PrivateSessionBus::~PrivateSessionBus() {
+    for (const QString& name : m_names) {
+        QDBusConnection::disconnectFromBus(name);
+    }
+    if (m_daemon.state() != QProcess::NotRunning) {
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(5'000)) {
+            m_daemon.kill();
+            m_daemon.waitForFinished(5'000);
+        }
+    }
+}
+
+QDBusConnection PrivateSessionBus::connect(const QString& name) const {
+    const_cast<QStringList&>(m_names).append(name);
+    return QDBusConnection::connectToBus(m_address, name);
+}
+
+NotificationServer::NotificationServer(QDBusConnection connection, QStringList capabilities)
+    : m_connection(std::move(connection))
+    , m_capabilities(std::move(capabilities)) {}
+
+bool NotificationServer::registerOnBus() {
+    return m_connection.registerObject(path, this, QDBusConnection::ExportAllSlots) &&
+           m_connection.registerService(interface);
+}
+
+QStringList NotificationServer::GetCapabilities() {
+    return m_capabilities;
+}
+
+uint NotificationServer::Notify(const QString& applicationName, uint replaces, const QString&,
+                                const QString& summary, const QString& body, const QStringList& actions,
+                                const QVariantMap& hints, int) {
+    const uint id = replaces != 0 ? replaces : m_next++;
+    calls.append(Call{applicationName, replaces, summary, body, actions, hints, id});
+    return id;
+}
+
+void NotificationServer::CloseNotification(uint id) {
+    close(id, 3);
+}
+
+void NotificationServer::click(uint id, const QString& action) {
+    emitSignal(QStringLiteral("ActionInvoked"), {id, action});
+}
+
+void NotificationServer::close(uint id, uint reason) {
+    emitSignal(QStringLiteral("NotificationClosed"), {id, reason});
+}
+
+void NotificationServer::emitSignal(const QString& name, const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createSignal(path, interface, name);
+    message.setArguments(arguments);
+    m_connection.send(message);
+}
+
+} // namespace tolm::testing
