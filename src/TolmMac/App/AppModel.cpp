@@ -289,8 +289,11 @@ QCoro::Task<> AppModel::refreshProfile(bool force) {
     }
     BackendClient* backend = m_backend.get();
     AuthService* auth = m_auth.get();
-    co_await m_profile->refresh(
-        shown->id, force, [backend, auth, shown = *shown] { return loadProfile(backend, auth, shown); });
+    const AuthUser userShown = *shown;
+    ProfileStore::Load load = [backend, auth, userShown] { return loadProfile(backend, auth, userShown); };
+    // Awaited by name: this compiler destroys a temporary argument of an awaited call twice.
+    QCoro::Task<> refreshing = m_profile->refresh(userShown.id, force, std::move(load));
+    co_await std::move(refreshing);
 }
 
 void AppModel::startProfileRefresh(bool force) {
