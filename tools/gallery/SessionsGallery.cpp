@@ -1,13 +1,21 @@
 #include "SessionsGallery.h"
 
 #include "GallerySheet.h"
+#include "TolmMac/UI/Components/Theme.h"
+#include "TolmMac/UI/Sessions/ApprovalsInbox.h"
 #include "TolmMac/UI/Sessions/DecisionCard.h"
+#include "TolmMac/UI/Sessions/FakeSessionsModels.h"
+#include "TolmMac/UI/Sessions/SessionDetail.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tolm::gallery {
 
@@ -119,15 +127,161 @@ std::unique_ptr<Sheet> decisionCardsSheet() {
     return sheet;
 }
 
+MacSession sampleSession(const QString& id, const QString& title, const QString& cwd,
+                         AssistantProvider provider, MacSessionState state,
+                         const QString& deviceId = QStringLiteral("mac1")) {
+    MacSession made;
+    made.id = id;
+    made.deviceId = deviceId;
+    made.provider = provider;
+    made.title = title;
+    made.cwd = cwd;
+    made.state = state;
+    made.connected = true;
+    return made;
+}
+
+AssistantMessage line(const QString& id, AssistantMessage::Role role, const QString& text,
+                      std::optional<AssistantMessage::Delivery> delivery = std::nullopt) {
+    AssistantMessage made;
+    made.id = id;
+    made.role = role;
+    made.text = text;
+    made.delivery = delivery;
+    return made;
+}
+
+// A sheet that keeps the fake models its views read alive as long as it lives.
+class ModelSheet final : public QWidget {
+public:
+    explicit ModelSheet(const QString& title)
+        : m_sheet(new Sheet(title, 2)) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_sheet);
+    }
+
+    Sheet* sheet() const { return m_sheet; }
+    FakeSessionsModels& fakes(int index) {
+        while (int(m_fakes.size()) <= index) {
+            m_fakes.push_back(std::make_unique<FakeSessionsModels>());
+            m_fakes.back()->sessions.setThisDeviceId(QStringLiteral("mac1"));
+        }
+        return *m_fakes.at(size_t(index));
+    }
+
+private:
+    Sheet* m_sheet;
+    std::vector<std::unique_ptr<FakeSessionsModels>> m_fakes;
+};
+
+QWidget* framed(QWidget* view, QSize size) {
+    view->setFixedSize(size);
+    view->setAutoFillBackground(true);
+    QPalette colors = view->palette();
+    colors.setColor(QPalette::Window, Theme::panel());
+    view->setPalette(colors);
+    return view;
+}
+
+std::unique_ptr<QWidget> sessionDetailSheet() {
+    auto owner = std::make_unique<ModelSheet>(QStringLiteral("Session detail"));
+    const MacSession fix = sampleSession(
+        QStringLiteral("s1"), QStringLiteral("Fix the flaky session list test"),
+        QStringLiteral("/Users/ada/Projects/tolm-web"), AssistantProvider::claude, MacSessionState::ready);
+    const QSize size(640, 560);
+
+    FakeSessionsModels& live = owner->fakes(0);
+    AssistantConversationState state;
+    state.connection = AssistantConnection::connected;
+    state.sessionKey = fix.conversationKey();
+    state.terminal.bound = true;
+    state.terminal.ready = true;
+    state.busy = true;
+    state.tool = QStringLiteral("Bash");
+    state.messages = {
+        line(QStringLiteral("u1"), AssistantMessage::Role::user,
+             QStringLiteral("The session list test fails about one run in five. Can you find out why?")),
+        line(QStringLiteral("a1"), AssistantMessage::Role::assistant,
+             QStringLiteral(
+                 "The **flaky** part is the `sleep(1)` in the fixture: the list is read before the "
+                 "snapshot arrives.\n```ts\nawait waitFor(() => expect(rows).toHaveLength(3))\n```")),
+        line(QStringLiteral("u2"), AssistantMessage::Role::user,
+             QStringLiteral("Please fix it and run the suite."), AssistantMessage::Delivery::sending)};
+    live.conversation.setState(state);
+    live.home = home;
+    auto* liveDetail = new SessionDetail(live.models(), fix);
+    owner->sheet()->add(QStringLiteral("live, working, follow-up while the terminal is bound"),
+                        framed(liveDetail, size));
+
+    FakeSessionsModels& asking = owner->fakes(1);
+    AssistantConversationState waitingOnUser = state;
+    waitingOnUser.busy = false;
+    waitingOnUser.tool.reset();
+    waitingOnUser.messages = {state.messages.at(0), state.messages.at(1)};
+    waitingOnUser.messages[1].delivery.reset();
+    waitingOnUser.decisions = {commandApproval()};
+    waitingOnUser.error = QStringLiteral("The connector restarted. Tolm reconnected.");
+    asking.conversation.setState(waitingOnUser);
+    asking.home = home;
+    owner->sheet()->add(QStringLiteral("live with an open decision: composer waits"),
+                        framed(new SessionDetail(asking.models(), fix), size));
+
+    FakeSessionsModels& pendingModels = owner->fakes(2);
+    pendingModels.home = home;
+    pendingModels.decisions.setPendingDecisions(
+        {PendingDecision{fix.deviceId, fix.provider, fix.id, commandApproval()},
+         PendingDecision{fix.deviceId, fix.provider, fix.id, fileApproval()}});
+    owner->sheet()->add(QStringLiteral("not live: the service's pending decisions"),
+                        framed(new SessionDetail(pendingModels.models(), fix), size));
+
+    FakeSessionsModels& waiting = owner->fakes(3);
+    waiting.home = home;
+    MacSession remote = fix;
+    remote.deviceId = QStringLiteral("mac2");
+    remote.model = QStringLiteral("claude-opus-4");
+    owner->sheet()->add(QStringLiteral("not live, nothing pending: waiting panel (another Mac)"),
+                        framed(new SessionDetail(waiting.models(), remote), size));
+    return owner;
+}
+
+std::unique_ptr<QWidget> approvalsInboxSheet() {
+    auto owner = std::make_unique<ModelSheet>(QStringLiteral("Approvals inbox"));
+    FakeSessionsModels& models = owner->fakes(0);
+    const MacSession claude = sampleSession(QStringLiteral("s1"), {}, QStringLiteral("/Users/ada/tolm"),
+                                            AssistantProvider::claude, MacSessionState::busy);
+    const MacSession codex =
+        sampleSession(QStringLiteral("s2"), {}, QStringLiteral("/srv/app"), AssistantProvider::codex,
+                      MacSessionState::busy, QStringLiteral("mac2"));
+    TerminalDecision longTitle = fileApproval();
+    longTitle.title =
+        QStringLiteral("Codex wants to edit src/components/sessions/SessionListRowWithAVeryLongName.tsx");
+    models.decisions.setPendingDecisions(
+        {PendingDecision{claude.deviceId, claude.provider, claude.id, commandApproval()},
+         PendingDecision{codex.deviceId, codex.provider, codex.id, longTitle},
+         PendingDecision{claude.deviceId, claude.provider, claude.id, question(false)}});
+    auto* inbox = new ApprovalsInbox(models.decisions, models.commands);
+    inbox->setFixedWidth(268);
+    owner->sheet()->add(QStringLiteral("three decisions, long title cut to one line"), inbox);
+    return owner;
+}
+
 } // namespace
 
 bool renderSessionSheets(const QString& folder, const QString& lookName, QTextStream& log) {
     const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> sheets[] = {
         {"decision-cards", decisionCardsSheet},
+        {"session-detail", sessionDetailSheet},
+        {"approvals-inbox", approvalsInboxSheet},
     };
     bool ok = true;
     for (const auto& [sheetName, make] : sheets) {
         std::unique_ptr<QWidget> sheet = make();
+        // Views lay themselves out and scroll on the next turn of the event loop.
+        sheet->show();
+        sheet->adjustSize();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         ok = save(*sheet, QStringLiteral("%1/%2-%3.png").arg(folder, QLatin1String(sheetName), lookName),
                   log) &&
              ok;

@@ -79,6 +79,7 @@ public:
         return sendResult;
     }
     void stop() override { ++stops; }
+    bool answeredNothing() const { return pendingAnswers.isEmpty() && liveAnswers.isEmpty(); }
 
     int refreshes = 0;
     QList<MacSession> opened;

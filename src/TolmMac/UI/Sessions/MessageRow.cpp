@@ -33,6 +33,17 @@ public:
         Theme::bind(this, [this] { update(); });
     }
 
+    // As wide as the longest line, so that short messages are not wrapped early; narrower space wraps.
+    QSize sizeHint() const override {
+        int widest = 0;
+        for (const QString& line : text().split(QLatin1Char('\n'))) {
+            widest = std::max(widest, fontMetrics().horizontalAdvance(line));
+        }
+        const QMargins margins = contentsMargins();
+        const int width = widest + margins.left() + margins.right() + 1;
+        return QSize(width, heightForWidth(width));
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override {
         {
@@ -73,6 +84,7 @@ MessageRow::MessageRow(const AssistantMessage& message, QWidget* parent)
         m_reply = new MessageText(message.text);
         m_reply->setObjectName(QStringLiteral("message.reply"));
         column->addWidget(m_reply);
+        nameReply();
     }
 }
 
@@ -89,6 +101,16 @@ void MessageRow::setMessage(const AssistantMessage& message) {
         showDelivery();
     } else if (textChanged) {
         m_reply->setText(message.text);
+        nameReply();
+    }
+}
+
+void MessageRow::nameReply() {
+    // The reply's text views take focus so that it can be read and copied from the keyboard.
+    for (QWidget* part : m_reply->findChildren<QWidget*>()) {
+        if ((part->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && part->accessibleName().isEmpty()) {
+            part->setAccessibleName(QStringLiteral("Reply"));
+        }
     }
 }
 

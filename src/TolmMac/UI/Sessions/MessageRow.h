@@ -29,6 +29,7 @@ public:
 
 private:
     void showDelivery();
+    void nameReply();
 
     AssistantMessage m_message;
     QLabel* m_bubble = nullptr;

@@ -352,7 +352,8 @@ TEST(DecisionCardTest, EveryControlIsNamedAndReachedByTab) {
     Card card(decision);
     card.type(q1, QStringLiteral("Yes"));
     card.type(q2, QStringLiteral("secret"));
-    EXPECT_EQ(AccessibilityWalk::namelessFocusable(card.view.get()), QStringList());
+    EXPECT_EQ(AccessibilityWalk::namelessFocusable(card.view.get()).join(QStringLiteral(", ")).toStdString(),
+              "");
     const QList<QWidget*> visited = AccessibilityWalk::tabCycle(card.view.get());
     const QList<QWidget*> expected = AccessibilityWalk::tabbable(card.view.get());
     ASSERT_EQ(expected.size(), 6) << "command, two options, two fields, send";

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QListView>
+
+namespace tolm {
+
+// A list of rows that act like buttons: a click, Return, Enter or Space on a row chooses it. Rows are drawn
+// by the view's delegate, which also shows hover and the keyboard focus ring; nothing is ever selected.
+class RowListView final : public QListView {
+    Q_OBJECT
+
+public:
+    explicit RowListView(QWidget* parent = nullptr);
+
+    // Makes the view exactly as tall as its rows, for lists that do not scroll on their own.
+    void setFitsRows(bool fits);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void chosen(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    int rowsHeight() const;
+
+    bool m_fitsRows = false;
+    int m_pressedRow = -1;
+};
+
+} // namespace tolm
