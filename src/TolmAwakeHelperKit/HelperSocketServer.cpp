@@ -218,6 +218,9 @@ void HelperSocketServer::admit(int descriptor) {
         m_refusedConnections->refused(*refusal);
         return;
     }
+    // Replies are small; a client that does not read them is found out after a few, not after megabytes.
+    const int sendBuffer = 32 * 1024;
+    ::setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     auto client = std::make_unique<Client>();
     const quint64 serial = m_nextSerial++;
     client->serial = serial;

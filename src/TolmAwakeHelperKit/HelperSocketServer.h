@@ -36,8 +36,8 @@ public:
         int maximumConnections = 64;
         int maximumConnectionsPerUser = 8;
         int acceptsPerTurn = 64;
-        qsizetype maximumUnreadReplies = 256 * 1024; // bytes
-        qint64 refusalLogInterval = 60'000;          // milliseconds
+        qsizetype maximumUnreadReplies = 64 * 1024; // bytes, beyond the socket's own small buffer
+        qint64 refusalLogInterval = 60'000;         // milliseconds
     };
     // Descriptors never given to clients: restoring sleep runs a tool and writes the journal.
     static constexpr int reservedDescriptors = 64;
