@@ -10,7 +10,9 @@
 #include "testsupport/TemporaryFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -94,6 +96,67 @@ TEST(HelperSocketServer, KeepsDescriptorsInReserveUnderTheConnectionCap) {
     ::setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_EQ(server.connectionCap(), 100 - HelperSocketServer::reservedDescriptors);
     EXPECT_EQ(HelperSocketServer(service, std::nullopt, authority).connectionCap(), 64);
+}
+
+} // namespace
+
+namespace {
+
+int highestOpenDescriptor() {
+    int highest = 0;
+    for (const QString& name :
+         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
+        highest = std::max(highest, name.toInt());
+    }
+    return highest;
+}
+
+TEST(HelperSocketServer, OutOfDescriptorsItShedsWaitingConnectionsInsteadOfSpinning) {
+    tolm::testing::TemporaryFolder folder;
+    tolm::testing::ManualClock clock;
+    tolm::testing::FakeSleep sleep;
+    tolm::testing::FakePower power;
+    tolm::testing::FakeLid lid;
+    tolm::testing::FakeLidPolicy lidPolicy;
+    tolm::testing::TestJournal journal(folder.filePath(QStringLiteral("state")));
+    AwakeHelperService service(sleep, power, journal, lid, lidPolicy, clock, clock, QStringLiteral("boot"),
+                               [](int) {});
+    DeferredAuthority authority;
+    HelperSocketServer server(service, ClientPolicy::make({QCoreApplication::applicationFilePath()}),
+                              authority);
+    const QString socket = folder.filePath(QStringLiteral("helper.sock"));
+    QString error;
+    ASSERT_TRUE(server.listen(socket, &error)) << error.toStdString();
+    std::vector<std::unique_ptr<HelperSocketClient>> waiting;
+    for (int index = 0; index < 5; ++index) {
+        waiting.push_back(std::make_unique<HelperSocketClient>(socket));
+    }
+
+    rlimit saved{};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    const rlimit exhausted{static_cast<rlim_t>(highestOpenDescriptor() + 1), saved.rlim_max};
+    ::setrlimit(RLIMIT_NOFILE, &exhausted);
+    std::vector<int> fillers; // the free numbers below the limit
+    for (int filler = ::open("/dev/null", O_RDONLY | O_CLOEXEC); filler >= 0;
+         filler = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+        fillers.push_back(filler);
+    }
+    const bool shed = waitUntil([&] { return server.refusedConnections() == 5; }, 5000);
+    for (const int filler : fillers) {
+        ::close(filler);
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_TRUE(shed);
+    EXPECT_EQ(server.clientCount(), 0);
+    for (const auto& client : waiting) {
+        EXPECT_TRUE(client->closedByPeer(1000));
+    }
+    // With room again, clients are served.
+    HelperSocketClient next(socket);
+    next.request(HelperCall::status);
+    ASSERT_TRUE(waitUntil([&] { return readable(next); }));
+    EXPECT_TRUE(next.receive(0));
 }
 
 } // namespace
