@@ -315,6 +315,7 @@ void ChatSearchOverlay::rebuildRows() {
         auto* row = new ChatSearchRow(content);
         connect(row, &QAbstractButton::clicked, this, [this, index] { m_state->activate(index); });
         m_rowsLayout->insertWidget(1 + index, row);
+        row->show();
         m_rows.append(row);
         ++index;
     }
