@@ -1,5 +1,6 @@
 #include "Gallery.h"
 
+#include "ChatSheets.h"
 #include "GallerySheet.h"
 #include "SessionsGallery.h"
 #include "TolmCore/SystemClock.h"
@@ -368,6 +369,8 @@ bool renderAll(const QString& folder, QTextStream& log) {
     const std::pair<const char*, std::function<std::unique_ptr<Sheet>()>> sheets[] = {
         {"buttons", buttonsSheet},       {"mark", markSheet},     {"symbols", symbolsSheet},
         {"components", componentsSheet}, {"splash", splashSheet}, {"message-text", messageTextSheet},
+        {"chat-message-body", chatMessageBodySheet}, {"chat-attachments", chatAttachmentsSheet},
+        {"chat-search", chatSearchSheet},
     };
     bool ok = true;
     for (const auto& [appearance, lookName] : looks) {

@@ -3,6 +3,7 @@
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/Theme.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -59,6 +60,11 @@ void Sheet::add(const QString& caption, QWidget* item, int span) {
 bool save(QWidget& sheet, const QString& path, QTextStream& log) {
     sheet.show();
     sheet.adjustSize();
+    // Widgets whose height follows their width settle over a few layout passes.
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::processEvents();
+        sheet.adjustSize();
+    }
     QPixmap pixmap(sheet.size() * renderScale);
     pixmap.setDevicePixelRatio(renderScale);
     pixmap.fill(Qt::transparent);

@@ -39,7 +39,6 @@ ChatCodeBlock::ChatCodeBlock(const std::optional<QString>& language, const QStri
     m_code->setWordWrap(false);
     m_code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_code->setFocusPolicy(Qt::ClickFocus);
-    m_code->setAutoFillBackground(false);
     m_code->adjustSize();
     m_scroller->setObjectName(QStringLiteral("chatMessageBody.codeScroller"));
     m_scroller->setFrameShape(QFrame::NoFrame);
@@ -47,11 +46,12 @@ ChatCodeBlock::ChatCodeBlock(const std::optional<QString>& language, const QStri
     m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroller->setWidgetResizable(false);
     m_scroller->setWidget(m_code);
+    // The panel shows through: the scroll area fills its content's background unless told not to.
+    m_code->setAutoFillBackground(false);
     m_scroller->setAutoFillBackground(false);
     m_scroller->viewport()->setAutoFillBackground(false);
     m_scroller->horizontalScrollBar()->setFixedHeight(scrollBarHeight);
-    // Room for the sideways scroll bar below the last line, so that it never covers code.
-    m_scroller->setFixedHeight(m_code->sizeHint().height() + scrollBarHeight + 4);
+    m_scroller->setFixedHeight(m_code->sizeHint().height());
     m_scroller->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(m_scroller);
     Theme::bind(this, [this] { applyColors(); });
@@ -73,6 +73,13 @@ void ChatCodeBlock::applyColors() {
             .arg(scrollBarHeight)
             .arg(handle, pressed));
     update();
+}
+
+void ChatCodeBlock::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Room for the sideways scroll bar below the last line only when lines are wider than the panel.
+    const bool scrolls = m_code->sizeHint().width() > width() - 2 * padding;
+    m_scroller->setFixedHeight(m_code->sizeHint().height() + (scrolls ? scrollBarHeight + 4 : 0));
 }
 
 void ChatCodeBlock::paintEvent(QPaintEvent*) {

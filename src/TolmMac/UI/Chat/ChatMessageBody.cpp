@@ -111,6 +111,22 @@ void ChatMessageBody::setText(const QString& text) {
     }
 }
 
+QSize ChatMessageBody::sizeHint() const {
+    const QSize natural = QWidget::sizeHint();
+    if (!testAttribute(Qt::WA_Resized) || !hasHeightForWidth()) {
+        return natural;
+    }
+    return QSize(natural.width(), heightForWidth(width()));
+}
+
+QSize ChatMessageBody::minimumSizeHint() const {
+    const QSize natural = QWidget::minimumSizeHint();
+    if (!testAttribute(Qt::WA_Resized) || !hasHeightForWidth()) {
+        return natural;
+    }
+    return QSize(natural.width(), heightForWidth(width()));
+}
+
 void ChatMessageBody::rebuild() {
     QLayout* column = layout();
     while (QLayoutItem* item = column->takeAt(0)) {

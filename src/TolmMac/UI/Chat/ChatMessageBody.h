@@ -16,6 +16,10 @@ public:
     QString text() const { return m_text; }
     void setText(const QString& text);
 
+    // As tall as the text needs at the width the body has, once it has one.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 private:
     void rebuild();
 

@@ -9,35 +9,29 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <cmath>
-#include <memory>
 
 namespace tolm {
 
 ChatProseText::ChatProseText(const QString& markdown, Style style, QWidget* parent)
-    : QTextBrowser(parent)
+    : QLabel(parent)
     , m_runs(MessageText::markdown(markdown))
     , m_style(style) {
     setObjectName(QStringLiteral("chatMessageBody.prose"));
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setOpenLinks(false);
+    setTextFormat(Qt::RichText);
+    setWordWrap(true);
     setOpenExternalLinks(false);
-    setUndoRedoEnabled(false);
-    // Keyboard selection lets the text be reached and copied without a mouse.
-    setTextInteractionFlags(Qt::TextBrowserInteraction);
-    // Only text with links takes part in the Tab order, so that each link can be reached from the keyboard.
-    const bool hasLink =
-        std::any_of(m_runs.cbegin(), m_runs.cend(), [](const InlineRun& run) { return !run.link.isEmpty(); });
-    setFocusPolicy(hasLink ? Qt::StrongFocus : Qt::ClickFocus);
-    document()->setDocumentMargin(0);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("background: transparent"));
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFont(Fonts::text(style.pixelSize, style.weight));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const bool hasLink =
+        std::any_of(m_runs.cbegin(), m_runs.cend(), [](const InlineRun& run) { return !run.link.isEmpty(); });
+    // Only text with links takes part in the Tab order, so that each link can be reached from the keyboard.
+    setTextInteractionFlags(hasLink ? Qt::TextBrowserInteraction : Qt::TextSelectableByMouse);
+    setFocusPolicy(hasLink ? Qt::StrongFocus : Qt::ClickFocus);
+    connect(this, &QLabel::linkActivated, this, [](const QString& link) {
+        const QUrl url(link);
         if (InlineMarkdown::isOpenableLink(url)) {
             QDesktopServices::openUrl(url);
         }
@@ -46,54 +40,32 @@ ChatProseText::ChatProseText(const QString& markdown, Style style, QWidget* pare
 }
 
 void ChatProseText::render() {
-    MessageText::fill(*document(), m_runs, m_style.pixelSize, m_style.lineSpacing);
-    if (m_style.weight != QFont::Normal || m_style.color != Theme::Name::ink) {
-        // Restyles every fragment but keeps what marks links and code apart.
-        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-                const QTextFragment piece = fragment.fragment();
-                QTextCharFormat format = piece.charFormat();
-                if (!format.isAnchor()) {
-                    format.setForeground(Theme::color(m_style.color));
-                }
-                if (m_style.weight != QFont::Normal) {
-                    format.setFontWeight(m_style.weight);
-                }
-                QTextCursor cursor(document());
-                cursor.setPosition(piece.position());
-                cursor.setPosition(piece.position() + piece.length(), QTextCursor::KeepAnchor);
-                cursor.setCharFormat(format);
+    // Styled runs are laid out once as a document, then shown from its markup; the text of the runs is
+    // inserted as text, so nothing from the message is ever read as markup.
+    QTextDocument document;
+    MessageText::fill(document, m_runs, m_style.pixelSize, m_style.lineSpacing);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextFragment piece = fragment.fragment();
+            QTextCharFormat format = piece.charFormat();
+            if (!format.isAnchor()) {
+                format.setForeground(Theme::color(m_style.color));
             }
+            if (m_style.weight != QFont::Normal) {
+                format.setFontWeight(m_style.weight);
+            }
+            QTextCursor cursor(&document);
+            cursor.setPosition(piece.position());
+            cursor.setPosition(piece.position() + piece.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
         }
     }
+    setText(document.toHtml());
     QPalette colors = palette();
+    colors.setColor(QPalette::WindowText, Theme::color(m_style.color));
     colors.setColor(QPalette::Highlight, Theme::selection());
     colors.setColor(QPalette::HighlightedText, Theme::ink());
     setPalette(colors);
-    updateGeometry();
-}
-
-int ChatProseText::heightForWidth(int width) const {
-    std::unique_ptr<QTextDocument> copy(document()->clone());
-    copy->setTextWidth(std::max(width, 1));
-    return int(std::ceil(copy->size().height()));
-}
-
-QSize ChatProseText::sizeHint() const {
-    const int width = int(std::ceil(document()->idealWidth())) + 1;
-    return QSize(width, heightForWidth(width));
-}
-
-QSize ChatProseText::minimumSizeHint() const {
-    return QSize(40, heightForWidth(std::max(width(), 40)));
-}
-
-void ChatProseText::resizeEvent(QResizeEvent* event) {
-    QTextBrowser::resizeEvent(event);
-    const int wanted = heightForWidth(width());
-    if (wanted != height()) {
-        setFixedHeight(wanted);
-    }
 }
 
 } // namespace tolm

@@ -4,13 +4,13 @@
 #include "TolmMac/UI/Components/Theme.h"
 
 #include <QFont>
-#include <QTextBrowser>
+#include <QLabel>
 
 namespace tolm {
 
-// One selectable run of message prose rendered from inline Markdown, as tall as its text at the width it is
-// given. Links open in the browser only for http, https and mailto.
-class ChatProseText final : public QTextBrowser {
+// One selectable run of message prose rendered from inline Markdown, wrapped to the width it is given.
+// Links open in the browser only for http, https and mailto.
+class ChatProseText final : public QLabel {
     Q_OBJECT
 
 public:
@@ -24,15 +24,7 @@ public:
     ChatProseText(const QString& markdown, Style style, QWidget* parent = nullptr);
 
     // The text as shown, without styling.
-    QString plainText() const { return document()->toPlainText(); }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    QString plainText() const { return InlineMarkdown::plainText(m_runs); }
 
 private:
     void render();

@@ -222,32 +222,38 @@ void ChatSearchOverlay::build() {
     m_section = sectionTitle(QString());
     m_section->setObjectName(QStringLiteral("chatSearch.section"));
     m_rowsLayout->addWidget(m_section);
+    // The message and its "Try again" share a line, so that a failure fits the list's height.
+    auto* messageLine = new QHBoxLayout;
+    messageLine->setContentsMargins(0, 0, 0, 0);
+    messageLine->setSpacing(4);
     m_message = new ThemedLabel(QString(), 13, Theme::Name::secondary);
     m_message->setObjectName(QStringLiteral("chatSearch.message"));
     m_message->setWordWrap(true);
     m_message->setContentsMargins(10, 10, 10, 10);
-    m_rowsLayout->addWidget(m_message);
+    messageLine->addWidget(m_message, 1);
     m_tryAgain = new QuietButton(tr("Try again"));
     m_tryAgain->setObjectName(QStringLiteral("chatSearch.tryAgain"));
     connect(m_tryAgain, &QAbstractButton::clicked, m_state.get(), &ChatSearchState::searchAgain);
-    m_rowsLayout->addWidget(m_tryAgain, 0, Qt::AlignLeft);
+    messageLine->addWidget(m_tryAgain, 0, Qt::AlignVCenter);
+    m_rowsLayout->addLayout(messageLine);
     m_showMore = new QuietButton(tr("Show more results"));
     m_showMore->setObjectName(QStringLiteral("chatSearch.showMore"));
     connect(m_showMore, &QAbstractButton::clicked, m_state.get(), &ChatSearchState::showMore);
     m_rowsLayout->addWidget(m_showMore, 0, Qt::AlignLeft);
     m_rowsLayout->addStretch(1);
     m_list->setWidget(listContent);
+    listContent->setAutoFillBackground(false);
     stack->addWidget(m_list);
 
     auto* actions = new QWidget;
     auto* actionColumn = column(actions, 8, 3);
     actionColumn->addWidget(sectionTitle(QStringLiteral("Quick actions")));
     m_newChat = new ChatSearchRow({QStringLiteral("square.and.pencil"), QStringLiteral("New chat"), QString(),
-                                   shortcutText(QKeySequence(QKeySequence::New)), true, 38});
+                                   shortcutText(QKeySequence(QKeySequence::New)), true, 35});
     m_newChat->setObjectName(QStringLiteral("chatSearch.newChat"));
     actionColumn->addWidget(m_newChat);
     m_settings = new ChatSearchRow({QStringLiteral("gearshape"), QStringLiteral("Settings"), QString(),
-                                    shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Comma)), true, 38});
+                                    shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Comma)), true, 35});
     m_settings->setObjectName(QStringLiteral("chatSearch.settings"));
     actionColumn->addWidget(m_settings);
     connect(m_newChat, &QAbstractButton::clicked, this,
@@ -311,7 +317,8 @@ void ChatSearchOverlay::rebuildRows() {
             content.excerpt = thread.match->excerpt;
         }
         content.trailing = recent ? tr("Tolm") : QString();
-        content.height = recent ? 38 : 54;
+        // With the spacing between rows, a row takes 38 points of the list, or 54 with its excerpt line.
+        content.height = recent ? 35 : 51;
         auto* row = new ChatSearchRow(content);
         connect(row, &QAbstractButton::clicked, this, [this, index] { m_state->activate(index); });
         m_rowsLayout->insertWidget(1 + index, row);

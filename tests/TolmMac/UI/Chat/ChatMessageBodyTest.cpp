@@ -173,6 +173,7 @@ TEST_F(ChatMessageBodyTest, CodeWithoutLanguageHasNoCaptionAndLongLinesScrollSid
     ASSERT_NE(code, nullptr);
     EXPECT_LE(code->width(), 420);
     EXPECT_GT(code->scroller()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(code->scroller()->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(code->codeLabel()->wordWrap());
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "GallerySheet.h"
+
+#include <memory>
+
+namespace tolm::gallery {
+
+std::unique_ptr<Sheet> chatMessageBodySheet();
+std::unique_ptr<Sheet> chatAttachmentsSheet();
+std::unique_ptr<Sheet> chatSearchSheet();
+
+} // namespace tolm::gallery
