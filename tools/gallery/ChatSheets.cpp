@@ -12,6 +12,7 @@
 #include "TolmMac/UI/Chat/ChatSearchOverlay.h"
 #include "TolmMac/UI/Chat/ChatSearchState.h"
 #include "TolmMac/UI/Chat/ChatSearchStore.h"
+#include "TolmMac/UI/Components/Theme.h"
 
 #include <QApplication>
 #include <QBuffer>

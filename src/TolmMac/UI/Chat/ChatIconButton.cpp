@@ -1,6 +1,6 @@
 #include "TolmMac/UI/Chat/ChatIconButton.h"
 
-#include "TolmMac/UI/Chat/FocusRing.h"
+#include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/SymbolIcons.h"
 
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "TolmMac/UI/Chat/ChatAttachmentImages.h"
 #include "TolmMac/UI/Chat/ChatImagePreview.h"
-#include "TolmMac/UI/Chat/FocusRing.h"
+#include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/SymbolIcons.h"
 #include "TolmMac/UI/Components/Theme.h"
 

@@ -1,11 +1,11 @@
 #include "TolmMac/UI/Chat/ChatSearchOverlay.h"
 
 #include "TolmCore/TimerFactory.h"
-#include "TolmMac/UI/Chat/ActivitySpinner.h"
 #include "TolmMac/UI/Chat/ChatSearchHost.h"
 #include "TolmMac/UI/Chat/ChatSearchRow.h"
 #include "TolmMac/UI/Chat/ChatSearchState.h"
-#include "TolmMac/UI/Chat/FocusRing.h"
+#include "TolmMac/UI/Components/ActivitySpinner.h"
+#include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/QuietButton.h"
 #include "TolmMac/UI/Components/SymbolView.h"

@@ -1,6 +1,6 @@
 #include "TolmMac/UI/Chat/ChatSearchRow.h"
 
-#include "TolmMac/UI/Chat/FocusRing.h"
+#include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/SymbolIcons.h"
 #include "TolmMac/UI/Components/Theme.h"

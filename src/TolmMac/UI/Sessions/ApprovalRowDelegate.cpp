@@ -1,10 +1,10 @@
 #include "TolmMac/UI/Sessions/ApprovalRowDelegate.h"
 
+#include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/SymbolIcons.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Sessions/ApprovalsInboxModel.h"
-#include "TolmMac/UI/Sessions/FocusRing.h"
 #include "TolmMac/UI/Sessions/ProviderPicture.h"
 
 #include <QFontMetrics>

@@ -2,7 +2,7 @@
 
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/Theme.h"
-#include "TolmMac/UI/Sessions/FocusRing.h"
+#include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Sessions/SendButton.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Sessions/FocusRing.h"
+#include "TolmMac/UI/Components/FocusRing.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,12 +1,12 @@
 #include "TolmMac/UI/Sessions/SessionDetail.h"
 
+#include "TolmMac/UI/Components/ActivitySpinner.h"
 #include "TolmMac/UI/Components/ProviderGlyph.h"
 #include "TolmMac/UI/Components/QuietButton.h"
 #include "TolmMac/UI/Components/SecondaryButton.h"
 #include "TolmMac/UI/Components/StatePill.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Sessions/ActivitySpinner.h"
 #include "TolmMac/UI/Sessions/DecisionsFeed.h"
 #include "TolmMac/UI/Sessions/DesktopFolderOpener.h"
 #include "TolmMac/UI/Sessions/Divider.h"

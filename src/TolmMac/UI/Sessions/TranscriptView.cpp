@@ -1,8 +1,8 @@
 #include "TolmMac/UI/Sessions/TranscriptView.h"
 
+#include "TolmMac/UI/Components/ActivitySpinner.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Sessions/ActivitySpinner.h"
 #include "TolmMac/UI/Sessions/MessageRow.h"
 #include "TolmMac/UI/Sessions/SessionDetailLogic.h"
 #include "TolmMac/UI/Sessions/SymbolLabel.h"

@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Sessions/ActivitySpinner.h"
+#include "TolmMac/UI/Components/ActivitySpinner.h"
 
 #include "TolmMac/UI/Components/Theme.h"
 

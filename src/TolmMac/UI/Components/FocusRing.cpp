@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Chat/FocusRing.h"
+#include "TolmMac/UI/Components/FocusRing.h"
 
 #include "TolmMac/UI/Components/Theme.h"
 
@@ -9,14 +9,15 @@ namespace tolm::FocusRing {
 void paint(QPainter& painter, const QPainterPath& shape) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(0.75);
-    painter.strokePath(shape, QPen(Theme::accent(), 2));
+    QColor ring = Theme::accent();
+    ring.setAlphaF(0.75f);
+    painter.strokePath(shape, QPen(ring, 2));
     painter.restore();
 }
 
-void paint(QPainter& painter, const QRectF& rect, double cornerRadius) {
+void paint(QPainter& painter, const QRectF& rect, double radius) {
     QPainterPath shape;
-    shape.addRoundedRect(rect.adjusted(1, 1, -1, -1), cornerRadius, cornerRadius);
+    shape.addRoundedRect(rect.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
     paint(painter, shape);
 }
 
