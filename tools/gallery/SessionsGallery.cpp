@@ -6,6 +6,7 @@
 #include "TolmMac/UI/Sessions/DecisionCard.h"
 #include "TolmMac/UI/Sessions/FakeSessionsModels.h"
 #include "TolmMac/UI/Sessions/SessionDetail.h"
+#include "TolmMac/UI/Sessions/SessionsPage.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -266,6 +267,50 @@ std::unique_ptr<QWidget> approvalsInboxSheet() {
     return owner;
 }
 
+QList<MacSession> pageSessions() {
+    return {
+        sampleSession(QStringLiteral("s1"), QStringLiteral("Fix the flaky session list test"),
+                      QStringLiteral("/Users/ada/Projects/tolm-web"), AssistantProvider::claude,
+                      MacSessionState::ready),
+        sampleSession(QStringLiteral("s2"), QStringLiteral("Upgrade the build to the new toolchain"),
+                      QStringLiteral("/Users/ada/Projects/tolm-web"), AssistantProvider::codex,
+                      MacSessionState::busy),
+        sampleSession(QStringLiteral("s3"), QStringLiteral("Draft the release notes"),
+                      QStringLiteral("/Users/ada/Documents/notes"), AssistantProvider::claude,
+                      MacSessionState::offline),
+        sampleSession(QStringLiteral("s4"), {}, QStringLiteral("/srv/deploy/agent"), AssistantProvider::quib,
+                      MacSessionState::setup, QStringLiteral("mac2")),
+        sampleSession(QStringLiteral("s5"), QStringLiteral("Profile the snapshot decoder"),
+                      QStringLiteral("/Users/ada/Projects/tolm-core"), AssistantProvider::codex,
+                      MacSessionState::ready),
+    };
+}
+
+std::unique_ptr<QWidget> sessionsPageSheet() {
+    auto owner = std::make_unique<ModelSheet>(QStringLiteral("Sessions page"));
+    const QSize size(1100, 640);
+    const QList<MacSession> sessions = pageSessions();
+
+    FakeSessionsModels& browsing = owner->fakes(0);
+    browsing.home = home;
+    browsing.sessions.setSessions(sessions);
+    browsing.decisions.setPendingDecisions({PendingDecision{sessions.at(0).deviceId, sessions.at(0).provider,
+                                                            sessions.at(0).id, commandApproval()},
+                                            PendingDecision{sessions.at(3).deviceId, sessions.at(3).provider,
+                                                            sessions.at(3).id, fileApproval()}});
+    browsing.decisions.setInbox({}, {});
+    browsing.sessions.setOpenSessionKey(sessions.at(0).conversationKey());
+    owner->sheet()->add(QStringLiteral("inbox, folders, open session with a pending decision"),
+                        framed(new SessionsPage(browsing.models()), size), 2);
+
+    FakeSessionsModels& empty = owner->fakes(1);
+    empty.home = home;
+    empty.sessions.setLinkConnected(false);
+    owner->sheet()->add(QStringLiteral("nothing yet: this Mac not connected"),
+                        framed(new SessionsPage(empty.models()), QSize(800, 420)), 2);
+    return owner;
+}
+
 } // namespace
 
 bool renderSessionSheets(const QString& folder, const QString& lookName, QTextStream& log) {
@@ -273,6 +318,7 @@ bool renderSessionSheets(const QString& folder, const QString& lookName, QTextSt
         {"decision-cards", decisionCardsSheet},
         {"session-detail", sessionDetailSheet},
         {"approvals-inbox", approvalsInboxSheet},
+        {"sessions-page", sessionsPageSheet},
     };
     bool ok = true;
     for (const auto& [sheetName, make] : sheets) {

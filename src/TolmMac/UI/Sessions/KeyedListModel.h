@@ -56,7 +56,8 @@ public:
                     ++from;
                 }
                 beginMoveRows(QModelIndex(), int(from), int(from), QModelIndex(), int(index));
-                m_rows.move(from, index);
+                Row moved = m_rows.takeAt(from);
+                m_rows.insert(index, std::move(moved));
                 endMoveRows();
                 replace(index, wanted);
                 continue;

@@ -37,6 +37,8 @@ QScrollArea* plainScrollArea(QWidget* content) {
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidget(content);
+    // The cards inside take focus; the area scrolls to whichever has it.
+    area->setFocusPolicy(Qt::NoFocus);
     ThinScrollBars::apply(area);
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);

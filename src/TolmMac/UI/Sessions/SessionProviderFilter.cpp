@@ -1,0 +1,191 @@
+#include "TolmMac/UI/Sessions/SessionProviderFilter.h"
+
+#include "TolmMac/UI/Components/Fonts.h"
+#include "TolmMac/UI/Components/Theme.h"
+#include "TolmMac/UI/Sessions/FocusRing.h"
+#include "TolmMac/UI/Sessions/ProviderPicture.h"
+
+#include <QAbstractButton>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+
+namespace tolm {
+
+namespace {
+
+constexpr int optionHeight = 32;
+constexpr int padding = 4;
+constexpr double glyphSize = 14;
+
+// One choice of the filter: an optional logo and the name, bolder while chosen.
+class FilterOption final : public QAbstractButton {
+public:
+    explicit FilterOption(std::optional<AssistantProvider> provider)
+        : m_provider(provider) {
+        setCheckable(true);
+        setAutoExclusive(false);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setFixedHeight(optionHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        const QString name = provider ? AssistantProviders::displayName(*provider) : QStringLiteral("All");
+        m_label = name;
+        // Options share the row equally, but never so narrowly that a name is cut.
+        setMinimumWidth(sizeHint().width());
+        setAccessibleName(provider ? name : QStringLiteral("All assistants"));
+        const QString help = provider ? QStringLiteral("Show ") + name + QStringLiteral(" sessions")
+                                      : QStringLiteral("Show all sessions");
+        setToolTip(help.toHtmlEscaped());
+        setObjectName(QStringLiteral("sessions.filter.") +
+                      (provider ? AssistantProviders::rawValue(*provider) : QStringLiteral("all")));
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(Fonts::text(12, QFont::DemiBold));
+        return QSize(metrics.horizontalAdvance(m_label) + (m_provider ? int(glyphSize) + 6 : 0) + 10,
+                     optionHeight);
+    }
+
+protected:
+    void nextCheckState() override {}
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QFont font = Fonts::text(12, isChecked() ? QFont::DemiBold : QFont::Medium);
+        const QFontMetricsF metrics(font);
+        const double width = metrics.horizontalAdvance(m_label) + (m_provider ? glyphSize + 6 : 0);
+        double x = (this->width() - width) / 2;
+        if (m_provider) {
+            ProviderPicture::paint(painter, *m_provider,
+                                   QRectF(x, (height() - glyphSize) / 2, glyphSize, glyphSize));
+            x += glyphSize + 6;
+        }
+        painter.setFont(font);
+        painter.setPen(isChecked() ? Theme::ink() : Theme::secondary());
+        painter.drawText(QRectF(x, 0, width, height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+        if (hasFocus()) {
+            FocusRing::paint(painter, QRectF(rect()), 8);
+        }
+    }
+
+private:
+    std::optional<AssistantProvider> m_provider;
+    QString m_label;
+};
+
+// The chosen option's raised background with its soft shadow.
+class Highlight final : public QWidget {
+public:
+    Highlight() { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF body = QRectF(rect()).adjusted(1, 0, -1, -2);
+        QPainterPath shadow;
+        shadow.addRoundedRect(body.translated(0, 1), 8, 8);
+        painter.fillPath(shadow, QColor(0, 0, 0, 20));
+        QPainterPath shape;
+        shape.addRoundedRect(body, 8, 8);
+        painter.fillPath(shape, Theme::raised());
+        QPainterPath edge;
+        edge.addRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
+        painter.strokePath(edge, QPen(Theme::strongLine(), 1));
+    }
+};
+
+} // namespace
+
+SessionProviderFilter::SessionProviderFilter(QWidget* parent)
+    : QWidget(parent)
+    , m_highlight(new Highlight)
+    , m_slide(new QPropertyAnimation(m_highlight, "geometry", this)) {
+    setObjectName(QStringLiteral("sessions.filter"));
+    setAccessibleName(QStringLiteral("Filter sessions by assistant"));
+    m_highlight->setParent(this);
+    m_slide->setDuration(180);
+    m_slide->setEasingCurve(QEasingCurve::InOutQuad);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(padding, padding, padding, padding);
+    row->setSpacing(3);
+    QList<std::optional<AssistantProvider>> choices{std::nullopt};
+    for (AssistantProvider provider : AssistantProviders::allCases()) {
+        choices.append(provider);
+    }
+    for (const std::optional<AssistantProvider>& choice : choices) {
+        auto* option = new FilterOption(choice);
+        connect(option, &QAbstractButton::clicked, this, [this, choice] {
+            setSelection(choice);
+            Q_EMIT chosen(choice);
+        });
+        row->addWidget(option, 1);
+        m_options.append(option);
+    }
+    m_options.first()->setChecked(true);
+    m_highlight->lower();
+    Theme::bind(this, [this] {
+        update();
+        m_highlight->update();
+    });
+}
+
+int SessionProviderFilter::indexOf(std::optional<AssistantProvider> selection) const {
+    return selection ? int(AssistantProviders::allCases().indexOf(*selection)) + 1 : 0;
+}
+
+void SessionProviderFilter::setSelection(std::optional<AssistantProvider> selection) {
+    const bool changed = selection != m_selection;
+    m_selection = selection;
+    for (qsizetype index = 0; index < m_options.size(); ++index) {
+        m_options.at(index)->setChecked(index == indexOf(selection));
+        m_options.at(index)->update();
+    }
+    if (changed) {
+        moveHighlight(!Theme::reduceMotion() && isVisible());
+    }
+}
+
+QRect SessionProviderFilter::highlightGeometry() const {
+    return m_slide->state() == QAbstractAnimation::Running ? m_slide->endValue().toRect()
+                                                           : m_highlight->geometry();
+}
+
+void SessionProviderFilter::moveHighlight(bool animated) {
+    const QRect target = m_options.at(indexOf(m_selection))->geometry();
+    m_slide->stop();
+    if (animated && m_highlight->geometry().isValid() && !m_highlight->geometry().isEmpty()) {
+        m_slide->setStartValue(m_highlight->geometry());
+        m_slide->setEndValue(target);
+        m_slide->start();
+    } else {
+        m_highlight->setGeometry(target);
+    }
+}
+
+void SessionProviderFilter::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layout()->activate();
+    moveHighlight(false);
+}
+
+QSize SessionProviderFilter::sizeHint() const {
+    return QSize(268, optionHeight + 2 * padding);
+}
+
+void SessionProviderFilter::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.fillPath(shape, Theme::hover());
+    QPainterPath edge;
+    edge.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
+    painter.strokePath(edge, QPen(Theme::line(), 1));
+}
+
+} // namespace tolm

@@ -1,0 +1,232 @@
+#include "TolmMac/UI/Sessions/SessionsPage.h"
+
+#include "AccessibilityWalk.h"
+#include "SessionsTestData.h"
+#include "TolmMac/UI/Sessions/ApprovalsInbox.h"
+#include "TolmMac/UI/Sessions/FakeSessionsModels.h"
+#include "TolmMac/UI/Sessions/RowListView.h"
+#include "TolmMac/UI/Sessions/SessionDetail.h"
+#include "TolmMac/UI/Sessions/SessionGrouping.h"
+#include "TolmMac/UI/Sessions/SessionListModel.h"
+#include "TolmMac/UI/Sessions/SessionProviderFilter.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+namespace tolm {
+namespace {
+
+using namespace SessionsTestData;
+
+const MacSession fixBuild =
+    session(QStringLiteral("a"), QStringLiteral("Fix the build"), QStringLiteral("/Users/ada/tolm"));
+const MacSession docs =
+    session(QStringLiteral("b"), QStringLiteral("Write docs"), QStringLiteral("/Users/ada/tolm/"),
+            AssistantProvider::codex, MacSessionState::busy);
+const MacSession zebra =
+    session(QStringLiteral("c"), QStringLiteral("Zebra crossing"), QStringLiteral("/srv/Zoo"));
+const MacSession apple = session(QStringLiteral("d"), QStringLiteral("Apple pie"),
+                                 QStringLiteral("/opt/alpha"), AssistantProvider::quib);
+const MacSession loose =
+    session(QStringLiteral("e"), QStringLiteral("No folder"), QStringLiteral("relative/dir"));
+const MacSession twin = session(QStringLiteral("f"), QStringLiteral("Other tolm"),
+                                QStringLiteral("/work/tolm"), AssistantProvider::codex);
+
+struct GroupingRow {
+    const char* name;
+    QString query;
+    std::optional<AssistantProvider> filter;
+    // Folder keys, each followed by its session ids: "key:id,id".
+    QStringList expected;
+    friend void PrintTo(const GroupingRow& row, std::ostream* out) { *out << row.name; }
+};
+
+QStringList describe(const QList<SessionGrouping::Group>& groups) {
+    QStringList described;
+    for (const SessionGrouping::Group& group : groups) {
+        QStringList ids;
+        for (const MacSession& session : group.sessions) {
+            ids.append(session.id);
+        }
+        described.append(group.key + QLatin1Char(':') + ids.join(QLatin1Char(',')));
+    }
+    return described;
+}
+
+class GroupingTest : public ::testing::TestWithParam<GroupingRow> {};
+
+TEST_P(GroupingTest, FiltersGroupsAndSorts) {
+    const GroupingRow& row = GetParam();
+    const QList<MacSession> sessions{fixBuild, docs, zebra, apple, loose};
+    EXPECT_EQ(describe(SessionGrouping::grouped(sessions, row.query, row.filter))
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              row.expected.join(QLatin1Char(' ')).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GroupingTest,
+    ::testing::Values(
+        GroupingRow{"everythingEmptyKeyFirstBusyFirst",
+                    {},
+                    std::nullopt,
+                    {":e", "/opt/alpha:d", "/Users/ada/tolm:b,a", "/srv/Zoo:c"}},
+        GroupingRow{
+            "twoWordsAnyOrderAndCase", QStringLiteral("BUILD fix"), std::nullopt, {"/Users/ada/tolm:a"}},
+        GroupingRow{"wordOnlyInFolder", QStringLiteral("zoo"), std::nullopt, {"/srv/Zoo:c"}},
+        GroupingRow{"extraSpacesChangeNothing",
+                    QStringLiteral("  docs   write "),
+                    std::nullopt,
+                    {"/Users/ada/tolm:b"}},
+        GroupingRow{"onlySpaces", QStringLiteral("   "), AssistantProvider::quib, {"/opt/alpha:d"}},
+        GroupingRow{"tabIsPartOfAToken", QStringLiteral("fix\tthe"), std::nullopt, {}},
+        GroupingRow{"filterAndSearchCombine",
+                    QStringLiteral("tolm"),
+                    AssistantProvider::claude,
+                    {"/Users/ada/tolm:a"}},
+        GroupingRow{"nothingPasses", QStringLiteral("nowhere"), std::nullopt, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GroupingTest, SameLastComponentInTwoPlacesGivesTwoGroupsWithOneName) {
+    const QList<SessionGrouping::Group> groups = SessionGrouping::grouped({fixBuild, twin}, {}, std::nullopt);
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(SessionGrouping::folderName(groups.at(0).key), QStringLiteral("tolm"));
+    EXPECT_EQ(SessionGrouping::folderName(groups.at(1).key), QStringLiteral("tolm"));
+    EXPECT_EQ(SessionGrouping::emptyText(true), QStringLiteral("No sessions match."));
+    EXPECT_EQ(SessionGrouping::emptyText(false),
+              QStringLiteral("Sessions appear once this Mac is connected."));
+}
+
+class SessionsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakes.sessions.setSessions({fixBuild, docs, zebra});
+        page = std::make_unique<SessionsPage>(fakes.models());
+        page->resize(1100, 700);
+        page->show();
+    }
+    int rowOf(const MacSession& session) const {
+        const QList<SessionListRow>& rows = page->listModel()->rows();
+        for (qsizetype index = 0; index < rows.size(); ++index) {
+            if (rows.at(index).kind == SessionListRow::Kind::session &&
+                rows.at(index).session.id == session.id) {
+                return int(index);
+            }
+        }
+        return -1;
+    }
+    template <typename Widget = QWidget> Widget* find(const QString& name) const {
+        return page->findChild<Widget*>(name);
+    }
+
+    FakeSessionsModels fakes;
+    std::unique_ptr<SessionsPage> page;
+};
+
+TEST_F(SessionsPageTest, RowsOpenTheirSessionAndTheDetailFollowsTheOpenKey) {
+    EXPECT_TRUE(page->showsPlaceholder());
+    const QRect docsRow = page->list()->visualRect(page->listModel()->index(rowOf(docs)));
+    QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, docsRow.center());
+    ASSERT_EQ(fakes.commands.opened.size(), 1);
+    EXPECT_EQ(fakes.commands.opened.first(), docs);
+    const QRect header = page->list()->visualRect(page->listModel()->index(0));
+    QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, header.center());
+    EXPECT_EQ(fakes.commands.opened.size(), 1) << "folder headers open nothing";
+
+    fakes.sessions.setOpenSessionKey(docs.conversationKey());
+    ASSERT_FALSE(page->showsPlaceholder());
+    SessionDetail* detail = page->detail();
+    EXPECT_EQ(detail->session(), docs);
+    EXPECT_TRUE(page->listModel()->rows().at(rowOf(docs)).selected);
+    QTest::keyClicks(find<QLineEdit>(QStringLiteral("sessions.search")), QStringLiteral("zebra"));
+    EXPECT_EQ(rowOf(docs), -1);
+    EXPECT_EQ(page->detail()->session(), docs) << "a hidden row's session stays open";
+    fakes.sessions.setOpenSessionKey(zebra.conversationKey());
+    EXPECT_EQ(page->detail(), detail) << "the same detail follows the next session";
+    EXPECT_EQ(detail->session(), zebra);
+    fakes.sessions.setSessions({fixBuild, docs});
+    EXPECT_TRUE(page->showsPlaceholder());
+}
+
+TEST_F(SessionsPageTest, SnapshotUpdatesTouchOnlyTheRowsThatChanged) {
+    SessionListModel* model = page->listModel();
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    MacSession renamed = zebra;
+    renamed.title = QStringLiteral("Zebra crossing, part two");
+    fakes.sessions.setSessions({fixBuild, docs, renamed});
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(inserted.size(), 0);
+    EXPECT_EQ(reset.size(), 0);
+    fakes.sessions.setOpenSessionKey(fixBuild.conversationKey());
+    EXPECT_EQ(changed.size(), 2);
+    MacSession busy = fixBuild;
+    busy.state = MacSessionState::busy;
+    QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
+    fakes.sessions.setSessions({busy, docs, renamed});
+    EXPECT_EQ(model->rows().at(rowOf(busy)).session.state, MacSessionState::busy);
+    EXPECT_EQ(reset.size(), 0);
+    fakes.sessions.setSessions({busy, docs, renamed, apple});
+    EXPECT_EQ(inserted.size(), 1) << "a new folder and its row arrive together";
+    EXPECT_EQ(model->rowCount(), 7);
+}
+
+TEST_F(SessionsPageTest, EmptyTextsFilterAndInbox) {
+    auto* empty = find<QLabel>(QStringLiteral("sessions.empty"));
+    EXPECT_FALSE(empty->isVisible());
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("sessions.filter.quib")), Qt::LeftButton);
+    EXPECT_EQ(page->filter(), AssistantProvider::quib);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->text(), QStringLiteral("No sessions match."));
+    fakes.sessions.setLinkConnected(false);
+    EXPECT_EQ(empty->text(), QStringLiteral("Sessions appear once this Mac is connected."));
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("sessions.filter.codex")), Qt::LeftButton);
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("sessions.filter.codex")), Qt::LeftButton);
+    EXPECT_EQ(page->filter(), AssistantProvider::codex) << "choosing the chosen option keeps it";
+    EXPECT_FALSE(empty->isVisible());
+    auto* all = find<QAbstractButton>(QStringLiteral("sessions.filter.all"));
+    EXPECT_EQ(all->accessibleName(), QStringLiteral("All assistants"));
+    EXPECT_FALSE(all->isChecked());
+    EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("sessions.filter.codex"))->isChecked());
+    EXPECT_EQ(find<QWidget>(QStringLiteral("sessions.filter"))->accessibleName(),
+              QStringLiteral("Filter sessions by assistant"));
+
+    auto* inbox = find<ApprovalsInbox>(QStringLiteral("approvalsInbox"));
+    EXPECT_FALSE(inbox->isVisible());
+    fakes.decisions.setPendingDecisions({pending(docs, QStringLiteral("d1"))});
+    EXPECT_TRUE(inbox->isVisible());
+    fakes.decisions.setPendingDecisions({});
+    EXPECT_FALSE(inbox->isVisible());
+
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("sessions.refresh")), Qt::LeftButton);
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("sessions.refresh")), Qt::LeftButton);
+    EXPECT_EQ(fakes.commands.refreshes, 2);
+}
+
+TEST_F(SessionsPageTest, KeyboardChoosesSessionsAndEveryControlIsNamedAndReached) {
+    fakes.decisions.setPendingDecisions({pending(docs, QStringLiteral("d1"))});
+    fakes.sessions.setOpenSessionKey(docs.conversationKey());
+    EXPECT_EQ(AccessibilityWalk::namelessFocusable(page.get()).join(QStringLiteral(", ")).toStdString(), "");
+    const QList<QWidget*> expected = AccessibilityWalk::tabbable(page.get());
+    const QList<QWidget*> visited = AccessibilityWalk::tabCycle(page.get());
+    EXPECT_EQ(visited.size(), expected.size());
+    for (QWidget* control : expected) {
+        EXPECT_EQ(visited.count(control), 1) << control->objectName().toStdString();
+    }
+    page->list()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page->list(), Qt::Key_Down);
+    QTest::keyClick(page->list(), Qt::Key_Return);
+    ASSERT_FALSE(fakes.commands.opened.isEmpty());
+    EXPECT_EQ(SessionListModel::spokenName(docs), QStringLiteral("Codex, Write docs, Working"));
+}
+
+} // namespace
+} // namespace tolm
