@@ -1,8 +1,8 @@
 #include "TolmMac/UI/Sessions/FollowUpBar.h"
 
+#include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/Theme.h"
-#include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Sessions/SendButton.h"
 
 #include <QHBoxLayout>

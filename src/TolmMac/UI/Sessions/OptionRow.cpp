@@ -1,8 +1,8 @@
 #include "TolmMac/UI/Sessions/OptionRow.h"
 
+#include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Components/FocusRing.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

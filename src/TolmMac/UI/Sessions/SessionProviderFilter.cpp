@@ -1,8 +1,8 @@
 #include "TolmMac/UI/Sessions/SessionProviderFilter.h"
 
+#include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/Theme.h"
-#include "TolmMac/UI/Sessions/FocusRing.h"
 #include "TolmMac/UI/Sessions/ProviderPicture.h"
 
 #include <QAbstractButton>

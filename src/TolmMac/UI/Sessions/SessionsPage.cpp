@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Sessions/SessionsPage.h"
 
 #include "TolmMac/UI/Components/EmptyState.h"
+#include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/QuietButton.h"
 #include "TolmMac/UI/Components/SymbolView.h"
@@ -9,7 +10,6 @@
 #include "TolmMac/UI/Sessions/ApprovalsInbox.h"
 #include "TolmMac/UI/Sessions/DecisionsFeed.h"
 #include "TolmMac/UI/Sessions/Divider.h"
-#include "TolmMac/UI/Sessions/FocusRing.h"
 #include "TolmMac/UI/Sessions/RowListView.h"
 #include "TolmMac/UI/Sessions/SessionCommands.h"
 #include "TolmMac/UI/Sessions/SessionDetail.h"
