@@ -12,6 +12,7 @@
 #include "testsupport/RunTask.h"
 #include "testsupport/TemporaryFolder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
@@ -20,8 +21,10 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -293,6 +296,32 @@ TEST_F(ChatAttachmentStripTest, NewListsKeepTheWidgetsOfUnchangedAttachments) {
     strip.setAttachments({second, first});
     ASSERT_EQ(strip.items().size(), 2);
     EXPECT_EQ(strip.items().at(1), kept);
+}
+
+TEST_F(ChatAttachmentStripTest, EveryControlIsNamedAndTabVisitsEachOnce) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* start = new QLineEdit;
+    layout->addWidget(start);
+    layout->addWidget(new ChatAttachmentStrip(
+        {attachment(QStringLiteral("a"), QStringLiteral("cat.png"), QStringLiteral("image/png"),
+                    pngData(8, 8)),
+         attachment(QStringLiteral("b"), QStringLiteral("notes.txt"), QStringLiteral("text/plain"), {})},
+        [](const QString&) {}));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    start->setFocus();
+    QStringList visited;
+    for (int step = 0; step < 3; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        const QString name = QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty()) << focused->objectName().toStdString();
+        visited.append(name);
+    }
+    EXPECT_EQ(visited, (QStringList{QStringLiteral("Preview cat.png"), QStringLiteral("Remove cat.png"),
+                                    QStringLiteral("Remove notes.txt")}));
 }
 
 class DropTest : public ::testing::Test {
