@@ -2,10 +2,13 @@
 
 #include "TolmCore/ProjectCatalog.h"
 #include "TolmCore/QuibRunPreference.h"
+#include "TolmMac/App/AccountFlows.h"
 #include "TolmMac/App/ApplicationServices.h"
+#include "TolmMac/App/LinkAndSnapshot.h"
 #include "TolmMac/App/ModelPreferences.h"
 #include "TolmMac/App/PendingDecisions.h"
 #include "TolmMac/App/PreferencesStore.h"
+#include "TolmMac/App/RefreshLoop.h"
 #include "TolmMac/Auth/AuthService.h"
 #include "TolmMac/Backend/AssistantSocket.h"
 #include "TolmMac/Backend/BackendClient.h"
@@ -66,6 +69,10 @@ AppModel::AppModel(AppServices services, QObject* parent)
     m_onboardingComplete = preferences.onboardingComplete;
     m_automaticConnectorUpdates = preferences.automaticConnectorUpdates;
     m_quibRunsWithoutAsking = preferences.quibRunsWithoutAsking;
+
+    m_linkAndSnapshot = std::make_unique<LinkAndSnapshot>(*this);
+    m_refreshLoop = std::make_unique<RefreshLoop>(*this, *m_linkAndSnapshot);
+    m_accountFlows = std::make_unique<AccountFlows>(*this);
 
     connect(m_profile.get(), &ProfileStore::nameChanged, this, &AppModel::announceDerived);
     connect(m_profile.get(), &ProfileStore::ownerChanged, this, &AppModel::announceDerived);
@@ -305,6 +312,58 @@ void AppModel::startProfileRefresh(bool force) {
         } catch (...) {
         }
     }(QPointer<AppModel>(this), force);
+}
+
+QCoro::Task<> AppModel::start() {
+    return m_refreshLoop->start();
+}
+
+QCoro::Task<> AppModel::refresh() {
+    return m_refreshLoop->refresh();
+}
+
+QCoro::Task<> AppModel::afterSignIn() {
+    return m_accountFlows->afterSignIn();
+}
+
+void AppModel::installSignInListener() {
+    m_accountFlows->installListener();
+}
+
+QCoro::Task<> AppModel::signIn(OAuthProvider provider) {
+    return m_accountFlows->signIn(provider);
+}
+
+QCoro::Task<> AppModel::sendEmailCode(QString email) {
+    return m_accountFlows->sendEmailCode(std::move(email));
+}
+
+QCoro::Task<> AppModel::verifyEmailCode(QString email, QString code) {
+    return m_accountFlows->verifyEmailCode(std::move(email), std::move(code));
+}
+
+QCoro::Task<> AppModel::signOut() {
+    return m_accountFlows->signOut();
+}
+
+void AppModel::computeLink() {
+    m_linkAndSnapshot->computeLink();
+}
+
+QCoro::Task<> AppModel::approveThisMacIfWaiting(std::optional<QString> expected) {
+    return m_linkAndSnapshot->approveThisMacIfWaiting(std::move(expected));
+}
+
+void AppModel::socketEvent(const AssistantServerEvent& event) {
+    m_linkAndSnapshot->socketEvent(event);
+}
+
+void AppModel::awakeEnded(const AwakeEnd& end) {
+    m_linkAndSnapshot->awakeEnded(end);
+}
+
+void AppModel::forgetSnapshots() {
+    m_linkAndSnapshot->forgetRequests();
 }
 
 AppModel::Derived AppModel::derive() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TolmAwakeShared/AwakeEnd.h"
+#include "TolmCore/AssistantServerEvent.h"
 #include "TolmCore/ConnectorLocalState.h"
 #include "TolmCore/MacDevice.h"
 #include "TolmCore/MacSnapshot.h"
@@ -13,6 +15,7 @@
 #include "TolmMac/App/LocalStats.h"
 #include "TolmMac/App/Notice.h"
 #include "TolmMac/App/SetupProgress.h"
+#include "TolmMac/Auth/OAuthProvider.h"
 #include "TolmMac/Connector/AssistantInstall.h"
 
 #include <QHash>
@@ -29,8 +32,11 @@
 
 namespace tolm {
 
+class AccountFlows;
 class AssistantSocket;
 class AuthService;
+class LinkAndSnapshot;
+class RefreshLoop;
 class BackendClient;
 class TolmChatStore;
 
@@ -145,6 +151,30 @@ public:
 
     // One profile reload through the profile store: the service's profile and a fresh user, asked at once.
     QCoro::Task<> refreshProfile(bool force);
+    // The same, started and not awaited.
+    void startProfileRefresh(bool force);
+
+    // Launch: runs once; restores the session and starts the polling loop.
+    QCoro::Task<> start();
+    // One refresh pass; never fails.
+    QCoro::Task<> refresh();
+    QCoro::Task<> afterSignIn();
+    void installSignInListener();
+    QCoro::Task<> signIn(OAuthProvider provider);
+    QCoro::Task<> sendEmailCode(QString email);
+    QCoro::Task<> verifyEmailCode(QString email, QString code);
+    QCoro::Task<> signOut();
+
+    // Snapshots, link state and the notifications that follow them; actions apply the snapshots the
+    // service returns through it.
+    LinkAndSnapshot& linkAndSnapshot() { return *m_linkAndSnapshot; }
+    const RefreshLoop& refreshLoop() const { return *m_refreshLoop; }
+    void computeLink();
+    QCoro::Task<> approveThisMacIfWaiting(std::optional<QString> expected);
+    void socketEvent(const AssistantServerEvent& event);
+    void awakeEnded(const AwakeEnd& end);
+    // Nothing asked for before now is applied any more.
+    void forgetSnapshots();
 
     static inline const QString quibPreferenceFailed =
         QStringLiteral("Tolm could not save this setting for Zudivuv. Try again.");
@@ -206,7 +236,6 @@ private:
     Derived derive() const;
     // Emits the signal of every derived value that differs from what was last announced.
     void announceDerived();
-    void startProfileRefresh(bool force);
 
     AppServices m_services;
 
@@ -249,6 +278,10 @@ private:
     std::unique_ptr<BackendClient> m_backend;
     std::unique_ptr<ConnectorService> m_connector;
     std::unique_ptr<AssistantSocket> m_socket;
+
+    std::unique_ptr<LinkAndSnapshot> m_linkAndSnapshot;
+    std::unique_ptr<RefreshLoop> m_refreshLoop;
+    std::unique_ptr<AccountFlows> m_accountFlows;
 
     Derived m_announced;
 };

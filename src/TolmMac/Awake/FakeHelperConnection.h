@@ -97,7 +97,9 @@ private:
         } else {
             slot->outcome = answer(call);
         }
-        const Outcome outcome = co_await Awaiter{slot};
+        // A named awaiter: this compiler destroys a braced temporary that is awaited twice.
+        Awaiter awaiter{slot};
+        const Outcome outcome = co_await awaiter;
         if (const auto* message = std::get_if<QString>(&outcome)) {
             throw UserFacingError(*message);
         }

@@ -294,7 +294,9 @@ QCoro::Task<AwakeHelperStatus> HelperConnection::statusCall(QString callName,
         m_timers.singleShot(m_options.timeoutMilliseconds, [call] { call->fail(timedOutDescription); });
     QPointer<Link> sentOn(link);
     link->send(id, call, frame);
-    co_await CallAwaiter{call};
+    // A named awaiter: this compiler destroys a braced temporary that is awaited twice.
+    CallAwaiter answered{call};
+    co_await answered;
     if (sentOn) {
         sentOn->forget(id);
     }

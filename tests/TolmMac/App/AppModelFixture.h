@@ -70,7 +70,12 @@ protected:
             .transport = transport,
             .preferences = preferences,
             .keychain = keychain,
-            .webAuthSessions = [this] { return std::make_shared<FakeWebAuthSession>(transport); },
+            .webAuthSessions =
+                [this] {
+                    auto session = std::make_shared<FakeWebAuthSession>(transport);
+                    session->setBehaviour(webBehaviour);
+                    return session;
+                },
             .sockets = sockets.factory(),
             .loadImage = [](QUrl) -> QCoro::Task<QImage> { co_return QImage(); },
             .awake =
@@ -115,6 +120,7 @@ protected:
     RecordingNotifier notifier;
     FakeLaunchAtLogin launchAtLogin;
     bool applicationActive = true;
+    FakeWebAuthSession::Behaviour webBehaviour = FakeWebAuthSession::Behaviour::followRedirect;
     std::unique_ptr<AppModel> model;
 };
 

@@ -1,0 +1,176 @@
+#include "TolmMac/App/AccountFlows.h"
+
+#include "TolmCore/AssistantConversationState.h"
+#include "TolmCore/Error.h"
+#include "TolmMac/App/AppModel.h"
+#include "TolmMac/Auth/AuthService.h"
+#include "TolmMac/Auth/WebSignIn.h"
+#include "TolmMac/Backend/AssistantSocket.h"
+#include "TolmMac/Chat/TolmChatStore.h"
+
+#include <QPointer>
+
+namespace tolm {
+
+namespace {
+
+// The sentence of a failure; nothing for a cancellation.
+std::optional<QString> sentence(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Cancelled&) {
+        return std::nullopt;
+    } catch (const Error& error) {
+        return error.message();
+    } catch (...) {
+    }
+    return QStringLiteral("Sign-in did not complete. Try again.");
+}
+
+} // namespace
+
+AccountFlows::AccountFlows(AppModel& model, QObject* parent)
+    : QObject(parent)
+    , m_model(model) {}
+
+void AccountFlows::installListener() {
+    QPointer<AccountFlows> self(this);
+    m_model.auth().setListener([self](const std::optional<AuthUser>& user) {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, user] {
+                if (self) {
+                    self->accountReported(user);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AccountFlows::accountReported(const std::optional<AuthUser>& user) {
+    if (user) {
+        m_model.setAccount(AccountState::signedIn(*user));
+        return;
+    }
+    if (m_model.account().isSignedIn() && !m_signingOut) {
+        m_model.showNotice(Notice::Tone::warning, signedOutNotice);
+    }
+    m_model.setAccount(AccountState::signedOut());
+    clearSignedOutState();
+}
+
+void AccountFlows::clearSignedOutState() {
+    m_model.socket().disable();
+    m_model.forgetSnapshots();
+    m_model.setSnapshot(MacSnapshot::empty());
+    m_model.setSnapshotLoaded(false);
+    m_model.setLink(LinkState());
+}
+
+QCoro::Task<> AccountFlows::afterSignIn() {
+    LocalStats stats = m_model.stats();
+    stats.markActive(m_model.services().clock.now());
+    m_model.setStats(stats);
+    m_model.startProfileRefresh(false);
+    co_await m_model.refresh();
+}
+
+void AccountFlows::signedIn(const AuthUser& user) {
+    m_model.setAccount(AccountState::signedIn(user));
+}
+
+QCoro::Task<> AccountFlows::signIn(OAuthProvider provider) {
+    QPointer<AccountFlows> self(this);
+    m_model.setSigningIn(true);
+    m_model.setSignInError(std::nullopt);
+    std::optional<AuthUser> user;
+    std::exception_ptr failure;
+    try {
+        user = co_await m_model.webSignIn().signIn(provider, &m_model.auth(), m_model.environment());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (user) {
+        signedIn(*user);
+        co_await afterSignIn();
+        if (!self) {
+            co_return;
+        }
+    } else {
+        m_model.setSignInError(sentence(failure));
+    }
+    m_model.setSigningIn(false);
+}
+
+QCoro::Task<> AccountFlows::sendEmailCode(QString email) {
+    QPointer<AccountFlows> self(this);
+    m_model.setSigningIn(true);
+    m_model.setSignInError(std::nullopt);
+    std::exception_ptr failure;
+    try {
+        co_await m_model.auth().sendEmailCode(email);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        m_model.setSignInError(
+            sentence(failure).value_or(QStringLiteral("Sign-in did not complete. Try again.")));
+    } else {
+        m_model.setEmailCodeSent(true);
+    }
+    m_model.setSigningIn(false);
+}
+
+QCoro::Task<> AccountFlows::verifyEmailCode(QString email, QString code) {
+    QPointer<AccountFlows> self(this);
+    m_model.setSigningIn(true);
+    m_model.setSignInError(std::nullopt);
+    std::optional<AuthUser> user;
+    std::exception_ptr failure;
+    try {
+        user = co_await m_model.auth().verifyEmailCode(email, code);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (user) {
+        signedIn(*user);
+        m_model.setEmailCodeSent(false);
+        co_await afterSignIn();
+        if (!self) {
+            co_return;
+        }
+    } else {
+        m_model.setSignInError(
+            sentence(failure).value_or(QStringLiteral("Sign-in did not complete. Try again.")));
+    }
+    m_model.setSigningIn(false);
+}
+
+QCoro::Task<> AccountFlows::signOut() {
+    QPointer<AccountFlows> self(this);
+    m_signingOut = true;
+    m_model.cancelAutomaticSetup();
+    m_model.chat().reset(std::nullopt);
+    m_model.profile().reset(std::nullopt);
+    m_model.socket().disable();
+    co_await m_model.auth().signOut();
+    if (!self) {
+        co_return;
+    }
+    m_model.setAccount(AccountState::signedOut());
+    clearSignedOutState();
+    m_model.setPage(AppPage::home);
+    m_model.setOpenSessionKey(std::nullopt);
+    m_signingOut = false;
+}
+
+} // namespace tolm

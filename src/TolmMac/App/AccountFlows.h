@@ -1,0 +1,45 @@
+#pragma once
+
+#include "TolmMac/Auth/AuthUser.h"
+#include "TolmMac/Auth/OAuthProvider.h"
+
+#include <QObject>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tolm {
+
+class AppModel;
+
+// Signs the user in (browser or e-mail code) and out, follows the auth service's reports of who is signed
+// in, and runs the steps after a sign-in. Failures become model state (`signInError`, a notice), never
+// exceptions.
+class AccountFlows final : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString signedOutNotice = QStringLiteral("You were signed out of Tolm.");
+
+    explicit AccountFlows(AppModel& model, QObject* parent = nullptr);
+
+    // Hands every report of the auth service to `accountReported`, on the event loop.
+    void installListener();
+    void accountReported(const std::optional<AuthUser>& user);
+    QCoro::Task<> afterSignIn();
+
+    QCoro::Task<> signIn(OAuthProvider provider);
+    QCoro::Task<> sendEmailCode(QString email);
+    QCoro::Task<> verifyEmailCode(QString email, QString code);
+    QCoro::Task<> signOut();
+
+private:
+    void signedIn(const AuthUser& user);
+    void clearSignedOutState();
+
+    AppModel& m_model;
+    // The user's own sign-out is under way; its report is no surprise, so no warning is shown.
+    bool m_signingOut = false;
+};
+
+} // namespace tolm

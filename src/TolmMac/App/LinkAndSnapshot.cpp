@@ -1,0 +1,218 @@
+#include "TolmMac/App/LinkAndSnapshot.h"
+
+#include "Platform/Notifier.h"
+#include "TolmAwakeShared/AwakeEndReason.h"
+#include "TolmCore/Error.h"
+#include "TolmMac/App/AppModel.h"
+#include "TolmMac/App/AppNotifications.h"
+#include "TolmMac/App/LiveSessionKey.h"
+#include "TolmMac/App/PendingDecisions.h"
+#include "TolmMac/Backend/BackendClient.h"
+#include "TolmMac/Support/Log.h"
+
+#include <QPointer>
+
+namespace tolm {
+
+namespace {
+
+QString describe(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown");
+}
+
+} // namespace
+
+LinkAndSnapshot::LinkAndSnapshot(AppModel& model, QObject* parent)
+    : QObject(parent)
+    , m_model(model) {}
+
+LinkAndSnapshot::Ticket LinkAndSnapshot::ticket() {
+    return Ticket{++m_nextSequence, m_model.account().userId(), m_signOuts};
+}
+
+bool LinkAndSnapshot::sameAccount(const Ticket& ticket) const {
+    return ticket.userId && ticket.userId == m_model.account().userId() && ticket.signOuts == m_signOuts;
+}
+
+bool LinkAndSnapshot::isCurrent(const Ticket& ticket) const {
+    return sameAccount(ticket) && ticket.sequence > m_appliedSequence;
+}
+
+bool LinkAndSnapshot::apply(const Ticket& ticket, MacSnapshot snapshot) {
+    if (!isCurrent(ticket)) {
+        return false;
+    }
+    m_appliedSequence = ticket.sequence;
+    applySnapshot(std::move(snapshot));
+    computeLink();
+    return true;
+}
+
+void LinkAndSnapshot::applySnapshot(MacSnapshot snapshot) {
+    const QSet<QString> previous = m_busyKeys;
+    m_model.setSnapshot(std::move(snapshot));
+    m_model.setSnapshotLoaded(true);
+    m_busyKeys.clear();
+    for (const MacSession& session : m_model.thisMacSessions()) {
+        if (session.state == MacSessionState::busy) {
+            m_busyKeys.insert(session.conversationKey());
+        }
+    }
+    const bool inFront = m_model.services().applicationActive && m_model.services().applicationActive();
+    for (const QString& key : previous - m_busyKeys) {
+        const MacSnapshot& current = m_model.snapshot();
+        const auto session =
+            std::find_if(current.sessions.cbegin(), current.sessions.cend(),
+                         [&](const MacSession& each) { return each.conversationKey() == key; });
+        if (session == current.sessions.cend() || session->state != MacSessionState::ready) {
+            continue;
+        }
+        if (inFront && m_model.page() == AppPage::sessions && m_model.openSessionKey() == key) {
+            continue;
+        }
+        post(AppNotifications::finished(*session, m_model.services().clock.nowMilliseconds(),
+                                        m_model.services().home));
+    }
+    noteDecisions(m_model.snapshot().decisions);
+}
+
+void LinkAndSnapshot::computeLink() {
+    using Kind = LinkState::Kind;
+    const ConnectorLocalState& local = m_model.local();
+    const auto whenNotConnected = [&] {
+        return LinkState::of(local.running ? Kind::connecting : Kind::stopped);
+    };
+    if (!local.config) {
+        m_model.setLink(LinkState::of(local.installed ? Kind::notLinked : Kind::notInstalled));
+        return;
+    }
+    if (!m_model.snapshotLoaded()) {
+        m_model.setLink(whenNotConnected());
+        return;
+    }
+    const std::optional<MacDevice> device = m_model.thisDevice();
+    if (!device) {
+        m_model.setLink(LinkState::of(local.needsSignInAgain() ? Kind::signInAgain : Kind::linkedElsewhere));
+    } else if (device->pendingApproval) {
+        m_model.setLink(LinkState::waitingForApproval(device->approvalCode));
+    } else if (device->tokenExpired || local.needsSignInAgain()) {
+        m_model.setLink(LinkState::of(Kind::signInAgain));
+    } else if (device->connected) {
+        m_model.setLink(LinkState::of(Kind::connected));
+    } else {
+        m_model.setLink(whenNotConnected());
+    }
+}
+
+QCoro::Task<> LinkAndSnapshot::approveThisMacIfWaiting(std::optional<QString> expected) {
+    const LinkState link = m_model.link();
+    if (m_approving || link.kind != LinkState::Kind::waitingForApproval || !link.approvalCode ||
+        !m_model.local().config) {
+        co_return;
+    }
+    const QString deviceId = m_model.local().config->deviceId();
+    std::optional<QString> code = expected;
+    if (!code && m_model.local().config->approval) {
+        code = m_model.local().config->approval->code;
+    }
+    // Only an exact match approves: the codes are compared as they are, without trimming or case folding.
+    if (!code || *code != *link.approvalCode) {
+        co_return;
+    }
+    m_approving = true;
+    QPointer<LinkAndSnapshot> self(this);
+    const Ticket request = ticket();
+    try {
+        MacSnapshot approved = co_await m_model.backend().approve(deviceId, true);
+        if (!self) {
+            co_return;
+        }
+        m_approving = false;
+        if (apply(request, std::move(approved))) {
+            m_model.showNotice(Notice::Tone::success, linkedNotice);
+        }
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        m_approving = false;
+        qCCritical(Log::app()).noquote() << "approval failed:" << describe(std::current_exception());
+    }
+}
+
+void LinkAndSnapshot::watchConnection() {
+    if (!m_model.onboardingComplete() || !m_model.account().isSignedIn()) {
+        return;
+    }
+    using Kind = LinkState::Kind;
+    const Kind link = m_model.link().kind;
+    if (link == Kind::connected) {
+        m_disconnectedSince.reset();
+        m_warnedDisconnected = false;
+        return;
+    }
+    if (link != Kind::stopped && link != Kind::connecting && link != Kind::signInAgain) {
+        return;
+    }
+    const qint64 now = m_model.services().clock.monotonicMilliseconds();
+    if (!m_disconnectedSince) {
+        m_disconnectedSince = now;
+    }
+    if (!m_warnedDisconnected && now - *m_disconnectedSince > disconnectedWarningMilliseconds) {
+        m_warnedDisconnected = true;
+        post(AppNotifications::disconnected());
+    }
+}
+
+void LinkAndSnapshot::noteDecisions(const QList<PendingDecision>& decisions) {
+    for (const PendingDecision& decision : decisions) {
+        const QString id = decision.id();
+        if (m_knownDecisions.contains(id)) {
+            continue;
+        }
+        m_knownDecisions.insert(id);
+        post(AppNotifications::decision(decision, m_model.snapshot()));
+    }
+    if (m_knownDecisions.size() <= knownDecisionsLimit) {
+        return;
+    }
+    // Every decision still waiting stays known, so that none is announced twice.
+    QSet<QString> kept;
+    for (const PendingDecision& decision : decisions) {
+        kept.insert(decision.id());
+    }
+    for (const PendingDecision& decision : m_model.pendingDecisions()) {
+        kept.insert(decision.id());
+    }
+    m_knownDecisions = kept;
+}
+
+void LinkAndSnapshot::socketEvent(const AssistantServerEvent& event) {
+    const auto* state = event.as<AssistantServerEvent::StatePayload>();
+    if (state == nullptr || !LiveSessionKey::parse(state->sessionKey)) {
+        return;
+    }
+    noteDecisions(PendingDecisions::live(state->sessionKey, state->decisions));
+}
+
+void LinkAndSnapshot::awakeEnded(const AwakeEnd& end) {
+    post(AppNotifications::awakeEnded(end));
+    m_model.showNotice(Notice::Tone::warning, AwakeEndReasons::explanation(end.reason));
+}
+
+void LinkAndSnapshot::post(const UserNotification& notification) {
+    Notifier& notifier = m_model.services().notifier;
+    if (notifier.available()) {
+        notifier.post(notification);
+    }
+}
+
+} // namespace tolm

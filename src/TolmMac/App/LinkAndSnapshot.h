@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Platform/UserNotification.h"
+#include "TolmAwakeShared/AwakeEnd.h"
+#include "TolmCore/AssistantServerEvent.h"
+#include "TolmCore/MacSnapshot.h"
+#include "TolmCore/PendingDecision.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tolm {
+
+class AppModel;
+
+// Turns what the service and the connector report into the model's snapshot, link state and the user's
+// notifications: applies snapshots (announcing finished sessions and new decisions), derives this Mac's
+// link, approves this Mac's link when the codes match, watches for a lost connection, and reacts to live
+// socket events and to the end of lid-closed mode.
+class LinkAndSnapshot final : public QObject {
+    Q_OBJECT
+
+public:
+    // Who asked for a snapshot, and in which order. A result is applied only while its user is still the one
+    // signed in and no result asked for later has been applied.
+    struct Ticket {
+        quint64 sequence = 0;
+        std::optional<QString> userId;
+        quint64 signOuts = 0;
+    };
+
+    static constexpr qsizetype knownDecisionsLimit = 500;
+    static constexpr qint64 disconnectedWarningMilliseconds = 180'000;
+    static inline const QString linkedNotice = QStringLiteral("This Mac is linked to your Tolm account.");
+
+    explicit LinkAndSnapshot(AppModel& model, QObject* parent = nullptr);
+
+    Ticket ticket();
+    bool isCurrent(const Ticket& ticket) const;
+    // Applies the snapshot and re-derives the link when the ticket is current; false when it was dropped.
+    bool apply(const Ticket& ticket, MacSnapshot snapshot);
+    // After a sign-out nothing asked for before it is applied, even when the same user signs in again.
+    void forgetRequests() { ++m_signOuts; }
+    // The same user is signed in, without a sign-out since the ticket was taken.
+    bool sameAccount(const Ticket& ticket) const;
+
+    void applySnapshot(MacSnapshot snapshot);
+    void computeLink();
+    QCoro::Task<> approveThisMacIfWaiting(std::optional<QString> expected);
+    void watchConnection();
+    void noteDecisions(const QList<PendingDecision>& decisions);
+    void socketEvent(const AssistantServerEvent& event);
+    void awakeEnded(const AwakeEnd& end);
+
+    const QSet<QString>& knownDecisions() const { return m_knownDecisions; }
+
+private:
+    void post(const UserNotification& notification);
+
+    AppModel& m_model;
+    QSet<QString> m_busyKeys;
+    QSet<QString> m_knownDecisions;
+    bool m_approving = false;
+    std::optional<qint64> m_disconnectedSince;
+    bool m_warnedDisconnected = false;
+    quint64 m_nextSequence = 0;
+    quint64 m_appliedSequence = 0;
+    quint64 m_signOuts = 0;
+};
+
+} // namespace tolm

@@ -1,0 +1,178 @@
+#include "TolmMac/App/RefreshLoop.h"
+
+#include "TolmCore/Error.h"
+#include "TolmMac/App/AppModel.h"
+#include "TolmMac/App/LinkAndSnapshot.h"
+#include "TolmMac/App/UpdateChecker.h"
+#include "TolmMac/Auth/AuthService.h"
+#include "TolmMac/Backend/AssistantSocket.h"
+#include "TolmMac/Backend/BackendClient.h"
+#include "TolmMac/Backend/BackendError.h"
+#include "TolmMac/Connector/AssistantDetector.h"
+
+#include <QPointer>
+
+namespace tolm {
+
+namespace {
+
+QString snapshotFailure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& error) {
+        return error.message().isEmpty() ? RefreshLoop::unreachable : error.message();
+    } catch (...) {
+    }
+    return RefreshLoop::unreachable;
+}
+
+} // namespace
+
+RefreshLoop::RefreshLoop(AppModel& model, LinkAndSnapshot& link, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_link(link) {}
+
+RefreshLoop::~RefreshLoop() = default;
+
+QCoro::Task<> RefreshLoop::start() {
+    if (m_started) {
+        co_return;
+    }
+    m_started = true;
+    QPointer<RefreshLoop> self(this);
+    AppModel* model = &m_model;
+    QPointer<AppModel> weak(model);
+    AwakeController& awake = model->awake();
+    awake.tasksRunning = [weak] { return weak && weak->thisMacBusy(); };
+    awake.onHoldEnded = [weak](const AwakeEnd& end) {
+        if (weak) {
+            weak->awakeEnded(end);
+        }
+    };
+    awake.onAwakeSeconds = [weak](double seconds) {
+        if (weak) {
+            LocalStats stats = weak->stats();
+            stats.awakeSeconds += seconds;
+            weak->setStats(stats);
+        }
+    };
+    awake.start();
+    model->socket().setEventHandler([weak](const AssistantServerEvent& event) {
+        if (weak) {
+            weak->socketEvent(event);
+        }
+    });
+    model->setInstalls(AssistantDetector::detect(model->services().home, model->services().applications));
+    model->setLocal(ConnectorLocalState::read(model->connector().paths(), model->services().clock));
+    model->installSignInListener();
+
+    const std::optional<AuthUser> restored = co_await model->auth().restore();
+    if (!self) {
+        co_return;
+    }
+    if (restored) {
+        model->setAccount(AccountState::signedIn(*restored));
+        co_await model->afterSignIn();
+        if (!self) {
+            co_return;
+        }
+    } else {
+        model->setAccount(AccountState::signedOut());
+    }
+    startPolling();
+}
+
+void RefreshLoop::startPolling() {
+    m_wait.reset();
+    runPass(++m_generation);
+}
+
+void RefreshLoop::runPass(quint64 generation) {
+    [](QPointer<RefreshLoop> self, quint64 generation) -> QCoro::Task<> {
+        try {
+            co_await self->refresh();
+        } catch (...) {
+        }
+        if (!self || generation != self->m_generation) {
+            co_return;
+        }
+        ++self->m_finishedPolls;
+        const qint64 interval =
+            self->m_model.windowVisible() ? visibleIntervalMilliseconds : hiddenIntervalMilliseconds;
+        RefreshLoop* loop = self.data();
+        self->m_wait = self->m_model.services().timers.singleShot(
+            interval, [loop, generation] { loop->runPass(generation); });
+    }(QPointer<RefreshLoop>(this), generation);
+}
+
+QCoro::Task<> RefreshLoop::refresh() {
+    QPointer<RefreshLoop> self(this);
+    m_model.setLocal(ConnectorLocalState::read(m_model.connector().paths(), m_model.services().clock));
+    if (!m_model.account().isSignedIn()) {
+        m_model.setLink(LinkState());
+        co_return;
+    }
+    m_model.startProfileRefresh(false);
+
+    const LinkAndSnapshot::Ticket ticket = m_link.ticket();
+    std::optional<MacSnapshot> fetched;
+    std::exception_ptr failure;
+    try {
+        fetched = co_await m_model.backend().snapshot();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (fetched && m_link.isCurrent(ticket)) {
+        m_model.setSnapshotError(std::nullopt);
+        m_link.apply(ticket, std::move(*fetched));
+    } else if (failure && m_link.isCurrent(ticket)) {
+        m_model.setSnapshotError(snapshotFailure(failure));
+        m_link.computeLink();
+    }
+    // A pass that outlived its user stops here: its answer belongs to nobody now.
+    if (!m_link.sameAccount(ticket)) {
+        co_return;
+    }
+
+    co_await m_link.approveThisMacIfWaiting(std::nullopt);
+    if (!self) {
+        co_return;
+    }
+    manageSocket();
+    m_link.watchConnection();
+    co_await checkForUpdate();
+}
+
+void RefreshLoop::manageSocket() {
+    using Kind = LinkState::Kind;
+    const Kind link = m_model.link().kind;
+    AssistantSocket& socket = m_model.socket();
+    if (m_model.account().isSignedIn() && (link == Kind::connected || link == Kind::connecting) &&
+        !socket.isEnabled()) {
+        socket.enable();
+    }
+}
+
+QCoro::Task<> RefreshLoop::checkForUpdate() {
+    const qint64 now = m_model.services().clock.monotonicMilliseconds();
+    if (m_lastUpdateCheck && now - *m_lastUpdateCheck <= updateIntervalMilliseconds) {
+        co_return;
+    }
+    m_lastUpdateCheck = now;
+    QPointer<RefreshLoop> self(this);
+    const AppEnvironment& environment = m_model.environment();
+    const UpdateChecker::Outcome outcome =
+        co_await UpdateChecker::outcome(m_model.services().transport, environment.updateFeedURL(),
+                                        m_model.services().shortVersion, environment.websiteURL.host());
+    if (!self) {
+        co_return;
+    }
+    m_model.setUpdate(outcome.kind == UpdateChecker::Outcome::Kind::available ? outcome.release
+                                                                              : std::nullopt);
+}
+
+} // namespace tolm
