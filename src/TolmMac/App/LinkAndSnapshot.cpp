@@ -136,7 +136,9 @@ QCoro::Task<> LinkAndSnapshot::approveThisMacIfWaiting(std::optional<QString> ex
             co_return;
         }
         m_approving = false;
-        if (apply(request, std::move(approved))) {
+        if (sameAccount(request)) {
+            // A newer snapshot may have landed meanwhile; the approval itself still succeeded.
+            apply(request, std::move(approved));
             m_model.showNotice(Notice::Tone::success, linkedNotice);
         }
     } catch (...) {

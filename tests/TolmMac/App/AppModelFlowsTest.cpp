@@ -223,12 +223,45 @@ TEST_F(Flows, ThisMacIsApprovedOnlyWhenTheCodesMatchExactly) {
     EXPECT_TRUE(stand.receivedRequestsUnder(QStringLiteral("/v1/mac/devices/")).isEmpty());
     EXPECT_EQ(model.link(), LinkState::waitingForApproval(QStringLiteral("042")));
 
+    stand.holdNext(QStringLiteral("/v1/mac/devices/"));
+    bool approved = false;
+    auto first = [&]() -> QCoro::Task<> {
+        co_await model.approveThisMacIfWaiting(QStringLiteral("042"));
+        approved = true;
+    }();
+    ASSERT_TRUE(waitUntil([&] { return stand.heldCount() == 1; }));
     runTask(model.approveThisMacIfWaiting(QStringLiteral("042")));
+    EXPECT_FALSE(approved) << "a second call while the first runs returns at once";
+    stand.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return approved; }));
     EXPECT_EQ(stand.receivedRequestsUnder(QStringLiteral("/v1/mac/devices/")).size(), 1);
     EXPECT_EQ(model.link(), LinkState::of(Kind::connecting));
     ASSERT_TRUE(model.notice().has_value());
     EXPECT_EQ(model.notice()->text, LinkAndSnapshot::linkedNotice);
     EXPECT_EQ(model.notice()->tone, Notice::Tone::success);
+}
+
+TEST_F(Flows, AFailedApprovalIsOnlyLoggedAndTriedAgainLater) {
+    AppModel& model = build();
+    const AuthUser user = signInAtStandIn();
+    MacDevice waiting = device();
+    waiting.pendingApproval = true;
+    waiting.approvalCode = QStringLiteral("042");
+    stand.macs().account(user.id).macs.devices = {waiting};
+    model.setAccount(AccountState::signedIn(user));
+    model.setLocal(configured(true, QStringLiteral("042")));
+    MacSnapshot snapshot;
+    snapshot.devices = {waiting};
+    model.linkAndSnapshot().applySnapshot(snapshot);
+    model.computeLink();
+
+    stand.failNext(QStringLiteral("/v1/mac/devices/"), 500);
+    runTask(model.approveThisMacIfWaiting(std::nullopt));
+    EXPECT_EQ(model.notice(), std::nullopt);
+    EXPECT_EQ(model.link(), LinkState::waitingForApproval(QStringLiteral("042")));
+    runTask(model.approveThisMacIfWaiting(std::nullopt));
+    EXPECT_EQ(stand.receivedRequestsUnder(QStringLiteral("/v1/mac/devices/")).size(), 2);
+    EXPECT_EQ(model.notice()->text, LinkAndSnapshot::linkedNotice);
 }
 
 TEST_F(Flows, AFinishedSessionOfThisMacIsAnnouncedUnlessTheUserIsLookingAtIt) {
