@@ -10,7 +10,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tolm {
@@ -182,7 +184,18 @@ ChatImageAttachment::ChatImageAttachment(const TolmChatAttachment& attachment, R
             m_preview = new ChatImagePreview(m_attachment.name, image, this);
             connect(m_preview, &ChatImagePreview::closed, this, [this] { setPreviewing(false); });
             m_preview->adjustSize();
-            m_preview->move(mapToGlobal(QPoint(0, height() + 6)));
+            // Below the thumbnail, or above it when the screen ends first, and never past the screen's sides.
+            QPoint place = mapToGlobal(QPoint(0, height() + 6));
+            if (const QScreen* shown = screen()) {
+                const QRect area = shown->availableGeometry();
+                if (place.y() + m_preview->height() > area.bottom()) {
+                    place.setY(mapToGlobal(QPoint(0, 0)).y() - m_preview->height() - 6);
+                }
+                place.setX(std::clamp(place.x(), area.left(),
+                                      std::max(area.left(), area.right() - m_preview->width())));
+                place.setY(std::max(place.y(), area.top()));
+            }
+            m_preview->move(place);
             m_preview->show();
             Q_EMIT previewChanged();
         }

@@ -15,6 +15,7 @@ ChatImagePreview::ChatImagePreview(const QString& name, const QImage& image, QWi
     : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("chatAttachment.preview"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(name);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
@@ -47,9 +48,10 @@ void ChatImagePreview::hideEvent(QHideEvent* event) {
 void ChatImagePreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), Theme::raised());
-    painter.setPen(QPen(Theme::strongLine(), 1));
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.fillPath(panel, Theme::raised());
+    painter.strokePath(panel, QPen(Theme::strongLine(), 1));
 }
 
 } // namespace tolm
