@@ -14,26 +14,22 @@
 
 namespace tolm {
 
-namespace {
-
-QString snapshotFailure(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Error& error) {
-        return error.message().isEmpty() ? RefreshLoop::unreachable : error.message();
-    } catch (...) {
-    }
-    return RefreshLoop::unreachable;
-}
-
-} // namespace
-
 RefreshLoop::RefreshLoop(AppModel& model, LinkAndSnapshot& link, QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_link(link) {}
 
 RefreshLoop::~RefreshLoop() = default;
+
+QString RefreshLoop::snapshotFailure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& error) {
+        return error.message().isEmpty() ? unreachable : error.message();
+    } catch (...) {
+    }
+    return unreachable;
+}
 
 QCoro::Task<> RefreshLoop::start() {
     if (m_started) {

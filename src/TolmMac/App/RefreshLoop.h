@@ -5,6 +5,7 @@
 #include <QObject>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,9 @@ public:
     QCoro::Task<> refresh();
     // Switches the socket on once the link is connecting or connected; only a sign-out switches it off.
     void manageSocket();
+
+    // The sentence shown for a failed snapshot: the failure's own, else "Could not reach Tolm.".
+    static QString snapshotFailure(const std::exception_ptr& failure);
 
     bool started() const { return m_started; }
     // Passes of the polling loop that have run to their end.

@@ -1,10 +1,12 @@
 #include "AppModelFixture.h"
 #include "TolmCore/AssistantConversationState.h"
+#include "TolmCore/SnapshotDecodingError.h"
 #include "TolmMac/App/AccountFlows.h"
 #include "TolmMac/App/LinkAndSnapshot.h"
 #include "TolmMac/App/RefreshLoop.h"
 #include "TolmMac/Auth/AuthService.h"
 #include "TolmMac/Backend/AssistantSocket.h"
+#include "TolmMac/Backend/BackendError.h"
 #include "devservice/MacStandIn.h"
 
 #include <QDir>
@@ -137,6 +139,20 @@ TEST_F(Flows, SnapshotErrorsAreTheFailuresSentences) {
         stand.clearFailures();
         runTask(model.refresh());
         EXPECT_EQ(model.snapshotError(), std::nullopt) << row.name;
+    }
+}
+
+TEST(RefreshLoop, ASnapshotFailureShowsItsSentenceOrCouldNotReachTolm) {
+    const QList<std::pair<std::exception_ptr, QString>> rows{
+        {std::make_exception_ptr(BackendError(503, QStringLiteral("busy"), QStringLiteral("Tolm is busy."))),
+         QStringLiteral("Tolm is busy.")},
+        {std::make_exception_ptr(SnapshotDecodingError()),
+         QStringLiteral("Tolm sent a session list this app could not read.")},
+        {std::make_exception_ptr(Cancelled()), QStringLiteral("Could not reach Tolm.")},
+        {std::make_exception_ptr(std::runtime_error("socket")), QStringLiteral("Could not reach Tolm.")},
+    };
+    for (const auto& [failure, sentence] : rows) {
+        EXPECT_EQ(RefreshLoop::snapshotFailure(failure), sentence);
     }
 }
 
