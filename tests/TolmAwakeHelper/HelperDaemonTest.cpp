@@ -90,6 +90,9 @@ TEST_F(HelperDaemon, AnswersSeveralCallsInFlightInOrder) {
 TEST_F(HelperDaemon, KeepsTheHoldOfAKilledClientUntilItIsReleased) {
     start({QStringLiteral("--test-idle-check-ms"), QStringLiteral("100"),
            QStringLiteral("--test-idle-timeout-ms"), QStringLiteral("500")});
+    // Keeps the daemon from going idle while the client process starts, however slowly it does.
+    auto keeper = std::make_unique<Client>(socketPath());
+    ASSERT_TRUE(keeper->connected());
     QProcess client;
     client.setProgram(QCoreApplication::applicationFilePath());
     client.setArguments({QStringLiteral("--gtest_filter=HelperDaemonClient.HoldsAndWaits")});
@@ -104,6 +107,7 @@ TEST_F(HelperDaemon, KeepsTheHoldOfAKilledClientUntilItIsReleased) {
     const QString id = QString::fromLatin1(output.mid(output.indexOf("holding ") + 8, 36));
     client.kill();
     client.waitForFinished(realTimeLimit);
+    keeper.reset();
 
     // The lease still covers the hold; only its owner's release (or the lease) ends it.
     EXPECT_EQ(sleepState(), "1");

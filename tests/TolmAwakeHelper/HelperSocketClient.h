@@ -50,9 +50,11 @@ public:
         return true;
     }
 
-    bool request(HelperCall call, std::optional<QString> argument = std::nullopt) {
-        return sendRaw(
-            HelperFrame::encode(AwakeJSON::encode(HelperRequest{++m_nextId, call, std::move(argument)})));
+    bool request(HelperCall call) { return send(HelperRequest{++m_nextId, call, std::nullopt}); }
+    bool request(HelperCall call, const QString& argument) {
+        HelperRequest request{++m_nextId, call, std::nullopt};
+        request.argument = argument;
+        return send(request);
     }
 
     // The next reply, or absent when the daemon closed the connection or said nothing in time.
@@ -69,8 +71,12 @@ public:
         return AwakeJSON::decode<HelperReply>(*payload);
     }
 
-    std::optional<HelperReply> call(HelperCall call, std::optional<QString> argument = std::nullopt) {
-        request(call, std::move(argument));
+    std::optional<HelperReply> call(HelperCall call) {
+        request(call);
+        return receive();
+    }
+    std::optional<HelperReply> call(HelperCall call, const QString& argument) {
+        request(call, argument);
         return receive();
     }
 
@@ -86,6 +92,10 @@ public:
     }
 
 private:
+    bool send(const HelperRequest& request) {
+        return sendRaw(HelperFrame::encode(AwakeJSON::encode(request)));
+    }
+
     std::optional<QByteArray> readExactly(qsizetype size, int timeoutMilliseconds) {
         QByteArray bytes;
         while (bytes.size() < size) {

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Plays the sleep tool in tests, keeping its state in files beside itself: "state" holds the setting;
 # "fail" makes switching fail, "hang" makes every call hang, "chatty" prints a mebibyte first.
-dir=$(dirname "$0")
+# Shell built-ins only where it can, so that a call stays cheap on a busy machine.
+dir=${0%/*}
 echo "$*" >> "$dir/calls"
 if [ -e "$dir/hang" ]; then
     exec sleep 600
@@ -12,8 +13,9 @@ if [ -e "$dir/chatty" ]; then
 fi
 case "$1" in
 -g)
-    state=$(cat "$dir/state" 2>/dev/null || echo 0)
-    printf 'System-wide power settings:\n SleepDisabled\t\t%s\n' "$state"
+    state=0
+    [ -e "$dir/state" ] && read -r state < "$dir/state"
+    printf 'System-wide power settings:\n SleepDisabled\t\t%s\n' "${state:-0}"
     ;;
 -a)
     [ -e "$dir/fail" ] && exit 1

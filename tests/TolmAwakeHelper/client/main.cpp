@@ -39,11 +39,8 @@ int calls(const QString& socket, QStringList arguments) {
             std::fprintf(stderr, "unknown call %s\n", qPrintable(name));
             return 64;
         }
-        std::optional<QString> value;
-        if (argument.contains(u'=')) {
-            value = argument.section(u'=', 1);
-        }
-        const auto reply = client.call(*call, value);
+        const auto reply =
+            argument.contains(u'=') ? client.call(*call, argument.section(u'=', 1)) : client.call(*call);
         std::printf("%s\n", reply ? AwakeJSON::encode(*reply).constData() : "closed");
         std::fflush(stdout);
     }
