@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <qcoro/qcorosignal.h>
 
+#include <coroutine>
+#include <utility>
+
 namespace tolm {
 
 namespace {
@@ -46,6 +49,30 @@ QCoro::Task<StoredSession> awaitFlight(std::shared_ptr<RefreshFlight> flight) {
 }
 
 } // namespace
+
+// One waiter's place in the keychain queue.
+class AuthService::KeychainTurn {
+public:
+    struct Awaiter {
+        explicit Awaiter(std::shared_ptr<KeychainTurn> turn)
+            : turn(std::move(turn)) {}
+        bool await_ready() const noexcept { return turn->m_granted; }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept { turn->m_waiter = waiter; }
+        void await_resume() const noexcept {}
+        std::shared_ptr<KeychainTurn> turn;
+    };
+
+    void grant() {
+        m_granted = true;
+        if (auto waiter = std::exchange(m_waiter, {})) {
+            waiter.resume();
+        }
+    }
+
+private:
+    bool m_granted = false;
+    std::coroutine_handle<> m_waiter;
+};
 
 // Holds the keychain for one operation; released when it goes out of scope, unless the service is gone.
 class AuthService::KeychainLock {
@@ -90,20 +117,32 @@ void AuthService::setListener(Listener listener) {
     m_listener = std::move(listener);
 }
 
+// The keychain is handed from one holder to the next waiter in the order they asked, each waiter resumed
+// exactly once; nobody arriving in between can take it first.
 QCoro::Task<void> AuthService::lockKeychain() {
     QPointer self(this);
-    while (m_keychainBusy) {
-        co_await qCoro(this, &AuthService::keychainReleased);
-        if (!self) {
-            throw Cancelled();
-        }
+    if (!m_keychainBusy) {
+        m_keychainBusy = true;
+        co_return;
     }
-    m_keychainBusy = true;
+    auto turn = std::make_shared<KeychainTurn>();
+    m_keychainQueue.push_back(turn);
+    KeychainTurn::Awaiter awaiter(turn);
+    co_await awaiter;
+    if (!self) {
+        throw Cancelled();
+    }
 }
 
 void AuthService::unlockKeychain() {
-    m_keychainBusy = false;
-    Q_EMIT keychainReleased();
+    if (m_keychainQueue.empty()) {
+        m_keychainBusy = false;
+        return;
+    }
+    std::shared_ptr<KeychainTurn> next = m_keychainQueue.front();
+    m_keychainQueue.pop_front();
+    QMetaObject::invokeMethod(
+        this, [next] { next->grant(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<std::optional<AuthUser>> AuthService::restore() {

@@ -15,6 +15,7 @@
 #include <QUuid>
 #include <qcoro/qcorotask.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,11 +73,9 @@ public:
 
     static constexpr qint64 refreshMarginMilliseconds = 60'000;
 
-Q_SIGNALS:
-    void keychainReleased();
-
 private:
     class KeychainLock;
+    class KeychainTurn;
 
     QCoro::Task<StoredSession> refreshed();
     QCoro::Task<void> runRefresh(std::shared_ptr<RefreshFlight> flight, StoredSession copy, QUuid generation);
@@ -100,6 +99,7 @@ private:
     QUuid m_generation;
     Listener m_listener;
     bool m_keychainBusy = false;
+    std::deque<std::shared_ptr<KeychainTurn>> m_keychainQueue;
 };
 
 } // namespace tolm

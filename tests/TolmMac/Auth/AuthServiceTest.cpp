@@ -2,7 +2,12 @@
 #include "TolmCore/PKCE.h"
 #include "testsupport/Gate.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
+
+#include <deque>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -337,6 +342,181 @@ TEST_F(AuthServiceTest, ProfileReloadReplacesTheUserOfTheSameAccount) {
     runTask(auth->signOut());
     service.releaseHeld();
     EXPECT_EQ(failureOf(std::move(reload)), "cancelled");
+}
+
+TEST_F(AuthServiceTest, ASignInDuringARefreshLeavesLaterRefreshesWorking) {
+    signIn("first@example.com");
+    leaveSeconds(10);
+    service.holdNext("/auth/v1/token");
+    auto waiting = auth->accessToken();
+    ASSERT_TRUE(waitUntil([&] { return service.heldCount() == 1; }));
+    const AuthUser second = signIn("second@example.com");
+    service.releaseHeld();
+    EXPECT_EQ(failureOf(std::move(waiting)), "cancelled");
+
+    const StoredSession signedIn = storedSession();
+    leaveSeconds(10);
+    const QString refreshed = runTask(auth->accessToken());
+    EXPECT_NE(refreshed, signedIn.accessToken);
+    const QString forced = runTask(auth->accessToken(true));
+    EXPECT_NE(forced, refreshed);
+    EXPECT_EQ(auth->currentUser(), second);
+    EXPECT_EQ(refreshRequests(), 3);
+}
+
+TEST_F(AuthServiceTest, ASignOutNeverClearsANewerSignIn) {
+    signIn("first@example.com");
+    heard.clear();
+    service.holdNext("/auth/v1/logout");
+    auto signingOut = auth->signOut();
+    ASSERT_TRUE(waitUntil([&] { return service.heldCount() == 1; }));
+    const AuthUser second = signIn("second@example.com");
+    service.releaseHeld();
+    runTask(std::move(signingOut));
+    EXPECT_EQ(auth->currentUser(), second);
+    EXPECT_EQ(heard, (std::vector<std::optional<AuthUser>>{second}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(storedSession().user, second);
+}
+
+TEST_F(AuthServiceTest, AProfileOfAnotherAccountIsDropped) {
+    const AuthUser user = signIn();
+    const QByteArray kept = *store.blob();
+    const int writes = store.writes();
+    service.failNext("/auth/v1/user", 200, R"({"id":"someone-else","email":"eve@example.com"})");
+    EXPECT_EQ(failureOf(auth->refreshUser()), "cancelled");
+    EXPECT_EQ(auth->currentUser(), user);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.writes(), writes);
+    EXPECT_EQ(*store.blob(), kept);
+}
+
+// An in-memory keychain whose writes, while `holding` is set, wait until the test lets each one finish.
+class HeldWriteStore final : public tolm::SessionStoring {
+public:
+    QCoro::Task<std::optional<QByteArray>> read() override { co_return std::optional<QByteArray>(blob); }
+    QCoro::Task<void> write(QByteArray bytes) override {
+        if (holding) {
+            auto gate = std::make_shared<tolm::testing::Gate>();
+            held.push_back(gate);
+            co_await gate->wait();
+        }
+        blob = std::move(bytes);
+    }
+    QCoro::Task<void> remove() override {
+        blob.reset();
+        co_return;
+    }
+    void releaseAll() {
+        holding = false;
+        while (!held.empty()) {
+            auto gate = held.front();
+            held.pop_front();
+            gate->open();
+        }
+    }
+
+    bool holding = false;
+    std::deque<std::shared_ptr<tolm::testing::Gate>> held;
+    std::optional<QByteArray> blob;
+};
+
+// Wall time of the fixture's clock, with a one-time action run when the service next reads it: the moment
+// a sign-in's reply is turned into a session, before its keychain turn.
+class ClockWithHook final : public tolm::Clock {
+public:
+    explicit ClockWithHook(const tolm::Clock& clock)
+        : m_clock(clock) {}
+    qint64 nowMilliseconds() const override {
+        if (auto action = std::exchange(onNextRead, {})) {
+            action();
+        }
+        return m_clock.nowMilliseconds();
+    }
+    qint64 monotonicMilliseconds() const override { return m_clock.monotonicMilliseconds(); }
+
+    mutable std::function<void()> onNextRead;
+
+private:
+    const tolm::Clock& m_clock;
+};
+
+class HeldKeychain : public AuthServiceTest {
+protected:
+    void SetUp() override {
+        AuthServiceTest::SetUp();
+        auth = std::make_unique<tolm::AuthService>(environment(), keychain, transport, hookedClock);
+        auth->setListener([this](const std::optional<AuthUser>& user) { heard.push_back(user); });
+    }
+    void TearDown() override {
+        keychain.releaseAll();
+        auth.reset();
+    }
+
+    void leaveSeconds(qint64 seconds) {
+        clock.setWallTime(StoredSession::decode(*keychain.blob)->expiresAtMilliseconds() - seconds * 1000);
+    }
+
+    std::optional<AuthUser> keychainUser() const {
+        if (!keychain.blob) {
+            return std::nullopt;
+        }
+        return StoredSession::decode(*keychain.blob)->user;
+    }
+
+    HeldWriteStore keychain;
+    ClockWithHook hookedClock{clock};
+};
+
+class SignOutDuringSignIn : public HeldKeychain, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SignOutDuringSignIn, WinsAndLeavesNothingStored) {
+    const bool signedInBefore = GetParam();
+    if (signedInBefore) {
+        signIn("first@example.com");
+    }
+    heard.clear();
+    keychain.holding = true;
+    const QString email = "second@example.com";
+    runTask(auth->sendEmailCode(email));
+    auto signingIn = auth->verifyEmailCode(email, *service.auth().lastCode(email));
+    ASSERT_TRUE(waitUntil([&] { return keychain.held.size() == 1; }));
+
+    runTask(auth->signOut());
+    keychain.releaseAll();
+    EXPECT_EQ(failureOf(std::move(signingIn)), "cancelled");
+    EXPECT_EQ(auth->currentUser(), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return !keychain.blob; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(keychain.blob);
+    EXPECT_EQ(heard, (std::vector<std::optional<AuthUser>>{std::nullopt}));
+    EXPECT_EQ(failureOf(auth->accessToken()), "Sign in to Tolm first.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SignOutDuringSignIn, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "SignedIn" : "SignedOut"; });
+
+TEST_F(HeldKeychain, AClearWaitingForTheKeychainKeepsASessionSignedInMeanwhile) {
+    signIn("first@example.com");
+    // A refresh whose keychain write is slow holds the keychain while the user signs out.
+    keychain.holding = true;
+    leaveSeconds(10);
+    runTask(auth->accessToken());
+    ASSERT_EQ(keychain.held.size(), 1u);
+    runTask(auth->signOut());
+    EXPECT_EQ(auth->currentUser(), std::nullopt);
+
+    // The slow write ends just as the next sign-in's reply arrives, so the sign-in takes the keychain
+    // before the waiting removal does.
+    const QString email = "second@example.com";
+    runTask(auth->sendEmailCode(email));
+    hookedClock.onNextRead = [this] { keychain.releaseAll(); };
+    const AuthUser second = runTask(auth->verifyEmailCode(email, *service.auth().lastCode(email)));
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(auth->currentUser(), second);
+    EXPECT_EQ(keychainUser(), second);
 }
 
 std::vector<QString>* loggedLines = nullptr;

@@ -73,6 +73,18 @@ TEST_F(ProfileStoreTest, RunsOnlyForItsOwner) {
     EXPECT_EQ(store.name(), std::nullopt);
 }
 
+TEST_F(ProfileStoreTest, AReplyForAnotherAccountIsDropped) {
+    store.reset(QString("ada"));
+    runTask(store.refresh("ada", true, load(std::nullopt, ada)));
+    const AuthUser eve{"eve", QString("eve@example.com"), QString("Eve"),
+                       QUrl("https://provider.example/eve.png")};
+    runTask(store.refresh("ada", true, load(AccountProfile{QString("Eve"), {}, {}, {}}, eve)));
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(store.name(), QString("Ada L"));
+    EXPECT_EQ(imageLoads, QList<QUrl>{*ada.avatarURL});
+    EXPECT_FALSE(store.image().isNull());
+}
+
 TEST_F(ProfileStoreTest, SpacesUnforcedRefreshesAMinuteApart) {
     store.reset(QString("ada"));
     runTask(store.refresh("ada", false, load(std::nullopt, ada)));
