@@ -216,6 +216,30 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(s.activeRequestId, "r1");
                    EXPECT_EQ(s.error, std::nullopt);
                }},
+        Replay{"acceptedAloneMakesTheConversationBusy",
+               {Event(payload("k")), Event(Event::Accepted{"r1", "from the phone", at(9)})},
+               [](const State& s) {
+                   ASSERT_EQ(s.messages.size(), 1);
+                   EXPECT_EQ(s.messages.first(), (AssistantMessage{"r1:user", "r1", Role::user,
+                                                                   "from the phone", at(9), std::nullopt}));
+                   EXPECT_TRUE(s.busy);
+                   EXPECT_EQ(s.activeRequestId, "r1");
+                   EXPECT_FALSE(s.canSend()) << "no second prompt while the first runs";
+               }},
+        Replay{"doneOfAnUnknownRequestKeepsTheServicesTime",
+               {Event(Event::Done{"r1", "answer", at(7)})},
+               [](const State& s) {
+                   ASSERT_EQ(s.messages.size(), 1);
+                   EXPECT_EQ(s.messages.first().at, at(7));
+               }},
+        Replay{"aNewSendClearsTheError",
+               {Event(payload("k")), Event(Event::Error{std::nullopt, "error", "Something went wrong."}),
+                Optimistic{"r1", "again", at(5)}},
+               [](const State& s) {
+                   EXPECT_EQ(s.error, std::nullopt);
+                   EXPECT_TRUE(s.busy);
+                   EXPECT_EQ(s.activeRequestId, "r1");
+               }},
         Replay{"deltasGrowOneLineAndDoneReplacesIt",
                {Event(Event::Delta{"r1", "ab"}), Event(Event::Tool{"r1", "Bash", true}),
                 Event(Event::Delta{"r1", "cd"}), Write([](State& s) {
@@ -326,6 +350,21 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(s.messages.first().id, "r1:user");
                    EXPECT_EQ(s.messages.at(198).id, "last:assistant");
                    EXPECT_EQ(s.messages.last().id, "extra:user");
+               }},
+        Replay{"twoHundredFirstLineFromAnEventDropsTheOldest",
+               {Write([](State& s) {
+                    for (int index = 0; index < 200; ++index) {
+                        s.addOptimistic(QString("r%1").arg(index), "x", at(1));
+                    }
+                }),
+                Event(Event::Accepted{"a", "elsewhere", at(2)}), Event(Event::Delta{"d", "streamed"}),
+                Event(Event::Done{"e", "done", at(3)})},
+               [](const State& s) {
+                   ASSERT_EQ(s.messages.size(), 200);
+                   EXPECT_EQ(s.messages.first().id, "r3:user");
+                   EXPECT_EQ(s.messages.at(197).id, "a:user");
+                   EXPECT_EQ(s.messages.at(198).id, "d:assistant");
+                   EXPECT_EQ(s.messages.last().id, "e:assistant");
                }}),
     [](const auto& info) { return std::string(info.param.name); });
 

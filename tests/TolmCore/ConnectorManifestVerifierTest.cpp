@@ -244,6 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                    signatureError},
         TamperCase{"signatureTooShort", [](Scenario& s) { s.signature = testKeys().sign(s.signedBytes()).left(63); },
                    signatureError},
+        TamperCase{"signatureOneByteTooLong",
+                   [](Scenario& s) { s.signature = testKeys().sign(s.signedBytes()) + '\0'; }, signatureError},
         TamperCase{"signatureByAnotherKey",
                    [](Scenario& s) {
                        const tolm::testing::SigningKeyPair other;

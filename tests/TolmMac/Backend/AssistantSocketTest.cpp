@@ -359,6 +359,19 @@ TEST_F(AssistantSocketTest, SendRefusedWhenTheStateCannotSend) {
     EXPECT_EQ(state().error, std::nullopt);
 }
 
+TEST_F(AssistantSocketTest, APromptAcceptedFromElsewhereBlocksASecondSend) {
+    connectLive();
+    connection()->receiveFrame(QJsonObject{{"type", "accepted"},
+                                           {"requestId", "phone-1"},
+                                           {"text", "from the phone"},
+                                           {"at", 1'650'000'000'000.0}});
+    ASSERT_EQ(state().messages.size(), 1);
+    EXPECT_EQ(state().messages.at(0).at.toMSecsSinceEpoch(), 1'650'000'000'000);
+    EXPECT_TRUE(state().busy);
+    EXPECT_FALSE(socket->send(QStringLiteral("hello")));
+    EXPECT_EQ(framesAfterAuth().size(), 0);
+}
+
 TEST_F(AssistantSocketTest, ASendThatFailsMarksItsLineFailed) {
     connectLive();
     const auto requestId = socket->send(QStringLiteral("run the tests"));

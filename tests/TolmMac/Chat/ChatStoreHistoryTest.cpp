@@ -90,6 +90,46 @@ TEST_F(ChatStoreState, HistoryForAChatLeftBehindIsDropped) {
     EXPECT_FALSE(store.loadingMessages());
 }
 
+struct LateFailureRow {
+    const char* name;
+    std::exception_ptr error;
+    friend void PrintTo(const LateFailureRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class LateHistoryFailure : public ChatStoreTest, public ::testing::WithParamInterface<LateFailureRow> {};
+
+TEST_P(LateHistoryFailure, LeavesTheNextChatLoading) {
+    signIn();
+    auto first = store.select(chatThread(threadA));
+    auto second = store.select(chatThread(threadB));
+    ASSERT_EQ(service->messageCalls.size(), 2);
+    ASSERT_TRUE(service->messageCalls.at(0)->cancelled());
+
+    service->messageCalls.at(0)->fail(GetParam().error);
+    EXPECT_TRUE(store.loadingMessages());
+    EXPECT_FALSE(store.historyReady());
+    EXPECT_FALSE(store.error());
+    EXPECT_EQ(store.selectedID(), threadB);
+
+    service->messageCalls.at(1)->resolve({chatMessage("b1", 1)});
+    EXPECT_EQ(idsOf(store.messages()), QStringList{"b1"});
+    EXPECT_TRUE(store.historyReady());
+    EXPECT_FALSE(store.loadingMessages());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, LateHistoryFailure,
+    ::testing::Values(
+        LateFailureRow{"Cancelled", std::make_exception_ptr(tolm::Cancelled())},
+        LateFailureRow{"ServerError",
+                       std::make_exception_ptr(BackendError(500, std::nullopt, "Tolm is having trouble."))},
+        LateFailureRow{"Gone",
+                       std::make_exception_ptr(BackendError(404, std::nullopt, "This chat is gone."))},
+        LateFailureRow{
+            "ConnectionLost",
+            std::make_exception_ptr(tolm::HttpTransportError(tolm::HttpTransportError::Kind::connection))}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ChatStoreState, HistoryArrivingAfterAReplyStartedIsDropped) {
     signIn();
     open(threadA, messageRange(1, 2));

@@ -321,6 +321,33 @@ TEST_F(Replying, RetryReusesTheBodyAndAddsNoSecondMessage) {
     EXPECT_EQ(store.messages().at(2).status, QString("complete"));
 }
 
+TEST_F(Replying, RetryWhileTheReplyRunsStartsNoSecondSend) {
+    auto call = sendHello();
+    call->fail(UserFacingError("Tolm could not finish this reply."));
+    service->messageCalls.at(1)->resolve(messageRange(1, 2));
+    ASSERT_TRUE(store.canRetry());
+
+    store.retry();
+    ASSERT_EQ(service->sendCalls.size(), 2);
+    EXPECT_FALSE(store.canRetry());
+    store.retry();
+    service->sendCalls.at(1)->deliver(start(QString("reply-2"), QString("user-1")));
+    store.retry();
+    EXPECT_EQ(service->sendCalls.size(), 2);
+    EXPECT_FALSE(service->sendCalls.at(1)->cancelled());
+    EXPECT_TRUE(store.sending());
+
+    service->sendCalls.at(1)->finishReply();
+    service->messageCalls.last()->resolve(messageRange(1, 4));
+    for (const auto& threads : service->threadCalls) {
+        if (!threads->finished()) {
+            threads->resolve(tolm::TolmChatPage{{chatThread(threadA)}, std::nullopt});
+        }
+    }
+    store.retry();
+    EXPECT_EQ(service->sendCalls.size(), 2) << "nothing is left to retry after a finished reply";
+}
+
 TEST_F(Replying, StopAfterTheReplyStartedEndsIt) {
     auto call = sendHello();
     call->deliver(start(QString("reply-1"), QString("user-1")));
