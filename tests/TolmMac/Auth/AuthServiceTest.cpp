@@ -376,6 +376,7 @@ TEST_F(AuthServiceTest, ASignOutNeverClearsANewerSignIn) {
     EXPECT_EQ(auth->currentUser(), second);
     EXPECT_EQ(heard, (std::vector<std::optional<AuthUser>>{second}));
     QCoreApplication::processEvents();
+    ASSERT_TRUE(store.blob());
     EXPECT_EQ(storedSession().user, second);
 }
 

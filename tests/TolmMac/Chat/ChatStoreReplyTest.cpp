@@ -331,9 +331,10 @@ TEST_F(Replying, RetryWhileTheReplyRunsStartsNoSecondSend) {
     ASSERT_EQ(service->sendCalls.size(), 2);
     EXPECT_FALSE(store.canRetry());
     store.retry();
+    ASSERT_EQ(service->sendCalls.size(), 2);
     service->sendCalls.at(1)->deliver(start(QString("reply-2"), QString("user-1")));
     store.retry();
-    EXPECT_EQ(service->sendCalls.size(), 2);
+    ASSERT_EQ(service->sendCalls.size(), 2);
     EXPECT_FALSE(service->sendCalls.at(1)->cancelled());
     EXPECT_TRUE(store.sending());
 
