@@ -7,6 +7,7 @@
 #include "TolmMac/UI/Sessions/SessionDetailLogic.h"
 #include "TolmMac/UI/Sessions/SymbolLabel.h"
 #include "TolmMac/UI/Sessions/ThinScrollBars.h"
+#include "TolmMac/UI/Sessions/TranscriptColumn.h"
 
 #include <QCoreApplication>
 #include <QEasingCurve>
@@ -27,8 +28,7 @@ constexpr int padding = 20;
 
 TranscriptView::TranscriptView(QWidget* parent)
     : QScrollArea(parent)
-    , m_column(new QWidget)
-    , m_layout(new QVBoxLayout(m_column))
+    , m_column(new TranscriptColumn(maximumContentWidth, padding, 18))
     , m_empty(new ThemedLabel(
           QStringLiteral(
               "No messages yet. Send a request below. You can also type in the terminal; Tolm follows both."),
@@ -46,23 +46,11 @@ TranscriptView::TranscriptView(QWidget* parent)
     m_animation->setDuration(200);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
 
-    auto* frame = new QWidget;
-    frame->setObjectName(QStringLiteral("transcript.content"));
-    auto* centring = new QHBoxLayout(frame);
-    centring->setContentsMargins(0, 0, 0, 0);
-    centring->addStretch(1);
-    m_column->setMaximumWidth(maximumContentWidth);
-    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    centring->addWidget(m_column, 100);
-    centring->addStretch(1);
-    m_layout->setContentsMargins(padding, padding, padding, padding);
-    m_layout->setSpacing(18);
-
+    m_column->setObjectName(QStringLiteral("transcript.content"));
     m_empty->setObjectName(QStringLiteral("transcript.empty"));
     m_empty->setWordWrap(true);
     m_empty->setAlignment(Qt::AlignHCenter);
     m_empty->setContentsMargins(0, 30, 0, 0);
-    m_layout->addWidget(m_empty);
 
     m_activity->setObjectName(QStringLiteral("transcript.activity"));
     auto* activity = new QHBoxLayout(m_activity);
@@ -72,14 +60,12 @@ TranscriptView::TranscriptView(QWidget* parent)
     m_activityText->setObjectName(QStringLiteral("transcript.activityText"));
     activity->addWidget(m_activityText);
     activity->addStretch(1);
-    m_layout->addWidget(m_activity);
     m_activity->hide();
 
     m_error->setObjectName(QStringLiteral("transcript.error"));
-    m_layout->addWidget(m_error);
     m_error->hide();
-    m_layout->addStretch(1);
-    setWidget(frame);
+    setWidget(m_column);
+    placeParts();
     Theme::bind(this, [this] {
         QPalette colors = palette();
         colors.setColor(QPalette::Window, Qt::transparent);
@@ -106,6 +92,7 @@ void TranscriptView::setState(const AssistantConversationState& state) {
     if (error) {
         m_error->setText(*error);
     }
+    placeParts();
     const std::optional<QString> last = SessionDetailLogic::lastText(state);
     if (last != m_lastText) {
         m_lastText = last;
@@ -126,41 +113,41 @@ void TranscriptView::cameOnScreen(const AssistantConversationState& state) {
 }
 
 void TranscriptView::updateRows(const QList<AssistantMessage>& messages) {
-    bool sameOrder = messages.size() >= m_rows.size();
     QSet<QString> ids;
     ids.reserve(messages.size());
-    for (qsizetype index = 0; index < messages.size(); ++index) {
-        ids.insert(messages.at(index).id);
-        if (sameOrder && index < m_rows.size() && m_rows.at(index)->message().id != messages.at(index).id) {
-            sameOrder = false;
-        }
+    for (const AssistantMessage& message : messages) {
+        ids.insert(message.id);
     }
-    if (!sameOrder) {
-        for (MessageRow* row : std::as_const(m_rows)) {
-            if (!ids.contains(row->message().id)) {
-                m_rowsById.remove(row->message().id);
-                delete row;
-            }
+    for (MessageRow* row : std::as_const(m_rows)) {
+        if (!ids.contains(row->message().id)) {
+            m_rowsById.remove(row->message().id);
+            delete row;
         }
     }
     QList<MessageRow*> rows;
     rows.reserve(messages.size());
-    for (qsizetype index = 0; index < messages.size(); ++index) {
-        const AssistantMessage& message = messages.at(index);
+    for (const AssistantMessage& message : messages) {
         MessageRow* row = m_rowsById.value(message.id);
         if (row == nullptr) {
             row = new MessageRow(message);
             m_rowsById.insert(message.id, row);
-        } else {
+        } else if (!(row->message() == message)) {
             row->setMessage(message);
-        }
-        // Rows sit after the no-messages text.
-        if (m_layout->indexOf(row) != index + 1) {
-            m_layout->insertWidget(int(index + 1), row);
+            m_column->partChanged(row);
         }
         rows.append(row);
     }
     m_rows = rows;
+}
+
+void TranscriptView::placeParts() {
+    QList<QWidget*> parts{m_empty};
+    for (MessageRow* row : std::as_const(m_rows)) {
+        parts.append(row);
+    }
+    parts.append(m_activity);
+    parts.append(m_error);
+    m_column->setParts(parts);
 }
 
 void TranscriptView::scrollTo(QWidget* target, bool animated) {

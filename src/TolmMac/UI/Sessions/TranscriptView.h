@@ -8,12 +8,12 @@
 
 #include <optional>
 
-class QVBoxLayout;
 class QPropertyAnimation;
 
 namespace tolm {
 
 class MessageRow;
+class TranscriptColumn;
 class SymbolLabel;
 class ThemedLabel;
 
@@ -40,10 +40,10 @@ public:
 
 private:
     void updateRows(const QList<AssistantMessage>& messages);
+    void placeParts();
     void scrollTo(QWidget* target, bool animated);
 
-    QWidget* m_column;
-    QVBoxLayout* m_layout;
+    TranscriptColumn* m_column;
     ThemedLabel* m_empty;
     QWidget* m_activity;
     ThemedLabel* m_activityText;

@@ -280,6 +280,7 @@ TEST_F(SessionDetailTest, TranscriptScrollsOnlyWhenTheLastTextChanges) {
     fakes.conversation.setState(state);
     EXPECT_EQ(transcript->scrollCount(), onScreen + 1);
     EXPECT_EQ(transcript->lastScrollTarget(), transcript->activityRow());
+    EXPECT_TRUE(transcript->rows().constLast()->isVisible()) << "a message that arrives while shown is shown";
     MessageRow* first = transcript->rows().first();
     state.messages.last().text += QStringLiteral(", running them now.");
     state.busy = false;

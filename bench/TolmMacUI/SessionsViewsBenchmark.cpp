@@ -1,0 +1,141 @@
+// Updates of the open sessions views: a snapshot of 500 sessions and 50 decisions applied to the sessions
+// page (with its approvals inbox and an open session), and streamed deltas appended to a live session detail.
+// Each iteration applies one update and repaints, as one frame would; the counters report how many list rows
+// the update touched.
+#include "TolmMac/UI/Components/Fonts.h"
+#include "TolmMac/UI/Sessions/FakeSessionsModels.h"
+#include "TolmMac/UI/Sessions/SessionDetail.h"
+#include "TolmMac/UI/Sessions/SessionListModel.h"
+#include "TolmMac/UI/Sessions/SessionsPage.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace tolm {
+namespace {
+
+constexpr int sessionCount = 500;
+constexpr int decisionCount = 50;
+
+MacSession sampleSession(int index) {
+    MacSession session;
+    session.id = QStringLiteral("session-%1").arg(index);
+    session.deviceId = index % 3 == 0 ? QStringLiteral("mac2") : QStringLiteral("mac1");
+    session.provider = AssistantProviders::allCases().at(index % 3);
+    session.title = QStringLiteral("Task %1: tidy the module and run its tests").arg(index);
+    session.cwd = QStringLiteral("/Users/ada/Projects/project-%1").arg(index % 60);
+    session.state = index % 7 == 0 ? MacSessionState::busy : MacSessionState::ready;
+    session.connected = true;
+    return session;
+}
+
+PendingDecision sampleDecision(const MacSession& session, int index) {
+    TerminalDecision decision;
+    decision.id = QStringLiteral("decision-%1").arg(index);
+    decision.kind = TerminalDecision::Kind::command;
+    decision.title = QStringLiteral("Run the test suite for module %1?").arg(index);
+    decision.command = QStringLiteral("npm test -- module-%1").arg(index);
+    decision.choices =
+        QList<TerminalDecision::Choice>{{QStringLiteral("deny"), QStringLiteral("Deny")},
+                                        {QStringLiteral("allow"), QStringLiteral("Allow once")}};
+    return PendingDecision{session.deviceId, session.provider, session.id, decision};
+}
+
+// Applies snapshots where `changed` sessions (and as many decisions, up to all of them) differ from the one
+// before, to a shown sessions page with the first session open.
+void SnapshotOnSessionsPage(benchmark::State& state) {
+    const int changed = int(state.range(0));
+    FakeSessionsModels fakes;
+    fakes.sessions.setThisDeviceId(QStringLiteral("mac1"));
+    QList<MacSession> sessions;
+    for (int index = 0; index < sessionCount; ++index) {
+        sessions.append(sampleSession(index));
+    }
+    QList<PendingDecision> decisions;
+    for (int index = 0; index < decisionCount; ++index) {
+        decisions.append(sampleDecision(sessions.at(index * 7), index));
+    }
+    fakes.sessions.setSessions(sessions);
+    fakes.decisions.setPendingDecisions(decisions);
+    fakes.sessions.setOpenSessionKey(sessions.first().conversationKey());
+    SessionsPage page(fakes.models());
+    page.resize(1220, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    qint64 rowsTouched = 0;
+    const auto countRows = [&rowsTouched](const QModelIndex& first, const QModelIndex& last) {
+        rowsTouched += last.row() - first.row() + 1;
+    };
+    QObject::connect(page.listModel(), &QAbstractItemModel::dataChanged, countRows);
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (int index = 0; index < changed; ++index) {
+            const int at = (index * 37 + round) % sessionCount;
+            sessions[at].title = QStringLiteral("Task %1, round %2").arg(at).arg(round);
+        }
+        for (int index = 0; index < std::min(changed, decisionCount); ++index) {
+            decisions[index].decision.title = QStringLiteral("Run the tests again, round %1?").arg(round);
+        }
+        fakes.sessions.setSessions(sessions);
+        fakes.decisions.setPendingDecisions(decisions);
+        page.repaint();
+    }
+    state.counters["rowsTouchedPerUpdate"] =
+        benchmark::Counter(double(rowsTouched), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(SnapshotOnSessionsPage)->Arg(1)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// Appends one streamed delta per iteration to the last reply of a live session detail that already shows
+// `history` messages, then lets the transcript scroll and repaints.
+void StreamDeltaIntoSessionDetail(benchmark::State& state) {
+    const int history = int(state.range(0));
+    FakeSessionsModels fakes;
+    MacSession session = sampleSession(1);
+    AssistantConversationState conversation;
+    conversation.connection = AssistantConnection::connected;
+    conversation.sessionKey = session.conversationKey();
+    conversation.terminal.bound = true;
+    conversation.terminal.ready = true;
+    conversation.busy = true;
+    for (int index = 0; index < history; ++index) {
+        AssistantMessage message;
+        message.id = QStringLiteral("m%1").arg(index);
+        message.role = index % 2 == 0 ? AssistantMessage::Role::user : AssistantMessage::Role::assistant;
+        message.text = QStringLiteral("Message %1 with **some** text and `code` in it.").arg(index);
+        conversation.messages.append(message);
+    }
+    AssistantMessage reply;
+    reply.id = QStringLiteral("streaming");
+    reply.role = AssistantMessage::Role::assistant;
+    conversation.messages.append(reply);
+    fakes.conversation.setState(conversation);
+    SessionDetail detail(fakes.models(), session);
+    detail.resize(920, 800);
+    detail.show();
+    QCoreApplication::processEvents();
+    int delta = 0;
+    for (auto _ : state) {
+        conversation.messages.last().text +=
+            (++delta % 12 == 0) ? QStringLiteral("\n") : QStringLiteral("word ");
+        fakes.conversation.setState(conversation);
+        QCoreApplication::processEvents();
+        detail.repaint();
+    }
+    state.counters["replyCharacters"] = double(conversation.messages.last().text.size());
+}
+BENCHMARK(StreamDeltaIntoSessionDetail)->Arg(1)->Arg(199)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace tolm
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    tolm::Fonts::load();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
