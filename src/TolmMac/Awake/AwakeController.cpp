@@ -175,7 +175,8 @@ void AwakeController::evaluate() {
 
 QCoro::Task<> AwakeController::beginCall() {
     if (m_working) {
-        co_await CallTurn{*this};
+        CallTurn turn{*this};
+        co_await turn;
         // The finishing call handed its turn over without clearing `working`.
     } else {
         setWorking(true);
