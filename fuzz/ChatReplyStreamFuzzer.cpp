@@ -36,7 +36,7 @@ Reading read(const QByteArray& stream, qint64 limit, size_t sliceSeed) {
                 break;
             }
             fuzzing::require(line.size() <= limit, "no line over the limit");
-            fuzzing::require(!line.contains('\n'), "no line feed inside a line");
+            fuzzing::require(!line.contains('\n') && !line.contains('\r'), "no line end inside a line");
             reading.lines.append(line);
         }
         fuzzing::require(reader.heldBytes() <= 2 * (limit + 2) + 2 * 97 || sliceSeed == 0,

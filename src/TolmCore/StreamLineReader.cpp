@@ -1,5 +1,6 @@
 #include "TolmCore/StreamLineReader.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tolm {
@@ -13,30 +14,43 @@ void StreamLineReader::append(QByteArrayView bytes) {
 }
 
 StreamLineReader::Next StreamLineReader::next(QByteArray& line) {
-    const qsizetype end = m_buffer.indexOf('\n', m_scanned);
-    if (end < 0) {
-        m_scanned = m_buffer.size();
-        // A carriage return at the end may still turn out to belong to the line end.
-        qsizetype pending = pendingBytes();
-        if (pending > 0 && m_buffer.back() == '\r') {
-            --pending;
-        }
-        return pending > m_maxLineBytes ? Next::tooLong : Next::incomplete;
+    skipLineFeed();
+    const char* const data = m_buffer.constData();
+    const qsizetype size = m_buffer.size();
+    qsizetype end = m_scanned;
+    while (end < size && data[end] != '\n' && data[end] != '\r') {
+        ++end;
     }
-    qsizetype length = end - m_start;
-    if (length > 0 && m_buffer.at(end - 1) == '\r') {
-        --length;
+    if (end == size) {
+        m_scanned = end;
+        return pendingBytes() > m_maxLineBytes ? Next::tooLong : Next::incomplete;
     }
+    const qsizetype length = end - m_start;
     if (length > m_maxLineBytes) {
         return Next::tooLong;
     }
     line = m_buffer.mid(m_start, length);
+    // The line is handed out at once, without waiting to see whether a line feed follows its carriage return.
+    m_skipLineFeed = data[end] == '\r';
     m_start = end + 1;
     m_scanned = m_start;
     return Next::line;
 }
 
+void StreamLineReader::skipLineFeed() {
+    if (!m_skipLineFeed || m_start == m_buffer.size()) {
+        return;
+    }
+    m_skipLineFeed = false;
+    if (m_buffer.at(m_start) == '\n') {
+        ++m_start;
+        m_scanned = std::max(m_scanned, m_start);
+    }
+}
+
 QByteArray StreamLineReader::takeRest() {
+    skipLineFeed();
+    m_skipLineFeed = false;
     QByteArray rest = m_buffer.mid(m_start);
     m_buffer.clear();
     m_start = 0;

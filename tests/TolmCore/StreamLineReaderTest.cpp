@@ -69,13 +69,27 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{
             "EventLines", "data: {\"a\":1}\n\ndata: x\n", 64, {"data: {\"a\":1}", "", "data: x"}, false, ""},
         ReaderCase{"CarriageReturnLineFeed", "a\r\nb\r\n", 64, {"a", "b"}, false, ""},
-        ReaderCase{"OnlyOneCarriageReturnIsCut", "a\r\r\n\rb\n", 64, {"a\r", "\rb"}, false, ""},
-        ReaderCase{"UnterminatedRestIsKept", "a\nrest\r", 64, {"a"}, false, "rest\r"},
+        ReaderCase{"CarriageReturnsAloneEndLines", "a\rb\r\rc\n", 64, {"a", "b", "", "c"}, false, ""},
+        ReaderCase{"MixedLineEnds", "a\r\r\n\rb\nc\r\nd", 64, {"a", "", "", "b", "c"}, false, "d"},
+        ReaderCase{"UnterminatedRestIsKept", "a\r\nrest", 64, {"a"}, false, "rest"},
+        ReaderCase{"CarriageReturnAtTheEnd", "a\nb\r", 64, {"a", "b"}, false, ""},
         ReaderCase{"LineAtTheLimit", "12345\r\n", 5, {"12345"}, false, ""},
         ReaderCase{"FinishedLineOverTheLimit", "ok\n123456\n", 5, {}, true, ""},
         ReaderCase{"UnfinishedLineOverTheLimit", "ok\n1234567", 5, {}, true, ""},
         ReaderCase{"EmptyStream", "", 5, {}, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StreamLineReader, HandsOutALineAtItsCarriageReturnWithoutWaitingForTheNextByte) {
+    StreamLineReader reader(64);
+    QByteArray line;
+    reader.append("data: a\r");
+    ASSERT_EQ(reader.next(line), StreamLineReader::Next::line);
+    EXPECT_EQ(line, "data: a");
+    reader.append("\ndata: b\r");
+    ASSERT_EQ(reader.next(line), StreamLineReader::Next::line);
+    EXPECT_EQ(line, "data: b");
+    EXPECT_EQ(reader.next(line), StreamLineReader::Next::incomplete);
+}
 
 TEST(StreamLineReader, HoldsNoMoreThanTheUnreadPartOfALongStream) {
     StreamLineReader reader(1024);

@@ -212,6 +212,13 @@ TEST_F(TransportTest, ReadsAStreamLineByLineAsItArrives) {
     EXPECT_EQ(runTask(stream->readLine()), std::nullopt);
 }
 
+TEST_F(TransportTest, ABodyShorterThanItsAnnouncedLengthIsAConnectionFailure) {
+    service.server().route("GET", "/cut", [](const ServerRequest&, ServerReply reply) {
+        reply.sendCutOff(200, R"({"data":[1,2,3]})", "application/json", 8);
+    });
+    EXPECT_EQ(failureOf(get("/cut")), Kind::connection);
+}
+
 TEST_F(TransportTest, CancellingAStreamFailsTheWaitingRead) {
     service.server().route("GET", "/events", [](const ServerRequest&, ServerReply reply) {
         reply.beginStream(200, "text/event-stream");

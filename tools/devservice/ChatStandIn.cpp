@@ -3,12 +3,44 @@
 #include "devservice/ServiceError.h"
 
 #include <QJsonDocument>
+#include <QUuid>
+
+#include <algorithm>
 
 namespace tolm::devservice {
 
 namespace {
 
 const QString chatPrefix = QStringLiteral("/v1/chat/");
+const QString standInAnswer = QStringLiteral(
+    "This is the local stand-in. Your message arrived; the hosted service would answer it here.");
+
+struct DemoChat {
+    const char* id;
+    const char* title;
+    QList<const char*> turns;
+};
+
+const QList<DemoChat>& demoChats() {
+    static const QList<DemoChat> chats{
+        {"5d0c6b7e-1a2b-4c3d-8e4f-000000000001",
+         "Plan for the week",
+         {"Help me plan the week: two deadlines on Thursday and a dentist visit on Tuesday.",
+          "Start with the Thursday work on Monday and Wednesday mornings, keep Tuesday light around the "
+          "dentist, and leave Friday for anything that slips.",
+          "Good. Remind me what is left for Friday.", "Only the review notes and the expense report."}},
+        {"5d0c6b7e-1a2b-4c3d-8e4f-000000000002",
+         "Why the build fails",
+         {"The build fails with \"undefined reference to main\". What does that mean?",
+          "The linker found no main function: the file that holds it is probably missing from the target's "
+          "sources."}},
+        {"5d0c6b7e-1a2b-4c3d-8e4f-000000000003",
+         "Garden notes",
+         {"Which herbs grow well on a north-facing balcony?",
+          "Mint, parsley, chives and lemon balm cope with shade; basil and rosemary want more sun."}},
+    };
+    return chats;
+}
 
 } // namespace
 
@@ -18,6 +50,11 @@ ChatReplyScript& ChatReplyScript::event(const QJsonObject& event) {
 
 ChatReplyScript& ChatReplyScript::raw(const QByteArray& line) {
     steps.append(Step{line, false});
+    return *this;
+}
+
+ChatReplyScript& ChatReplyScript::bytes(const QByteArray& bytes) {
+    steps.append(Step{bytes, false, true});
     return *this;
 }
 
@@ -55,6 +92,57 @@ void ChatStandIn::seedThread(const QJsonObject& thread) {
     m_threads.append(thread);
 }
 
+void ChatStandIn::seedDemoChats() {
+    for (const DemoChat& chat : demoChats()) {
+        const QString id = QString::fromLatin1(chat.id);
+        seedThread({{"id", id}, {"title", QString::fromUtf8(chat.title)}});
+        m_messages.insert(id, QJsonArray());
+        for (qsizetype turn = 0; turn < chat.turns.size(); ++turn) {
+            storeMessage(id, QStringLiteral("demo-%1-%2").arg(id.right(4)).arg(turn + 1),
+                         turn % 2 == 0 ? QStringLiteral("user") : QStringLiteral("assistant"),
+                         QString::fromUtf8(chat.turns.at(turn)));
+        }
+    }
+}
+
+void ChatStandIn::storeMessage(const QString& threadId, const QString& id, const QString& role,
+                               const QString& text, const QString& clientMessageId) {
+    QJsonArray messages = m_messages.value(threadId);
+    const qint64 seq = messages.isEmpty() ? 1 : messages.last().toObject().value("seq").toInteger() + 1;
+    QJsonObject message{{"id", id},       {"seq", seq},           {"role", role},
+                        {"kind", "text"}, {"status", "complete"}, {"content", QJsonObject{{"text", text}}}};
+    if (!clientMessageId.isEmpty()) {
+        message.insert("client_msg_id", clientMessageId);
+    }
+    messages.append(message);
+    m_messages.insert(threadId, messages);
+}
+
+ChatReplyScript ChatStandIn::answer(const QString& threadId, const QByteArray& body) {
+    const QJsonObject sent = QJsonDocument::fromJson(body).object();
+    const QString text = sent.value("text").toString();
+    const bool listed =
+        std::any_of(m_threads.begin(), m_threads.end(), [&threadId](const QJsonValue& thread) {
+            return thread.toObject().value("id").toString() == threadId;
+        });
+    if (!listed) {
+        m_threads.prepend(QJsonObject{{"id", threadId}, {"title", text.left(60)}});
+    }
+    const QString userId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString assistantId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    storeMessage(threadId, userId, QStringLiteral("user"), text, sent.value("clientMessageId").toString());
+    storeMessage(threadId, assistantId, QStringLiteral("assistant"), standInAnswer);
+
+    ChatReplyScript script;
+    script.event({{"type", "start"}, {"userMessageId", userId}, {"assistantMessageId", assistantId}});
+    const QStringList words = standInAnswer.split(u' ');
+    for (qsizetype word = 0; word < words.size(); word += 4) {
+        script.event({{"type", "delta"}, {"text", words.mid(word, 4).join(u' ') + u' '}});
+    }
+    script.event({{"type", "done"}});
+    return script;
+}
+
 void ChatStandIn::seedMessages(const QString& threadId, const QJsonArray& messages) {
     m_messages.insert(threadId, messages);
 }
@@ -70,6 +158,12 @@ void ChatStandIn::scriptReply(ChatReplyScript script) {
 void ChatStandIn::resumeReply() {
     if (auto running = std::exchange(m_paused, std::nullopt)) {
         play(std::move(*running));
+    }
+}
+
+void ChatStandIn::cutReply() {
+    if (auto running = std::exchange(m_paused, std::nullopt)) {
+        running->reply.cutOff();
     }
 }
 
@@ -129,13 +223,13 @@ void ChatStandIn::threadMessages(const ServerRequest& request, ServerReply reply
     const QString threadId = parts.at(1);
     if (request.method == "POST") {
         m_sentBodies.append(request.body);
+        ChatReplyScript script;
         if (m_scripts.empty()) {
-            ServiceError::send(reply, 500, QStringLiteral("no_reply"),
-                               QStringLiteral("No reply was scripted."));
-            return;
+            script = answer(threadId, request.body);
+        } else {
+            script = std::move(m_scripts.front());
+            m_scripts.pop_front();
         }
-        ChatReplyScript script = std::move(m_scripts.front());
-        m_scripts.pop_front();
         reply.beginStream(200, script.contentType, {{"Cache-Control", "no-cache"}});
         play(Running{reply, std::move(script), 0});
         return;
@@ -182,12 +276,12 @@ void ChatStandIn::play(Running running) {
             m_paused = std::move(running);
             return;
         }
-        if (!running.reply.write(step.line + '\n')) {
+        if (!running.reply.write(step.exact ? step.line : step.line + running.script.lineEnd)) {
             return;
         }
     }
     if (running.script.cutShort) {
-        running.reply.drop();
+        running.reply.cutOff();
     } else {
         running.reply.end();
     }

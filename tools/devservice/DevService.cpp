@@ -83,6 +83,9 @@ bool DevService::intercept(const ServerRequest& request, ServerReply& reply) {
         case Failure::Kind::drop:
             reply.drop();
             return true;
+        case Failure::Kind::cutOff:
+            reply.sendCutOff(200, failure.body, "application/json", failure.body.size() / 2);
+            return true;
         }
     }
     return false;

@@ -23,6 +23,7 @@ struct Failure {
         malformed, // answer 200 with a body that is not JSON
         hold,      // keep the request unanswered until `releaseHeld()` (a slow reply)
         drop,      // close the connection without an answer
+        cutOff,    // answer 200 announcing all of `body`, send its first half, then close the connection
     };
 
     Kind kind = Kind::status;

@@ -6,6 +6,9 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <algorithm>
+#include <utility>
+
 namespace tolm::devservice {
 
 namespace {
@@ -139,6 +142,34 @@ public:
         m_answered = true;
         m_socket->abort();
         close();
+    }
+
+    void cutOff(quint64 serial) {
+        if (!pending(serial)) {
+            return;
+        }
+        m_answered = true;
+        // Closed once what was written has gone out; deleting it earlier would reset the connection.
+        QTcpSocket* socket = std::exchange(m_socket, nullptr);
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        socket->disconnectFromHost();
+        m_server.forget(this);
+    }
+
+    // The head announces the whole body, of which only `sent` bytes go out before the cut.
+    void answerCutOff(quint64 serial, int status, const Headers& headers, const QByteArray& body,
+                      qsizetype sent) {
+        if (!pending(serial)) {
+            return;
+        }
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+        for (const auto& [name, value] : headers) {
+            head += name + ": " + value + "\r\n";
+        }
+        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: keep-alive\r\n\r\n";
+        m_socket->write(head + body.first(std::min(sent, body.size())));
+        m_socket->flush();
+        cutOff(serial);
     }
 
     QTcpSocket* takeSocket(quint64 serial) {
@@ -353,6 +384,19 @@ void ServerReply::end() {
 void ServerReply::drop() {
     if (auto connection = live()) {
         connection->drop(m_serial);
+    }
+}
+
+void ServerReply::sendCutOff(int status, const QByteArray& body, const QByteArray& contentType,
+                             qsizetype sent) {
+    if (auto connection = live()) {
+        connection->answerCutOff(m_serial, status, {{"Content-Type", contentType}}, body, sent);
+    }
+}
+
+void ServerReply::cutOff() {
+    if (auto connection = live()) {
+        connection->cutOff(m_serial);
     }
 }
 

@@ -36,6 +36,10 @@ public:
     void end();
     // Closes the connection without an answer, as a failing server would.
     void drop();
+    // Closes the connection after what was written so far, in the middle of an answer.
+    void cutOff();
+    // An answer whose head announces the whole body but whose connection closes after `sent` bytes of it.
+    void sendCutOff(int status, const QByteArray& body, const QByteArray& contentType, qsizetype sent);
     // For an upgrade request: the socket, with the request still unread in it (QWebSocketServer can take
     // it over with handleConnection). The server forgets the connection.
     QTcpSocket* takeSocket();

@@ -16,10 +16,13 @@
 #include <QJsonParseError>
 
 #include <memory>
+#include <utility>
 
 namespace tolm {
 
 namespace {
+
+const QByteArray byteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 void throwIfCancelled(const std::stop_token& cancellation) {
     if (cancellation.stop_requested()) {
@@ -221,6 +224,7 @@ QCoro::Task<> TolmChatClient::stream(QString thread, TolmChatSend body, Receive 
             throw UserFacingError(QStringLiteral("Tolm returned an unreadable reply. Refresh this chat."));
         }
 
+        bool firstLine = true;
         while (true) {
             throwIfCancelled(cancellation);
             std::optional<QByteArray> line;
@@ -233,6 +237,10 @@ QCoro::Task<> TolmChatClient::stream(QString thread, TolmChatSend body, Receive 
                 break;
             }
             throwIfCancelled(cancellation);
+            // An event stream may begin with a byte-order mark, which is not part of its first line.
+            if (std::exchange(firstLine, false) && line->startsWith(byteOrderMark)) {
+                line->remove(0, byteOrderMark.size());
+            }
             const std::optional<TolmChatEvent> event = TolmChatEvent::decodeLine(QByteArrayView(*line));
             if (!event) {
                 continue;

@@ -260,15 +260,44 @@ private:
                 m_failure = HttpTransportError::Kind::tooLarge;
             } else {
                 m_body.append(rest);
+                // A body that broke off is no reply, even though its head arrived.
+                m_failure = transferFailure(m_reply->error());
+                if (!m_failure && endedEarly()) {
+                    m_failure = HttpTransportError::Kind::connection;
+                }
             }
-        } else if (m_reply->error() == QNetworkReply::OperationCanceledError) {
-            m_failure = HttpTransportError::Kind::cancelled;
-        } else if (m_reply->error() == QNetworkReply::TimeoutError) {
-            m_failure = HttpTransportError::Kind::timedOut;
         } else {
-            m_failure = HttpTransportError::Kind::connection;
+            m_failure = transferFailure(m_reply->error()).value_or(HttpTransportError::Kind::connection);
         }
         notify();
+    }
+
+    // Fewer bytes than the head announced (bodies that were not decompressed on the way).
+    bool endedEarly() const {
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        const bool encoded = httpHeader(m_headers, "Content-Encoding").value_or("identity") != "identity";
+        return length.isValid() && !encoded && m_request.method != "HEAD" && m_status != 204 &&
+               m_status != 304 && m_received < length.toLongLong();
+    }
+
+    // The failure of the transfer itself; errors that only restate the HTTP status are none.
+    static std::optional<HttpTransportError::Kind> transferFailure(QNetworkReply::NetworkError error) {
+        switch (error) {
+        case QNetworkReply::NoError:
+        case QNetworkReply::TooManyRedirectsError:
+        case QNetworkReply::InsecureRedirectError:
+            return std::nullopt;
+        case QNetworkReply::OperationCanceledError:
+            return HttpTransportError::Kind::cancelled;
+        case QNetworkReply::TimeoutError:
+            return HttpTransportError::Kind::timedOut;
+        default:
+            break;
+        }
+        const bool network = error < QNetworkReply::ContentAccessDenied;
+        return network || error == QNetworkReply::ProtocolFailure
+                   ? std::optional(HttpTransportError::Kind::connection)
+                   : std::nullopt;
     }
 
     TimerFactory& m_timers;

@@ -42,7 +42,7 @@ struct HttpRequest {
     qint64 totalTimeoutMilliseconds = 60'000;
     // Bytes of the reply body; checked against the announced length and while receiving.
     qint64 maxResponseBytes = 1 << 20;
-    // Longest line `HttpStream::readLine` hands out, without its line break.
+    // Longest line `HttpStream::readLine` hands out, without its line end.
     qint64 maxLineBytes = 1 << 20;
     Redirects redirects = Redirects::safe;
 
@@ -86,10 +86,11 @@ public:
     const HttpHeaders& headers() const;
     std::optional<QByteArray> header(const QByteArray& name) const { return httpHeader(headers(), name); }
 
-    // The next line without its line break ("\n" or "\r\n"), as soon as it has arrived; nothing at the end
-    // of the body. A last line without a break is handed out too. Throws HttpTransportError.
+    // The next line without its line end ("\n", "\r\n" or "\r"), as soon as it has arrived; nothing at the
+    // end of the body. A last line without one is handed out too. Throws HttpTransportError, also for a
+    // body that broke off, once the lines that arrived before were handed out.
     QCoro::Task<std::optional<QByteArray>> readLine();
-    // The rest of the body. Throws HttpTransportError.
+    // The rest of the body. Throws HttpTransportError, also when the body broke off.
     QCoro::Task<QByteArray> readAll();
     // Stops the transfer; a waiting read fails with `cancelled`.
     void cancel();

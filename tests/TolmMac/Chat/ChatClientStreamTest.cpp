@@ -2,6 +2,7 @@
 #include "TolmCore/DecodingError.h"
 #include "TolmCore/Error.h"
 #include "TolmMac/Backend/BackendError.h"
+#include "TolmMac/Support/HttpTransport.h"
 #include "TolmMac/Support/UserFacingError.h"
 #include "testsupport/Gate.h"
 #include "testsupport/ThrownBy.h"
@@ -164,11 +165,6 @@ ChatReplyScript withType(ChatReplyScript script, const QByteArray& contentType) 
     return script;
 }
 
-ChatReplyScript cut(ChatReplyScript script) {
-    script.cutShort = true;
-    return script;
-}
-
 const QString interrupted =
     QStringLiteral("The reply was interrupted. Refresh this chat before sending again.");
 
@@ -193,13 +189,6 @@ INSTANTIATE_TEST_SUITE_P(
             ChatReplyScript().event({{"type", "start"}}).event({{"type", "error"}, {"message", "Too long."}}),
             "Too long.",
             {"start"}},
-        FailureRow{"cutAfterDeltas",
-                   cut(ChatReplyScript()
-                           .event({{"type", "start"}})
-                           .event({{"type", "delta"}, {"text", "a"}})
-                           .event({{"type", "delta"}, {"text", "b"}})),
-                   interrupted,
-                   {"start", "delta", "delta"}},
         FailureRow{"endedWithoutDone",
                    ChatReplyScript().event({{"type", "start"}, {"lane", "chat"}}).event({{"type", "delta"}}),
                    interrupted,
@@ -209,6 +198,64 @@ INSTANTIATE_TEST_SUITE_P(
                    "Tolm returned an unreadable reply. Refresh this chat.",
                    {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChatClientStreamTest, ABodyThatBreaksOffEndsTheStreamAfterWhatArrived) {
+    service.chat().scriptReply(ChatReplyScript()
+                                   .event({{"type", "start"}})
+                                   .event({{"type", "delta"}, {"text", "a"}})
+                                   .event({{"type", "delta"}, {"text", "b"}})
+                                   .pause());
+    Outcome outcome;
+    auto running = drive(send(), outcome);
+    ASSERT_TRUE(waitUntil([&] { return events.size() == 3; }));
+    service.chat().cutReply();
+    ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
+    ASSERT_TRUE(outcome.error);
+    // Whether the end of a cut chunked body is seen as lost or as over depends on when it is read.
+    try {
+        std::rethrow_exception(outcome.error);
+    } catch (const tolm::HttpTransportError& error) {
+        EXPECT_EQ(error.kind(), tolm::HttpTransportError::Kind::connection);
+    } catch (const tolm::UserFacingError& error) {
+        EXPECT_EQ(error.message(), interrupted);
+    }
+    EXPECT_EQ(types(), (QStringList{"start", "delta", "delta"}));
+}
+
+struct LineEndRow {
+    const char* name;
+    QByteArray lineEnd;
+    bool byteOrderMark;
+    friend void PrintTo(const LineEndRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class ChatClientStreamLineEndTest : public ChatClientStreamTest,
+                                    public ::testing::WithParamInterface<LineEndRow> {};
+
+TEST_P(ChatClientStreamLineEndTest, ReadsEveryEventWhateverTheLineEndsAndALeadingByteOrderMark) {
+    ChatReplyScript script;
+    if (GetParam().byteOrderMark) {
+        script.bytes("\xEF\xBB\xBF");
+    }
+    script.event({{"type", "start"}})
+        .raw(": comment")
+        .raw("")
+        .event({{"type", "delta"}, {"text", "Hel"}})
+        .event({{"type", "delta"}, {"text", "lo"}})
+        .event({{"type", "done"}});
+    script.lineEnd = GetParam().lineEnd;
+    service.chat().scriptReply(script);
+    runTask(send());
+    EXPECT_EQ(types(), (QStringList{"start", "delta", "delta", "done"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChatClientStreamLineEndTest,
+                         ::testing::Values(LineEndRow{"LineFeed", "\n", false},
+                                           LineEndRow{"CarriageReturnLineFeed", "\r\n", false},
+                                           LineEndRow{"CarriageReturn", "\r", false},
+                                           LineEndRow{"ByteOrderMarkThenLineFeed", "\n", true},
+                                           LineEndRow{"ByteOrderMarkThenCarriageReturn", "\r", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChatClientStreamTest, AcceptsAContentTypeWithParameters) {
     service.chat().scriptReply(withType(ChatReplyScript::simple({"a"}), "Text/Event-Stream; charset=utf-8"));
