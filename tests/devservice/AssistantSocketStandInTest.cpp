@@ -21,7 +21,8 @@ public:
         QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
             frames.append(QJsonDocument::fromJson(text.toUtf8()).object());
         });
-        QObject::connect(&socket, &QWebSocket::disconnected, [this] { closeCode = socket.closeCode(); });
+        QObject::connect(&socket, &QWebSocket::disconnected,
+                         [this] { closeCode = static_cast<int>(socket.closeCode()); });
     }
 
     bool open(const QUrl& url) {

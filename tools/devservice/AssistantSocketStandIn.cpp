@@ -40,6 +40,7 @@ AssistantSocketStandIn::AssistantSocketStandIn(HttpServer& server, AuthStandIn& 
         }
         if (QTcpSocket* socket = reply.takeSocket()) {
             socket->setParent(this);
+            m_upgrading.append(socket);
             m_server.handleConnection(socket);
         }
     });
@@ -140,7 +141,18 @@ QList<QJsonObject> AssistantSocketStandIn::receivedFrames(const QString& type) c
 void AssistantSocketStandIn::accept() {
     while (QWebSocket* socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
-        m_clients.append(Client{socket, false});
+        QPointer<QTcpSocket> connection;
+        m_upgrading.removeIf([&](const QPointer<QTcpSocket>& candidate) {
+            if (!candidate) {
+                return true;
+            }
+            if (connection || candidate->peerPort() != socket->peerPort()) {
+                return false;
+            }
+            connection = candidate;
+            return true;
+        });
+        m_clients.append(Client{socket, false, connection});
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString& text) { received(socket, text); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
@@ -175,6 +187,24 @@ void AssistantSocketStandIn::received(QWebSocket* socket, const QString& text) {
     handle(frame);
 }
 
+void AssistantSocketStandIn::closeWithCode(const Client& client, int code, const QString& reason) {
+    // Qt's close-code enumeration has no room for the codes of applications (4000 to 4999), so the frame is
+    // written on the connection itself: final close frame, unmasked as a server sends it.
+    const QByteArray text = reason.toUtf8().left(123);
+    QByteArray frame;
+    frame.append(char(0x88));
+    frame.append(char(2 + text.size()));
+    frame.append(char((code >> 8) & 0xff));
+    frame.append(char(code & 0xff));
+    frame.append(text);
+    if (client.connection) {
+        client.connection->write(frame);
+        client.connection->disconnectFromHost();
+    } else if (client.socket) {
+        client.socket->abort();
+    }
+}
+
 void AssistantSocketStandIn::authenticate(Client& client, const QJsonObject& frame) {
     const auto token =
         string(frame, "type") == QStringLiteral("auth") ? string(frame, "token") : std::nullopt;
@@ -182,8 +212,7 @@ void AssistantSocketStandIn::authenticate(Client& client, const QJsonObject& fra
     if (refused) {
         m_refusals = std::max(0, m_refusals - 1);
         ++m_refused;
-        client.socket->close(static_cast<QWebSocketProtocol::CloseCode>(refusedCloseCode),
-                             QStringLiteral("unauthorized"));
+        closeWithCode(client, refusedCloseCode, QStringLiteral("unauthorized"));
         return;
     }
     client.signedIn = true;

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -87,11 +88,15 @@ private:
     struct Client {
         QPointer<QWebSocket> socket;
         bool signedIn = false;
+        // The connection under the socket, for close frames the socket cannot write.
+        QPointer<QTcpSocket> connection;
     };
 
     void accept();
     void received(QWebSocket* socket, const QString& text);
     void authenticate(Client& client, const QJsonObject& frame);
+    // Ends the connection with a close frame carrying an application's own close code.
+    static void closeWithCode(const Client& client, int code, const QString& reason);
     void handle(const QJsonObject& frame);
     void startTask(const QJsonObject& frame);
     void respond(const QJsonObject& frame);
@@ -106,6 +111,8 @@ private:
     Clock& m_clock;
     QWebSocketServer m_server;
     QList<Client> m_clients;
+    // Connections handed to the WebSocket server whose socket has not come out yet.
+    QList<QPointer<QTcpSocket>> m_upgrading;
     QString m_sessionKey = QStringLiteral("codex-demo");
     QString m_provider = QStringLiteral("codex");
     QJsonObject m_terminal{{"bound", false}, {"ready", true}, {"title", "Codex"}};

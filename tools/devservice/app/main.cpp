@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     tolm::devservice::DevService service(tolm::SystemClock::shared());
     service.auth().setApiKey(parser.value(keyOption));
     service.macs().setDefaultAccount(tolm::devservice::MacStandIn::demoAccount());
+    service.chat().seedDemoChats();
     service.assistantSocket().setScriptedReply(QStringLiteral(
         "This is the local stand-in. Your task arrived, and nothing on this machine was changed."));
     QObject::connect(&service.auth(), &tolm::devservice::AuthStandIn::emailCodeSent,
