@@ -33,6 +33,7 @@ const QString streamingStatus = QStringLiteral("streaming");
 const QString unreadableBatch = QStringLiteral("These files could not be attached. Try again.");
 const QString completeStatus = QStringLiteral("complete");
 const QString interruptedStatus = QStringLiteral("interrupted");
+const QString failedStatus = QStringLiteral("failed");
 
 QUuid freshToken() {
     return QUuid::createUuid();
@@ -81,7 +82,8 @@ TolmChatStore::TolmChatStore(std::shared_ptr<TolmChatServing> client, const Cloc
 
 TolmChatStore::~TolmChatStore() {
     // Nobody is left to receive their results; stop the network and image work.
-    for (const auto& job : {m_listTask, m_historyTask, m_sendTask, m_attachmentTask, m_activityTask}) {
+    for (const auto& job :
+         {m_listTask, m_historyTask, m_searchTask, m_sendTask, m_attachmentTask, m_activityTask}) {
         cancel(job);
     }
 }
@@ -164,11 +166,29 @@ bool TolmChatStore::isNewLocalChat() const {
 // A chat whose only messages are the user's own, none of them acknowledged: the service may never have
 // created it, so its answer "not found" says nothing about the text shown.
 bool TolmChatStore::neverReachedService() const {
-    return !findThread(m_threads, m_selectedID) && !m_messages.isEmpty() &&
+    return !m_messages.isEmpty() &&
            std::all_of(m_messages.begin(), m_messages.end(), [](const TolmChatMessage& message) {
                return message.seq == unconfirmedSeq && message.role == userRole &&
                       message.status == pendingStatus;
            });
+}
+
+bool TolmChatStore::hasUnsentMessage(const QString& chat) const {
+    const auto saved = m_drafts.constFind(chat);
+    return saved != m_drafts.constEnd() && saved->unsent;
+}
+
+std::optional<TolmChatMessage> TolmChatStore::unconfirmedRetryMessage() const {
+    if (!m_retryBody) {
+        return std::nullopt;
+    }
+    for (const TolmChatMessage& message : m_messages) {
+        if (message.clientMessageId == m_retryBody->clientMessageId && message.seq == unconfirmedSeq &&
+            message.status == pendingStatus) {
+            return message;
+        }
+    }
+    return std::nullopt;
 }
 
 // Reset, selection
@@ -191,6 +211,7 @@ void TolmChatStore::reset(std::optional<QString> user) {
     clearTaskActivity();
     cancel(m_listTask);
     cancel(m_historyTask);
+    cancel(m_searchTask);
     cancel(m_sendTask);
     cancelAttachmentPreparation();
     m_generation = freshToken();
@@ -219,7 +240,22 @@ void TolmChatStore::leaveSelectedChat() {
     cancelAttachmentPreparation();
     cancel(m_historyTask);
     m_selection = freshToken();
-    m_drafts.insert(m_selectedID, Draft{m_draft, m_attachments});
+    Draft saved{m_draft, m_attachments, std::nullopt, std::nullopt};
+    // A message the service never confirmed stays recoverable in its own chat until it is sent or the user
+    // signs out; a chat the service never created stays listed so that the user can come back to it.
+    if (const std::optional<TolmChatMessage> unsent = unconfirmedRetryMessage()) {
+        saved.unsent = m_retryBody;
+        saved.unsentMessage = unsent;
+        if (!findThread(m_threads, m_selectedID)) {
+            TolmChatThread local;
+            local.id = m_selectedID;
+            local.title = Text::graphemePrefix(unsent->content.text, titleCharacters);
+            QList<TolmChatThread> threads = m_threads;
+            threads.append(local);
+            assign(m_threads, std::move(threads));
+        }
+    }
+    m_drafts.insert(m_selectedID, saved);
 }
 
 void TolmChatStore::newChat() {
@@ -249,12 +285,13 @@ QCoro::Task<> TolmChatStore::select(TolmChatThread thread) {
         assign(m_threads, std::move(threads));
     }
     assign(m_selectedID, thread.id);
-    setMessages({});
     const Draft saved = m_drafts.value(thread.id);
+    setMessages(saved.unsentMessage ? QList<TolmChatMessage>{*saved.unsentMessage}
+                                    : QList<TolmChatMessage>());
     assign(m_draft, saved.text);
     assign(m_attachments, saved.attachments);
     assign(m_error, std::optional<QString>());
-    m_retryBody.reset();
+    m_retryBody = saved.unsent;
     assign(m_hasOlder, false);
     assign(m_loadingMessages, false);
     assign(m_historyReady, false);
@@ -317,7 +354,8 @@ QCoro::Task<> TolmChatStore::refreshMessages(bool older) {
         co_return;
     }
     if (!job->cancelled() && !isCancellation(failure)) {
-        const bool gone = marksGoneChat(failure) && !neverReachedService();
+        const bool unknown = marksGoneChat(failure);
+        const bool gone = unknown && !neverReachedService();
         // A failed reply's sentence stays until the reply is retried or the chat is left, unless the chat
         // itself is gone.
         if (!m_retryBody || gone) {
@@ -326,6 +364,9 @@ QCoro::Task<> TolmChatStore::refreshMessages(bool older) {
         if (gone) {
             setMessages({});
             assign(m_historyReady, false);
+        } else if (unknown) {
+            // The service has not created this chat yet: it has no history, only the message to send again.
+            assign(m_historyReady, true);
         }
     }
     assign(m_loadingMessages, false);
@@ -415,10 +456,13 @@ QCoro::Task<> TolmChatStore::refreshThreads(bool more) {
             }
         }
     } else {
+        // The selected chat, and chats holding a message for retry, stay listed when they fell off the page.
         threads = page.threads;
-        const TolmChatThread* selected = findThread(m_threads, m_selectedID);
-        if (selected && !findThread(threads, selected->id)) {
-            threads.append(*selected);
+        for (const TolmChatThread& listed : m_threads) {
+            const bool kept = listed.id == m_selectedID || hasUnsentMessage(listed.id);
+            if (kept && !findThread(threads, listed.id)) {
+                threads.append(listed);
+            }
         }
     }
     assign(m_threads, std::move(threads));
@@ -427,16 +471,22 @@ QCoro::Task<> TolmChatStore::refreshThreads(bool more) {
     assign(m_loadingThreads, false);
 }
 
-QCoro::Task<TolmChatPage> TolmChatStore::searchThreads(QString query, std::optional<QString> cursor) {
+QCoro::Task<TolmChatPage> TolmChatStore::searchThreads(QString query, std::optional<QString> cursor,
+                                                       std::stop_token cancellation) {
     if (!m_owner) {
         throw Cancelled();
     }
+    // A newer search supersedes this one, and so does the caller's cancellation.
+    cancel(m_searchTask);
+    const auto job = std::make_shared<Job>();
+    m_searchTask = job;
+    const std::stop_callback forward(cancellation, [job] { job->cancel(); });
     const QUuid generation = m_generation;
     QPointer<TolmChatStore> self(this);
     const std::shared_ptr<TolmChatServing> client = m_client;
     TolmChatPage page =
-        co_await client->searchThreads(std::move(query), std::move(cursor), std::stop_token());
-    if (!self || m_generation != generation) {
+        co_await client->searchThreads(std::move(query), std::move(cursor), job->stop.get_token());
+    if (!self || m_generation != generation || job->cancelled()) {
         throw Cancelled();
     }
     co_return page;
@@ -485,6 +535,16 @@ void TolmChatStore::retry() {
 void TolmChatStore::begin(TolmChatSend body) {
     cancel(m_historyTask);
     assign(m_loadingMessages, false);
+    // A reply that ended without the service keeping it cannot be placed among later messages, and a retry
+    // answers it again: it gives way to the new reply.
+    QList<TolmChatMessage> messages = m_messages;
+    const auto ended = [](const TolmChatMessage& message) {
+        return message.role == assistantRole && message.seq == unconfirmedSeq &&
+               (message.status == failedStatus || message.status == interruptedStatus);
+    };
+    if (messages.removeIf(ended) > 0) {
+        setMessages(std::move(messages));
+    }
     m_selection = freshToken();
     const QUuid epoch = m_generation;
     const QUuid view = m_selection;
@@ -530,6 +590,7 @@ QCoro::Task<> TolmChatStore::runReply(QString thread, TolmChatSend body, QUuid e
         }
         if (failure) {
             assign(m_error, std::optional<QString>(message(failure)));
+            markReplyFailed();
         } else {
             m_retryBody.reset();
         }
@@ -613,6 +674,20 @@ void TolmChatStore::receive(const TolmChatEvent& event, QUuid epoch, QUuid view,
     }
     if (touched) {
         setMessages(std::move(messages));
+    }
+}
+
+void TolmChatStore::markReplyFailed() {
+    if (!m_assistantID) {
+        return;
+    }
+    QList<TolmChatMessage> messages = m_messages;
+    for (TolmChatMessage& message : messages) {
+        if (message.id == *m_assistantID && message.status == streamingStatus) {
+            message.status = failedStatus;
+            setMessages(std::move(messages));
+            return;
+        }
     }
 }
 

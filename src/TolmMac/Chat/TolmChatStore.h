@@ -94,8 +94,10 @@ public:
     QCoro::Task<> refreshMessages(bool older);
     QCoro::Task<> refreshThreads(bool more);
     // One page of the service's thread search; the store keeps nothing of it. Throws `Cancelled` without a
-    // signed-in user or when the answer arrives after the account changed, else what the service threw.
-    QCoro::Task<TolmChatPage> searchThreads(QString query, std::optional<QString> cursor);
+    // signed-in user, when the caller cancelled, when a newer search superseded it or when the answer arrives
+    // after the account changed, else what the service threw.
+    QCoro::Task<TolmChatPage> searchThreads(QString query, std::optional<QString> cursor,
+                                            std::stop_token cancellation = {});
 
     void send();
     void retry();
@@ -130,6 +132,10 @@ private:
     struct Draft {
         QString text;
         QList<TolmChatAttachment> attachments;
+        // A message whose reply failed before the service confirmed it, kept for a retry when the user
+        // comes back to the chat.
+        std::optional<TolmChatSend> unsent;
+        std::optional<TolmChatMessage> unsentMessage;
     };
 
     template <typename T> void assign(T& field, T value) {
@@ -144,6 +150,9 @@ private:
     void storeFeed(const QString& key, const TolmComputerTaskFeed& feed);
 
     bool isNewLocalChat() const;
+    bool hasUnsentMessage(const QString& chat) const;
+    // The shown copy of the message being retried while the service has not confirmed it, if any.
+    std::optional<TolmChatMessage> unconfirmedRetryMessage() const;
     bool neverReachedService() const;
     void leaveSelectedChat();
     void cancelAttachmentPreparation();
@@ -159,6 +168,8 @@ private:
     static QCoro::Task<> deliver(QPointer<TolmChatStore> store, TolmChatEvent event, QUuid epoch, QUuid view,
                                  QString clientID);
     void receive(const TolmChatEvent& event, QUuid epoch, QUuid view, const QString& clientID);
+    // The broken-off reply stays once, no longer streaming.
+    void markReplyFailed();
 
     QCoro::Task<> finishAttachments(QFuture<ChatAttachmentPreparer::Result> preparation,
                                     std::shared_ptr<Job> job, QUuid context);
@@ -192,6 +203,7 @@ private:
     QUuid m_selection;
     std::shared_ptr<Job> m_listTask;
     std::shared_ptr<Job> m_historyTask;
+    std::shared_ptr<Job> m_searchTask;
     std::shared_ptr<Job> m_sendTask;
     std::optional<TolmChatSend> m_retryBody;
     std::optional<QString> m_assistantID;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TolmCore/Error.h"
 #include "TolmMac/Chat/TolmChatServing.h"
 
 #include <QStringList>
@@ -99,12 +100,22 @@ public:
     QList<std::shared_ptr<ActivityCall>> activityCalls;
     QList<std::shared_ptr<SendCall>> sendCalls;
 
+    // A call the test left waiting ends as a cancellation, so no caller stays suspended for good.
+    ~FakeChatServing() override {
+        cancelWaiting(threadCalls);
+        cancelWaiting(searchCalls);
+        cancelWaiting(messageCalls);
+        cancelWaiting(activityCalls);
+        cancelWaiting(sendCalls);
+    }
+
     QCoro::Task<TolmChatPage> threads(std::optional<QString> cursor, std::stop_token cancellation) override {
         auto call = std::make_shared<ThreadsCall>();
         call->cursor = std::move(cursor);
         call->cancellation = std::move(cancellation);
         threadCalls.append(call);
-        co_return co_await PendingCall<TolmChatPage>::Awaiter{call};
+        PendingCall<TolmChatPage>::Awaiter answered{call};
+        co_return co_await answered;
     }
 
     QCoro::Task<TolmChatPage> searchThreads(QString query, std::optional<QString> cursor,
@@ -114,7 +125,8 @@ public:
         call->cursor = std::move(cursor);
         call->cancellation = std::move(cancellation);
         searchCalls.append(call);
-        co_return co_await PendingCall<TolmChatPage>::Awaiter{call};
+        PendingCall<TolmChatPage>::Awaiter answered{call};
+        co_return co_await answered;
     }
 
     QCoro::Task<QList<TolmChatMessage>> messages(QString thread, std::optional<qint64> before,
@@ -124,7 +136,8 @@ public:
         call->before = before;
         call->cancellation = std::move(cancellation);
         messageCalls.append(call);
-        co_return co_await PendingCall<QList<TolmChatMessage>>::Awaiter{call};
+        PendingCall<QList<TolmChatMessage>>::Awaiter answered{call};
+        co_return co_await answered;
     }
 
     QCoro::Task<TolmComputerTaskSnapshot> taskActivity(TolmComputerTaskReference reference,
@@ -133,7 +146,8 @@ public:
         call->reference = std::move(reference);
         call->cancellation = std::move(cancellation);
         activityCalls.append(call);
-        co_return co_await PendingCall<TolmComputerTaskSnapshot>::Awaiter{call};
+        PendingCall<TolmComputerTaskSnapshot>::Awaiter answered{call};
+        co_return co_await answered;
     }
 
     QCoro::Task<> send(QString thread, TolmChatSend body, Receive receive,
@@ -144,7 +158,17 @@ public:
         call->receive = std::move(receive);
         call->cancellation = std::move(cancellation);
         sendCalls.append(call);
-        co_await PendingCall<Done>::Awaiter{call};
+        PendingCall<Done>::Awaiter answered{call};
+        co_await answered;
+    }
+
+private:
+    template <typename Call> static void cancelWaiting(const QList<std::shared_ptr<Call>>& calls) {
+        for (const auto& call : calls) {
+            if (!call->finished()) {
+                call->fail(Cancelled());
+            }
+        }
     }
 };
 
