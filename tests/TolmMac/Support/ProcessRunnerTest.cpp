@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <csignal>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -55,16 +56,17 @@ ProcessResult shell(const QString& script, ProcessRunner::Options options = quic
 
 TEST(ProcessRunnerTest, StreamsLinesAndHandsOverTheLastUnterminatedOneAtTheEnd) {
     Lines lines;
-    std::shared_ptr<RunningProcess> running;
-    QStringList seenBeforeEnd;
+    // `started` runs on the calling thread, possibly after the first line reached the runner's thread.
+    std::promise<std::shared_ptr<RunningProcess>> started;
+    std::shared_future<std::shared_ptr<RunningProcess>> running = started.get_future().share();
     auto options = quick();
     options.keepInputOpen = true;
-    options.started = [&](const std::shared_ptr<RunningProcess>& process) { running = process; };
+    options.started = [&](const std::shared_ptr<RunningProcess>& process) { started.set_value(process); };
     // The child waits for its input to close, which happens only once the first line has arrived.
     options.onLine = [&, collect = lines.callback()](const QString& line) {
         collect(line);
         if (line == "a") {
-            running->closeInput();
+            running.get()->closeInput();
         }
     };
     const ProcessResult result = shell("printf 'a\\r\\n'; cat; printf b", options);
