@@ -196,7 +196,8 @@ public:
 
     QCoro::Task<TolmChatPage> searchThreads(QString, std::optional<QString>) override {
         if (this->answer == Answer::pending) {
-            co_await Waiter{*this};
+            Waiter waiter{*this};
+            co_await waiter;
             throw std::runtime_error("closed");
         }
         if (this->answer == Answer::failure) {
