@@ -43,9 +43,11 @@ PendingDecision sampleDecision(const MacSession& session, int index) {
 }
 
 // Applies snapshots where `changed` sessions (and as many decisions, up to all of them) differ from the one
-// before, to a shown sessions page with the first session open.
+// before, to a shown sessions page with the first session open; with `repaint` 1 the whole page is then
+// painted, as a frame that redraws everything would.
 void SnapshotOnSessionsPage(benchmark::State& state) {
     const int changed = int(state.range(0));
+    const bool repaint = state.range(1) != 0;
     FakeSessionsModels fakes;
     fakes.sessions.setThisDeviceId(QStringLiteral("mac1"));
     QList<MacSession> sessions;
@@ -80,12 +82,17 @@ void SnapshotOnSessionsPage(benchmark::State& state) {
         }
         fakes.sessions.setSessions(sessions);
         fakes.decisions.setPendingDecisions(decisions);
-        page.repaint();
+        if (repaint) {
+            page.repaint();
+        }
     }
     state.counters["rowsTouchedPerUpdate"] =
         benchmark::Counter(double(rowsTouched), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(SnapshotOnSessionsPage)->Arg(1)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(SnapshotOnSessionsPage)
+    ->ArgNames({"changed", "repaint"})
+    ->ArgsProduct({{1, 10, 100, 500}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // Appends one streamed delta per iteration to the last reply of a live session detail that already shows
 // `history` messages, then lets the transcript scroll and repaints.
