@@ -1,23 +1,107 @@
-#include "TolmMac/Support/AppEnvironment.h"
+#include "Platform/Notifier.h"
+#include "TolmCore/SystemClock.h"
+#include "TolmMac/App/AppModel.h"
+#include "TolmMac/App/AppPage.h"
+#include "TolmMac/Auth/AuthCallbackServer.h"
 #include "TolmMac/Support/Bundle.h"
+#include "TolmMac/UI/Components/Fonts.h"
+#include "TolmMac/UI/Components/Theme.h"
+#include "TolmMac/UI/Shell/AppModelPages.h"
+#include "TolmMac/UI/Shell/AppModelShell.h"
+#include "TolmMac/UI/Shell/MainWindow.h"
+#include "TolmMac/UI/Shell/QuitController.h"
+#include "TolmMac/UI/Shell/SchemeHandlerRegistration.h"
+#include "TolmMac/UI/Shell/SingleInstance.h"
+#include "TolmMac/UI/Shell/StopSignals.h"
+#include "TolmMac/UI/Shell/TrayIcon.h"
 
-#include <QCoreApplication>
-#include <QTextStream>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QTimer>
+#include <QUrl>
 
 #include <csignal>
 
+namespace {
+
+// A second launch: the sign-in callback goes to the waiting sign-in, the rest to the running application,
+// which comes forward.
+int handOverToRunningApplication(const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        const QUrl url(argument);
+        if (tolm::AuthCallbackServer::isCallback(url)) {
+            tolm::AuthCallbackServer::forward(url);
+        }
+    }
+    return tolm::SingleInstance::handOver(arguments) ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
-    QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Tolm for Mac"));
-    QCoreApplication::setApplicationVersion(tolm::Bundle::shortVersion());
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tolm for Mac"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tolm"));
+    QApplication::setApplicationVersion(tolm::Bundle::shortVersion());
+    QApplication::setDesktopFileName(tolm::SchemeHandlerRegistration::entryIdentifier);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QStringList arguments = QApplication::arguments().mid(1);
 
-    const tolm::AppEnvironment environment = tolm::AppEnvironment::fromBundle();
-    QTextStream out(stdout);
-    out << "Tolm for Mac " << tolm::Bundle::shortVersion() << " ("
-        << tolm::AppEnvironment::kindRawValue(environment.kind) << ")\n"
-        << "service: " << environment.apiBaseURL.toString() << "\n"
-        << "sign-in: " << environment.supabaseURL.toString() << "\n"
-        << "assistant socket: " << environment.socketURL().toString() << "\n";
-    return 0;
+    tolm::SingleInstance instance;
+    if (!instance.listen()) {
+        return handOverToRunningApplication(arguments);
+    }
+    tolm::SchemeHandlerRegistration::ensureRegistered();
+
+    tolm::Fonts::load();
+    tolm::Theme::followDesktop();
+
+    tolm::AppModel& model = tolm::AppModel::shared();
+    tolm::SystemClock& clock = tolm::SystemClock::shared();
+    tolm::AppModelShell shell(
+        model, [](const QUrl& url) { QDesktopServices::openUrl(url); },
+        tolm::Bundle::information()
+            .value(QStringLiteral("TolmSupportEmail"), QStringLiteral("support@tolm.app"))
+            .toString());
+    tolm::AppModelPages pages(model, clock);
+    tolm::MainWindow window(shell, pages, clock, clock);
+    tolm::TrayIcon tray(shell);
+    tolm::QuitController quit([&model] { return model.prepareToQuit(); }, [] { QApplication::exit(0); });
+    tolm::StopSignals stopSignals;
+
+    model.setOpenMainWindow([&window] { window.present(); });
+    QObject::connect(&window, &tolm::MainWindow::visibilityChanged, &model,
+                     &tolm::AppModel::setWindowVisible);
+    QObject::connect(&window, &tolm::MainWindow::quitRequested, &quit, &tolm::QuitController::requestQuit);
+    QObject::connect(&tray, &tolm::TrayIcon::quitRequested, &quit, &tolm::QuitController::requestQuit);
+    QObject::connect(&tray, &tolm::TrayIcon::showWindowRequested, &model, &tolm::AppModel::showMainWindow);
+    QObject::connect(&stopSignals, &tolm::StopSignals::stopRequested, &quit,
+                     &tolm::QuitController::requestQuit);
+    // The desktop session is ending.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &quit,
+                     &tolm::QuitController::requestQuit);
+    QObject::connect(&instance, &tolm::SingleInstance::activated, &model, &tolm::AppModel::showMainWindow);
+    QObject::connect(&model.services().notifier, &tolm::Notifier::clicked, &model,
+                     [&model](const QString&, const QVariantMap& userInfo) {
+                         const QVariant page = userInfo.value(QStringLiteral("page"));
+                         if (page.typeId() == QMetaType::QString) {
+                             if (const auto named = tolm::AppPages::fromRawValue(page.toString())) {
+                                 model.setPage(*named);
+                             }
+                         }
+                         model.showMainWindow();
+                     });
+
+    tray.show();
+    window.show();
+    QTimer::singleShot(0, &model, [&model] {
+        [](tolm::AppModel& model) -> QCoro::Task<> {
+            try {
+                co_await model.start();
+            } catch (...) {
+            }
+        }(model);
+    });
+    return QApplication::exec();
 }

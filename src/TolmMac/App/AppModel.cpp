@@ -314,6 +314,19 @@ void AppModel::startProfileRefresh(bool force) {
     }(QPointer<AppModel>(this), force);
 }
 
+QCoro::Task<> AppModel::prepareToQuit() {
+    cancelAutomaticSetup();
+    m_chat->reset(std::nullopt);
+    saveStats();
+    co_await m_awake->prepareToQuit();
+}
+
+void AppModel::showMainWindow() {
+    if (m_openMainWindow) {
+        m_openMainWindow();
+    }
+}
+
 QCoro::Task<> AppModel::start() {
     return m_refreshLoop->start();
 }

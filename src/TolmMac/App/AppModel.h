@@ -154,6 +154,14 @@ public:
     // The same, started and not awaited.
     void startProfileRefresh(bool force);
 
+    // Before the application ends: stops a running automatic setup, empties the chats, saves the
+    // statistics and lets a lid-closed hold go. Never fails.
+    QCoro::Task<> prepareToQuit();
+    // Brings the main window forward, opening it again when it was closed.
+    void showMainWindow();
+    // How the entry opens the main window; nothing happens without it.
+    void setOpenMainWindow(std::function<void()> open) { m_openMainWindow = std::move(open); }
+
     // Launch: runs once; restores the session and starts the polling loop.
     QCoro::Task<> start();
     // One refresh pass; never fails.
@@ -270,6 +278,7 @@ private:
     QSet<QString> m_answeringInbox;
     QHash<QString, QString> m_inboxErrors;
 
+    std::function<void()> m_openMainWindow;
     std::optional<QString> m_automaticSetupFor;
     std::optional<std::stop_source> m_automaticSetup;
 

@@ -1,28 +1,14 @@
 #include "TolmMac/Auth/AuthCallbackServer.h"
 
 #include "TolmMac/Support/Log.h"
+#include "TolmMac/Support/PrivateLocalSocket.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace tolm {
 
-namespace {
-
-// The other end of a connected local socket runs as this user.
-bool peerIsThisUser(qintptr descriptor) {
-    ucred credentials{};
-    socklen_t length = sizeof(credentials);
-    return descriptor >= 0 &&
-           ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
-           credentials.uid == ::getuid();
-}
-
-} // namespace
+using PrivateLocalSocket::peerIsThisUser;
 
 AuthCallbackServer::AuthCallbackServer(QString serverName, QObject* parent)
     : QObject(parent)
@@ -35,14 +21,7 @@ AuthCallbackServer::AuthCallbackServer(QString serverName, QObject* parent)
 AuthCallbackServer::~AuthCallbackServer() = default;
 
 QString AuthCallbackServer::defaultServerName() {
-    // The shared temporary folder lets another user take the name first; the runtime folder does not.
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    struct stat info {};
-    if (runtime.startsWith('/') && ::stat(runtime.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-        info.st_uid == ::getuid() && (info.st_mode & 077) == 0) {
-        return QString::fromLocal8Bit(runtime) + QStringLiteral("/tolm-auth-callback");
-    }
-    return QStringLiteral("tolm-auth-callback-%1").arg(::getuid());
+    return PrivateLocalSocket::serverName(QStringLiteral("tolm-auth-callback"));
 }
 
 bool AuthCallbackServer::isCallback(const QUrl& url) {

@@ -1,0 +1,33 @@
+#include "TolmMac/UI/Shell/AppModelPages.h"
+
+#include "TolmMac/App/AppModel.h"
+#include "TolmMac/UI/Chat/AppModelChatSearchHost.h"
+#include "TolmMac/UI/Chat/ChatSearchOverlay.h"
+#include "TolmMac/UI/Chat/TolmChatSearchStore.h"
+#include "TolmMac/UI/Shell/PlaceholderPage.h"
+
+namespace tolm {
+
+AppModelPages::AppModelPages(AppModel& model, TimerFactory& timers)
+    : m_model(model)
+    , m_timers(timers) {}
+
+QWidget* AppModelPages::page(AppPage page, QWidget* parent) {
+    return new PlaceholderPage(PlaceholderPage::pageTitle(page), parent);
+}
+
+QWidget* AppModelPages::onboarding(QWidget* parent) {
+    return new PlaceholderPage(PlaceholderPage::onboardingTitle(), parent);
+}
+
+QWidget* AppModelPages::chatSearch(QWidget* parent) {
+    auto* store = new TolmChatSearchStore(m_model.chat());
+    auto* host = new AppModelChatSearchHost(m_model);
+    auto* overlay = new ChatSearchOverlay(*store, *host, m_timers, parent);
+    // Both outlive the panel's own members: children go after its destructor has run.
+    store->setParent(overlay);
+    host->setParent(overlay);
+    return overlay;
+}
+
+} // namespace tolm

@@ -1,0 +1,174 @@
+#include "TolmMac/UI/Shell/AppModelShell.h"
+
+#include "TolmMac/App/AppModel.h"
+#include "TolmMac/App/UpdateChecker.h"
+#include "TolmMac/Awake/AwakeController.h"
+#include "TolmMac/Support/Log.h"
+
+#include <QPointer>
+
+namespace tolm {
+
+namespace {
+
+// Runs a model call that nobody awaits; it reports its own failures as model state.
+void launch(QPointer<AppModel> model, std::function<QCoro::Task<>(AppModel&)> call) {
+    [](QPointer<AppModel> model, std::function<QCoro::Task<>(AppModel&)> call) -> QCoro::Task<> {
+        try {
+            if (model) {
+                co_await call(*model);
+            }
+        } catch (...) {
+            qCWarning(Log::app(), "shell action failed");
+        }
+    }(std::move(model), std::move(call));
+}
+
+} // namespace
+
+AppModelShell::AppModelShell(AppModel& model, OpenUrl openUrl, QString supportAddress, QObject* parent)
+    : ShellModel(parent)
+    , m_model(model)
+    , m_openUrl(std::move(openUrl))
+    , m_supportAddress(std::move(supportAddress))
+    , m_holding(model.awake().holding()) {
+    connect(&model, &AppModel::accountChanged, this, &ShellModel::accountChanged);
+    connect(&model, &AppModel::userChanged, this, &ShellModel::userChanged);
+    connect(&model, &AppModel::needsOnboardingChanged, this, &ShellModel::needsOnboardingChanged);
+    connect(&model, &AppModel::showingChatSearchChanged, this, &ShellModel::showingChatSearchChanged);
+    connect(&model, &AppModel::launchSplashFinishedChanged, this, &ShellModel::launchSplashFinishedChanged);
+    connect(&model, &AppModel::pageChanged, this, &ShellModel::pageChanged);
+    connect(&model, &AppModel::noticeChanged, this, &ShellModel::noticeChanged);
+    connect(&model, &AppModel::updateChanged, this, &ShellModel::updateChanged);
+    connect(&model, &AppModel::pendingDecisionsChanged, this, &ShellModel::pendingDecisionsChanged);
+    connect(&model.profile(), &ProfileStore::imageChanged, this, &ShellModel::profileImageChanged);
+    connect(&model.awake(), &AwakeController::changed, this, [this] {
+        const bool holding = m_model.awake().holding();
+        if (holding != m_holding) {
+            m_holding = holding;
+            Q_EMIT awakeChanged();
+        }
+    });
+}
+
+bool AppModelShell::accountLoading() const {
+    return m_model.account().kind == AccountState::Kind::loading;
+}
+
+std::optional<AuthUser> AppModelShell::user() const {
+    return m_model.user();
+}
+
+bool AppModelShell::needsOnboarding() const {
+    return m_model.needsOnboarding();
+}
+
+bool AppModelShell::showingChatSearch() const {
+    return m_model.showingChatSearch();
+}
+
+void AppModelShell::setShowingChatSearch(bool showing) {
+    m_model.setShowingChatSearch(showing);
+}
+
+bool AppModelShell::launchSplashFinished() const {
+    return m_model.launchSplashFinished();
+}
+
+void AppModelShell::setLaunchSplashFinished(bool finished) {
+    m_model.setLaunchSplashFinished(finished);
+}
+
+AppPage AppModelShell::page() const {
+    return m_model.page();
+}
+
+void AppModelShell::setPage(AppPage page) {
+    m_model.setPage(page);
+}
+
+std::optional<Notice> AppModelShell::notice() const {
+    return m_model.notice();
+}
+
+void AppModelShell::setNotice(std::optional<Notice> notice) {
+    m_model.setNotice(std::move(notice));
+}
+
+bool AppModelShell::updateOffered() const {
+    return m_model.update().has_value();
+}
+
+int AppModelShell::pendingDecisionCount() const {
+    return int(m_model.pendingDecisions().size());
+}
+
+bool AppModelShell::awakeHolding() const {
+    return m_model.awake().holding();
+}
+
+QImage AppModelShell::profileImage() const {
+    return m_model.profile().image();
+}
+
+QUrl AppModelShell::downloadPage(const AppEnvironment& environment) {
+    QUrl url = environment.websiteURL;
+    url.setPath(environment.kind == AppEnvironment::Kind::production ? QStringLiteral("/macapp")
+                                                                     : QStringLiteral("/macappdev"));
+    return url;
+}
+
+void AppModelShell::openDownloadPage() {
+    m_openUrl(downloadPage(m_model.environment()));
+}
+
+void AppModelShell::contactSupport() {
+    m_openUrl(QUrl(QStringLiteral("mailto:") + m_supportAddress));
+}
+
+void AppModelShell::turnOffLidClosedMode() {
+    AwakeController& awake = m_model.awake();
+    AwakeSettings settings = awake.settings();
+    settings.mode = AwakeMode::off;
+    settings.until.reset();
+    awake.save(settings);
+    awake.evaluate();
+}
+
+void AppModelShell::checkForUpdates() {
+    launch(&m_model, [](AppModel& model) -> QCoro::Task<> {
+        const AppServices& services = model.services();
+        QPointer<AppModel> self(&model);
+        const UpdateChecker::Outcome outcome =
+            co_await UpdateChecker::outcome(services.transport, services.environment.updateFeedURL(),
+                                            services.shortVersion, services.environment.websiteURL.host());
+        if (!self) {
+            co_return;
+        }
+        switch (outcome.kind) {
+        case UpdateChecker::Outcome::Kind::available:
+            self->setUpdate(outcome.release);
+            self->showNotice(Notice::Tone::info, QStringLiteral("Tolm ") + outcome.release->version +
+                                                     QStringLiteral(" is available."));
+            break;
+        case UpdateChecker::Outcome::Kind::upToDate:
+            self->setUpdate(std::nullopt);
+            self->showNotice(Notice::Tone::success, QStringLiteral("Tolm is up to date."));
+            break;
+        case UpdateChecker::Outcome::Kind::failed:
+            self->showNotice(Notice::Tone::warning,
+                             QStringLiteral("Tolm could not check for updates. Try again later."));
+            break;
+        }
+    });
+}
+
+void AppModelShell::signOut() {
+    launch(&m_model, [](AppModel& model) { return model.signOut(); });
+}
+
+void AppModelShell::refresh() {
+    launch(&m_model, [](AppModel& model) { return model.refresh(); });
+}
+
+} // namespace tolm

@@ -1,0 +1,153 @@
+#include "TolmMac/UI/Shell/RootView.h"
+
+#include "TolmMac/UI/Components/LaunchSplashView.h"
+#include "TolmMac/UI/Components/TolmMarkView.h"
+#include "TolmMac/UI/Components/VisualEffectBackground.h"
+#include "TolmMac/UI/Shell/MainShell.h"
+#include "TolmMac/UI/Shell/ShellModel.h"
+#include "TolmMac/UI/Shell/ShellPages.h"
+
+#include <QGridLayout>
+
+namespace tolm {
+
+namespace {
+
+std::optional<QString> userId(const ShellModel& model) {
+    const std::optional<AuthUser> user = model.user();
+    return user ? std::optional<QString>(user->id) : std::nullopt;
+}
+
+template <typename T> void discard(QPointer<T>& widget) {
+    if (widget) {
+        widget->hide();
+        widget->deleteLater();
+    }
+    widget = nullptr;
+}
+
+} // namespace
+
+RootView::RootView(ShellModel& model, ShellPages& pages, const Clock& clock, TimerFactory& timers,
+                   QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_pages(pages)
+    , m_clock(clock)
+    , m_timers(timers)
+    , m_background(new VisualEffectBackground(Theme::Name::sidebar, this))
+    , m_content(new QWidget(this))
+    , m_userId(userId(model)) {
+    setObjectName(QStringLiteral("rootView"));
+    setMinimumSize(minimumWidth, minimumHeight);
+    m_content->setObjectName(QStringLiteral("rootContent"));
+    auto* layers = new QGridLayout(m_content);
+    layers->setContentsMargins(0, 0, 0, 0);
+
+    for (auto signal : {&ShellModel::accountChanged, &ShellModel::needsOnboardingChanged,
+                        &ShellModel::showingChatSearchChanged, &ShellModel::launchSplashFinishedChanged}) {
+        connect(&model, signal, this, &RootView::apply);
+    }
+    connect(&model, &ShellModel::userChanged, this, &RootView::followUser);
+    apply();
+}
+
+RootView::~RootView() = default;
+
+void RootView::followUser() {
+    const std::optional<QString> now = userId(m_model);
+    if (now == m_userId) {
+        return;
+    }
+    m_userId = now;
+    m_model.setShowingChatSearch(false);
+}
+
+void RootView::apply() {
+    auto* layers = static_cast<QGridLayout*>(m_content->layout());
+    const Layer layer = m_model.accountLoading()    ? Layer::restoring
+                        : m_model.needsOnboarding() ? Layer::onboarding
+                                                    : Layer::shell;
+    m_layer = layer;
+    if (layer == Layer::restoring) {
+        if (!m_mark) {
+            m_mark = new TolmMarkView(44, Theme::Name::ink, true, m_content);
+            m_mark->setObjectName(QStringLiteral("restoringMark"));
+            m_mark->setAccessibleName(QStringLiteral("Tolm is starting"));
+            layers->addWidget(m_mark, 0, 0, Qt::AlignCenter);
+        }
+    } else {
+        discard(m_mark);
+    }
+    if (layer == Layer::onboarding) {
+        if (!m_onboarding) {
+            m_onboarding = m_pages.onboarding(m_content);
+            layers->addWidget(m_onboarding, 0, 0);
+            m_onboarding->show();
+        }
+    } else {
+        discard(m_onboarding);
+    }
+    if (layer == Layer::shell) {
+        if (!m_shell) {
+            m_shell = new MainShell(m_model, m_pages, m_timers, m_content);
+            layers->addWidget(m_shell, 0, 0);
+            m_shell->show();
+        }
+    } else {
+        discard(m_shell);
+    }
+    applySearch();
+    applySplash();
+}
+
+void RootView::applySearch() {
+    const bool showing = m_layer == Layer::shell && m_model.showingChatSearch();
+    if (showing && !m_search) {
+        m_search = m_pages.chatSearch(m_content);
+        if (m_search) {
+            static_cast<QGridLayout*>(m_content->layout())->addWidget(m_search, 0, 0);
+            m_search->show();
+            m_search->raise();
+        }
+    } else if (!showing && m_search) {
+        // The panel may be closing itself from one of its own handlers.
+        discard(m_search);
+    }
+    if (m_shell) {
+        // Beneath the panel the shell takes no clicks, keys or focus.
+        m_shell->setEnabled(!m_search);
+    }
+}
+
+void RootView::applySplash() {
+    const bool playing = !m_model.launchSplashFinished();
+    m_content->setEnabled(!playing);
+    if (!playing) {
+        discard(m_splash);
+        return;
+    }
+    const bool ready = !m_model.accountLoading();
+    if (!m_splash) {
+        m_splash = new LaunchSplashView(ready, m_clock, m_timers, this);
+        m_splash->setGeometry(rect());
+        connect(m_splash, &LaunchSplashView::finished, this,
+                [this] { m_model.setLaunchSplashFinished(true); });
+        m_splash->show();
+        m_splash->raise();
+        m_splash->setFocus();
+    } else {
+        m_splash->setReady(ready);
+    }
+}
+
+void RootView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_background->setGeometry(rect());
+    m_content->setGeometry(rect());
+    if (m_splash) {
+        m_splash->setGeometry(rect());
+    }
+}
+
+} // namespace tolm
