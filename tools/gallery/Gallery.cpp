@@ -1,5 +1,6 @@
 #include "Gallery.h"
 
+#include "AwakeGallery.h"
 #include "ChatSheets.h"
 #include "GallerySheet.h"
 #include "SessionsGallery.h"
@@ -384,6 +385,7 @@ bool renderAll(const QString& folder, QTextStream& log) {
                  ok;
         }
         ok = renderSessionSheets(folder, QLatin1String(lookName), log) && ok;
+        ok = renderAwakeSheets(folder, QLatin1String(lookName), log) && ok;
     }
     return ok;
 }

@@ -6,13 +6,9 @@
 #include "TolmMac/Awake/FakeSleepInhibitor.h"
 #include "TolmMac/Awake/HelperConnection.h"
 #include "TolmMac/Awake/MemorySettingsStore.h"
+#include "testsupport/HelperDaemonProcess.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/RunTask.h"
-#include "testsupport/TemporaryFolder.h"
-
-#include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,41 +23,9 @@ namespace {
 class AwakeEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        tool = folder.filePath("tool/sleep-tool");
-        QDir().mkpath(folder.filePath("tool"));
-        ASSERT_TRUE(QFile::copy(TOLM_FAKE_SLEEP_TOOL, tool));
-        QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        folder.write("tool/state", "0\n");
-        folder.write("power/AC/type", "Mains\n");
-        folder.write("power/AC/online", "1\n");
-        folder.write("lid/LID0/state", "state:      open\n");
-        folder.write("boot_id", "e2e-boot\n");
-        QDir().mkpath(folder.filePath("thermal"));
-        QDir().mkpath(folder.filePath("state"));
-        QFile::setPermissions(folder.filePath("state"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        socket = folder.filePath("awake.sock");
-
-        daemon.setProgram(TOLM_HELPER_DAEMON);
-        daemon.setArguments({"--socket",           socket,
-                             "--state-dir",        folder.filePath("state"),
-                             "--sleep-tool",       tool,
-                             "--allow-client",     QCoreApplication::applicationFilePath(),
-                             "--allow-uid",        QString::number(::geteuid()),
-                             "--lid-action",       "ignore",
-                             "--power-supply-dir", folder.filePath("power"),
-                             "--thermal-dir",      folder.filePath("thermal"),
-                             "--lid-dir",          folder.filePath("lid"),
-                             "--boot-id-file",     folder.filePath("boot_id")});
-        daemon.start();
-        ASSERT_TRUE(daemon.waitForStarted(10'000));
-        ASSERT_TRUE(waitUntil([&] {
-            daemonLog += daemon.readAllStandardError();
-            return daemonLog.contains(" ready");
-        })) << daemonLog.toStdString();
-
+        ASSERT_TRUE(daemon.start()) << daemon.log().toStdString();
         HelperConnection::Options options;
-        options.socketPath = socket;
+        options.socketPath = daemon.socketPath();
         options.trustedUsers = {static_cast<qint64>(::geteuid())};
         connection = std::make_unique<HelperConnection>(registry, clock, options);
         controller = std::make_unique<AwakeController>(
@@ -71,19 +35,11 @@ protected:
     void TearDown() override {
         controller.reset();
         connection.reset();
-        if (daemon.state() != QProcess::NotRunning) {
-            daemon.terminate();
-            daemon.waitForFinished(20'000);
-        }
     }
 
-    QByteArray sleepSetting() const { return folder.read("tool/state").trimmed(); }
+    QByteArray sleepSetting() const { return daemon.sleepSetting(); }
 
-    tolm::testing::TemporaryFolder folder;
-    QString tool;
-    QString socket;
-    QProcess daemon;
-    QByteArray daemonLog;
+    tolm::testing::HelperDaemonProcess daemon{TOLM_HELPER_DAEMON, TOLM_FAKE_SLEEP_TOOL};
     tolm::testing::ManualClock clock{QDateTime::currentMSecsSinceEpoch()};
     MemorySettingsStore defaults;
     FakeHelperRegistry registry;

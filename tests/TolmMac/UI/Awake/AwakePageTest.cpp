@@ -1,0 +1,398 @@
+#include "TolmMac/UI/Awake/AwakePage.h"
+
+#include "AccessibilityWalk.h"
+#include "TolmMac/UI/Awake/AwakePageText.h"
+#include "TolmMac/UI/Awake/FakeAwakeControls.h"
+#include "TolmMac/UI/Awake/HelperCard.h"
+#include "TolmMac/UI/Awake/LimitsCard.h"
+#include "TolmMac/UI/Awake/MenuPicker.h"
+#include "TolmMac/UI/Awake/SafetySheet.h"
+#include "TolmMac/UI/Components/PrimaryButton.h"
+#include "TolmMac/UI/Components/SecondaryButton.h"
+#include "TolmMac/UI/Components/SettingToggle.h"
+#include "TolmMac/UI/Components/StyledButton.h"
+#include "TolmMac/UI/Components/Switch.h"
+#include "TolmMac/UI/Components/ThemedLabel.h"
+
+#include <QCheckBox>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tolm;
+
+namespace {
+
+class AwakePageTest : public ::testing::Test {
+protected:
+    template <typename T> T* find(const QString& name) const {
+        auto* widget = page->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+    QString text(const QString& name) const { return find<QLabel>(name)->text(); }
+    bool shown(const QString& name) const { return find<QWidget>(name)->isVisibleTo(page.get()); }
+    void click(const QString& name) { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }
+    void pick(const QString& picker, int index) {
+        auto* menu = find<MenuPicker>(picker);
+        Q_EMIT menu->activated(index);
+    }
+    void build() {
+        page = std::make_unique<AwakePage>(controls);
+        page->resize(900, 1200);
+        page->show();
+    }
+
+    FakeAwakeControls controls;
+    std::unique_ptr<AwakePage> page;
+};
+
+TEST_F(AwakePageTest, FirstDisplayWithTheModeOffPreparesWhileTasksRun) {
+    controls.current.taskGraceMinutes = 0;
+    build();
+    EXPECT_EQ(find<MenuPicker>("awake.mode")->currentText(), "While tasks run");
+    EXPECT_FALSE(shown("awake.duration"));
+    EXPECT_EQ(text("awake.explanation"),
+              "Your Mac returns to normal sleep 0 minutes after Claude and Codex finish working.");
+    EXPECT_TRUE(shown("awake.turnOn"));
+    EXPECT_FALSE(shown("awake.turnOff"));
+    EXPECT_EQ(text("awake.status.title"), "Lid-closed mode is off");
+    EXPECT_TRUE(controls.calls.isEmpty());
+}
+
+// Every combination of helper state, acknowledgement and chosen mode through "Turn on".
+struct StartRow {
+    const char* name;
+    HelperState helper;
+    HelperState afterInstall;
+    bool acknowledged;
+    int modeIndex; // in the picker: timed, while tasks run, until turned off
+    QStringList calls;
+    bool sheet;
+};
+
+TEST_F(AwakePageTest, TurnOnFollowsHelperStateAcknowledgementAndMode) {
+    const QList<StartRow> rows = {
+        {"enabled, acknowledged, timed", HelperState::enabled(), {}, true, 0, {"turnOn"}, false},
+        {"enabled, acknowledged, tasks", HelperState::enabled(), {}, true, 1, {"turnOn"}, false},
+        {"enabled, acknowledged, until off", HelperState::enabled(), {}, true, 2, {"turnOn"}, false},
+        {"enabled, not acknowledged", HelperState::enabled(), {}, false, 0, {}, true},
+        {"not registered, approval pending",
+         HelperState::notRegistered(),
+         HelperState::requiresApproval(),
+         true,
+         1,
+         {"installHelper"},
+         false},
+        {"not registered, enabled at once",
+         HelperState::notRegistered(),
+         HelperState::enabled(),
+         true,
+         2,
+         {"installHelper", "turnOn"},
+         false},
+        {"not registered, enabled, not acknowledged",
+         HelperState::notRegistered(),
+         HelperState::enabled(),
+         false,
+         0,
+         {"installHelper"},
+         true},
+        {"approval still missing",
+         HelperState::requiresApproval(),
+         HelperState::requiresApproval(),
+         false,
+         1,
+         {"installHelper"},
+         false},
+        {"unavailable",
+         HelperState::unavailable("Run Tolm from Tolm.app to use lid-closed mode."),
+         HelperState::unavailable("Run Tolm from Tolm.app to use lid-closed mode."),
+         true,
+         2,
+         {"installHelper"},
+         false},
+    };
+    const AwakeMode modes[] = {AwakeMode::timed, AwakeMode::whileTasksRun, AwakeMode::untilTurnedOff};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        controls.reset();
+        controls.helper = row.helper;
+        controls.stateAfterInstall = row.afterInstall;
+        controls.current.acknowledgedSafety = row.acknowledged;
+        build();
+        pick("awake.mode", row.modeIndex);
+        EXPECT_TRUE(controls.calls.isEmpty()) << "a pick while off starts nothing";
+        click("awake.turnOn");
+        EXPECT_EQ(controls.calls, row.calls);
+        EXPECT_EQ(page->showingSafety(), row.sheet);
+        if (row.calls.contains("turnOn")) {
+            EXPECT_EQ(controls.turnedOnMode, modes[row.modeIndex]);
+            EXPECT_EQ(controls.turnedOnDuration,
+                      row.modeIndex == 0 ? std::optional<double>(3600) : std::optional<double>());
+        }
+        EXPECT_TRUE(controls.saved.isEmpty()) << "a stopped start leaves the settings alone";
+        page.reset();
+    }
+}
+
+TEST_F(AwakePageTest, PicksWhileOnRestartAtOnceAndAddHourMovesTheEnd) {
+    controls.current.acknowledgedSafety = true;
+    build();
+    pick("awake.mode", 0);
+    EXPECT_TRUE(shown("awake.duration"));
+    EXPECT_FALSE(shown("awake.addHour"));
+    pick("awake.duration", 2);
+    EXPECT_TRUE(controls.calls.isEmpty());
+    click("awake.turnOn");
+    EXPECT_EQ(controls.turnedOnDuration, 28800);
+    EXPECT_TRUE(shown("awake.addHour"));
+    EXPECT_TRUE(shown("awake.turnOff"));
+
+    pick("awake.duration", 3);
+    EXPECT_EQ(controls.calls, QStringList({"turnOn", "turnOn"}));
+    EXPECT_EQ(controls.turnedOnDuration, 86400);
+    EXPECT_EQ(find<MenuPicker>("awake.duration")->currentText(), "1 day");
+
+    click("awake.addHour");
+    EXPECT_EQ(controls.calls.last(), "extend 3600");
+
+    pick("awake.mode", 2);
+    EXPECT_EQ(controls.turnedOnMode, AwakeMode::untilTurnedOff);
+    EXPECT_EQ(controls.turnedOnDuration, std::nullopt);
+    EXPECT_FALSE(shown("awake.duration"));
+    // Back to timed: the settings keep no duration now, so the page's last pick is used.
+    pick("awake.mode", 0);
+    EXPECT_EQ(controls.turnedOnDuration, 86400);
+}
+
+TEST_F(AwakePageTest, TurnOffSavesOffWithoutAnEndAndShowsThePagesChoiceAgain) {
+    controls.current.mode = AwakeMode::untilTurnedOff;
+    controls.current.until = 1234;
+    controls.current.batteryFloor = 5;
+    build();
+    EXPECT_EQ(find<MenuPicker>("awake.mode")->currentText(), "Until I turn it off");
+    click("awake.turnOff");
+    ASSERT_EQ(controls.saved.size(), 1);
+    EXPECT_EQ(controls.saved[0].mode, AwakeMode::off);
+    EXPECT_EQ(controls.saved[0].until, std::nullopt);
+    EXPECT_EQ(controls.saved[0].batteryFloor, 5);
+    EXPECT_EQ(controls.calls, QStringList({"save", "evaluate"}));
+    EXPECT_EQ(find<MenuPicker>("awake.mode")->currentText(), "While tasks run");
+    EXPECT_TRUE(shown("awake.turnOn"));
+}
+
+TEST_F(AwakePageTest, SafetySheetCancelChangesNothingAndConfirmStoresAndStarts) {
+    controls.current.batteryFloor = 70;
+    build();
+    pick("awake.mode", 0);
+    pick("awake.duration", 1);
+    click("awake.turnOn");
+    ASSERT_TRUE(page->showingSafety());
+    SafetySheet* sheet = page->safetySheet();
+    EXPECT_FALSE(sheet->understood());
+    EXPECT_FALSE(sheet->confirmButton()->isEnabled());
+    sheet->understoodBox()->click();
+    EXPECT_TRUE(sheet->confirmButton()->isEnabled());
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(page->showingSafety());
+    EXPECT_TRUE(controls.calls.isEmpty());
+
+    click("awake.turnOn");
+    ASSERT_TRUE(page->showingSafety());
+    sheet = page->safetySheet();
+    EXPECT_FALSE(sheet->understood()) << "every showing starts unticked";
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(page->showingSafety());
+    EXPECT_TRUE(controls.calls.isEmpty());
+
+    click("awake.turnOn");
+    sheet = page->safetySheet();
+    EXPECT_FALSE(sheet->understood());
+    sheet->understoodBox()->click();
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    EXPECT_FALSE(page->showingSafety());
+    EXPECT_EQ(controls.calls, QStringList({"save", "evaluate", "turnOn"}));
+    EXPECT_TRUE(controls.saved[0].acknowledgedSafety);
+    EXPECT_EQ(controls.saved[0].batteryFloor, 50);
+    EXPECT_EQ(controls.turnedOnMode, AwakeMode::timed);
+    EXPECT_EQ(controls.turnedOnDuration, 10800);
+}
+
+TEST_F(AwakePageTest, StatusTextsFollowTheController) {
+    struct Row {
+        const char* name;
+        AwakeMode mode;
+        bool holding;
+        bool lidClosed;
+        std::optional<double> remaining;
+        QString title;
+        QString subtitle;
+        QString remainingText;
+    };
+    const QString waiting =
+        "Waiting for power. Connect a charger to keep your Mac awake with the lid closed.";
+    const QList<Row> rows = {
+        {"off", AwakeMode::off, false, false, {}, "Lid-closed mode is off", {}, {}},
+        {"off, release under way",
+         AwakeMode::off,
+         true,
+         false,
+         {},
+         "Lid-closed mode is off",
+         "You can close the lid now.",
+         {}},
+        {"holding, lid open",
+         AwakeMode::untilTurnedOff,
+         true,
+         false,
+         {},
+         "On · Your Mac stays awake",
+         "You can close the lid now.",
+         {}},
+        {"holding, lid closed, timed", AwakeMode::timed, true, true, 3900, "On · Your Mac stays awake",
+         "Your Mac is working with the lid closed.", "1 h 5 min remaining"},
+        {"waiting", AwakeMode::timed, false, false, 30, waiting, {}, "under a minute remaining"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        controls.reset();
+        controls.current.mode = row.mode;
+        controls.isHolding = row.holding;
+        controls.closed = row.lidClosed;
+        controls.left = row.remaining;
+        controls.controllerTitle = row.mode == AwakeMode::timed && !row.holding ? waiting : "Starting";
+        build();
+        EXPECT_EQ(text("awake.status.title"), row.title);
+        EXPECT_EQ(shown("awake.status.subtitle"), !row.subtitle.isEmpty());
+        EXPECT_EQ(text("awake.status.subtitle"), row.subtitle);
+        EXPECT_EQ(shown("awake.status.remaining"), !row.remainingText.isEmpty());
+        EXPECT_EQ(text("awake.status.remaining"), row.remainingText);
+        EXPECT_EQ(shown("awake.turnOff"), row.mode != AwakeMode::off);
+        page.reset();
+    }
+}
+
+TEST(AwakePageTextTest, DurationsExplanationsAndReadings) {
+    EXPECT_EQ(AwakePageText::durationLabel(3600), "1 hour");
+    EXPECT_EQ(AwakePageText::durationLabel(10800), "3 hours");
+    EXPECT_EQ(AwakePageText::durationLabel(28800), "8 hours");
+    EXPECT_EQ(AwakePageText::durationLabel(86400), "1 day");
+    EXPECT_EQ(AwakePageText::durationLabel(7199), "1 hour");
+
+    EXPECT_EQ(AwakePageText::modeExplanation(AwakeMode::timed, 10),
+              "Your Mac returns to normal sleep when the timer ends.");
+    EXPECT_EQ(AwakePageText::modeExplanation(AwakeMode::untilTurnedOff, 10),
+              "Your Mac stays awake until you turn this off. Battery and temperature limits still apply.");
+    EXPECT_EQ(AwakePageText::modeExplanation(AwakeMode::whileTasksRun, 25),
+              "Your Mac returns to normal sleep 25 minutes after Claude and Codex finish working.");
+
+    EXPECT_EQ(AwakePageText::batteryText(true, 76, false), "76% · On battery");
+    EXPECT_EQ(AwakePageText::batteryText(true, 100, true), "100% · Plugged in");
+    EXPECT_EQ(AwakePageText::batteryText(false, 76, true), "Power adapter");
+    EXPECT_EQ(AwakePageText::batteryText(true, std::nullopt, true), "Power adapter");
+
+    const std::pair<ThermalState, const char*> heat[] = {{ThermalState::nominal, "Normal"},
+                                                         {ThermalState::fair, "Warm"},
+                                                         {ThermalState::serious, "Hot"},
+                                                         {ThermalState::critical, "Too hot"},
+                                                         {static_cast<ThermalState>(9), "Unknown"}};
+    for (const auto& [state, words] : heat) {
+        EXPECT_EQ(AwakePageText::temperatureText(state), words);
+    }
+    EXPECT_EQ(AwakePageText::lidText(std::nullopt, true), "No lid");
+    EXPECT_EQ(AwakePageText::lidText(true, true), "Closed");
+    EXPECT_EQ(AwakePageText::lidText(false, false), "Open");
+    EXPECT_EQ(AwakePageText::assistantsText(true), "Working");
+    EXPECT_EQ(AwakePageText::assistantsText(false), "Idle");
+    EXPECT_EQ(AwakePageText::graceText(0), "0 min");
+}
+
+TEST_F(AwakePageTest, StatusStripShowsReadingsAndColoursHeat) {
+    controls.lidReading = std::nullopt;
+    controls.battery = false;
+    controls.heat = ThermalState::serious;
+    controls.busy = true;
+    build();
+    page->setLimitsExpanded(true);
+    EXPECT_EQ(text("awake.lid"), "No lid");
+    EXPECT_EQ(text("awake.battery"), "Power adapter");
+    EXPECT_EQ(text("awake.temperature"), "Hot");
+    EXPECT_EQ(find<ThemedLabel>("awake.temperature")->color(), Theme::Name::danger);
+    EXPECT_EQ(text("awake.assistants"), "Working");
+    controls.heat = ThermalState::fair;
+    controls.update();
+    EXPECT_EQ(find<ThemedLabel>("awake.temperature")->color(), Theme::Name::ink);
+}
+
+TEST_F(AwakePageTest, LimitsAreClampedOnUserChangesAndNeverWrittenBackFromTheModel) {
+    controls.current.batteryFloor = 5;
+    controls.current.taskGraceMinutes = 0;
+    build();
+    EXPECT_FALSE(shown("awake.batteryFloor"));
+    click("awake.limits");
+    EXPECT_TRUE(shown("awake.batteryFloor"));
+    EXPECT_EQ(text("awake.batteryFloor.text"), "5% battery");
+    EXPECT_EQ(text("awake.grace.text"), "0 min");
+
+    // Model changes re-sync every widget and store nothing.
+    controls.current.batteryFloor = 90;
+    controls.current.onlyOnPower = true;
+    controls.current.taskGraceMinutes = 45;
+    controls.update();
+    EXPECT_TRUE(find<SettingToggle>("awake.onlyOnPower")->isOn());
+    EXPECT_EQ(find<QSpinBox>("awake.grace")->value(), 45);
+    EXPECT_TRUE(controls.calls.isEmpty());
+
+    find<SettingToggle>("awake.darkenDisplay")->toggle()->click();
+    ASSERT_EQ(controls.saved.size(), 1);
+    EXPECT_FALSE(controls.saved[0].darkenDisplay);
+    EXPECT_EQ(controls.saved[0].batteryFloor, 50);
+    EXPECT_EQ(controls.calls, QStringList({"save", "evaluate"}));
+
+    auto* slider = find<QSlider>("awake.batteryFloor");
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Left);
+    EXPECT_EQ(controls.saved.last().batteryFloor, 45);
+    find<QSpinBox>("awake.grace")->stepUp();
+    EXPECT_EQ(controls.saved.last().taskGraceMinutes, 50);
+}
+
+TEST_F(AwakePageTest, HelperNotesCardAndErrorsFollowTheState) {
+    controls.helper = HelperState::notRegistered();
+    build();
+    EXPECT_TRUE(shown("awake.permissionNote"));
+    EXPECT_FALSE(shown("awake.helperCard"));
+    EXPECT_FALSE(shown("awake.error"));
+
+    controls.helper = HelperState::requiresApproval();
+    controls.error = QStringLiteral(
+        "Allow the Tolm helper in System Settings > General > Login Items to keep your Mac awake.");
+    controls.update();
+    EXPECT_FALSE(shown("awake.permissionNote"));
+    EXPECT_TRUE(shown("awake.helperCard"));
+    EXPECT_EQ(text("awake.error"), *controls.error);
+
+    const QString refusal = "Only the person using this Mac can keep it awake with the lid closed.";
+    controls.helper = HelperState::enabled();
+    controls.error = refusal;
+    controls.update();
+    EXPECT_FALSE(shown("awake.helperCard"));
+    EXPECT_EQ(text("awake.error"), refusal);
+}
+
+TEST_F(AwakePageTest, EveryControlIsNamedAndReachedByTab) {
+    controls.helper = HelperState::requiresApproval();
+    controls.current.mode = AwakeMode::timed;
+    build();
+    page->setLimitsExpanded(true);
+    EXPECT_EQ(AccessibilityWalk::namelessFocusable(page.get()), QStringList());
+    const auto visited = AccessibilityWalk::tabCycle(page.get());
+    for (QWidget* control : AccessibilityWalk::tabbable(page.get())) {
+        EXPECT_EQ(visited.count(control), 1) << control->objectName().toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#include "TolmMac/UI/Awake/HelperCard.h"
+
+#include "TolmMac/UI/Awake/FakeAwakeControls.h"
+#include "TolmMac/UI/Components/PrimaryButton.h"
+#include "TolmMac/UI/Components/SecondaryButton.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tolm;
+
+namespace {
+
+struct CardRow {
+    const char* name;
+    HelperState state;
+    QString title;
+    QString message;
+    bool buttons;
+};
+
+TEST(HelperCardTest, TitleMessageAndButtonsFollowTheHelperState) {
+    const QString longReason =
+        QString("This copy of Tolm is missing its helper. Reinstall Tolm. ").repeated(6);
+    const QList<CardRow> rows = {
+        {"approval", HelperState::requiresApproval(), "Allow Tolm in System Settings",
+         "Open General > Login Items & Extensions and turn on Tolm under \"Allow in the Background\". You do "
+         "this once.",
+         true},
+        {"unavailable", HelperState::unavailable("Run Tolm from Tolm.app to use lid-closed mode."),
+         "Lid-closed mode is unavailable", "Run Tolm from Tolm.app to use lid-closed mode.", false},
+        {"unavailable, empty", HelperState::unavailable(""), "Lid-closed mode is unavailable", "", false},
+        {"unavailable, long", HelperState::unavailable(longReason), "Lid-closed mode is unavailable",
+         longReason, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeAwakeControls controls;
+        controls.helper = row.state;
+        HelperCard card(controls, {});
+        card.resize(600, 200);
+        card.show();
+        EXPECT_EQ(card.title(), row.title);
+        EXPECT_EQ(card.message(), row.message);
+        auto* open = card.findChild<PrimaryButton*>("awake.helper.openSettings");
+        auto* check = card.findChild<SecondaryButton*>("awake.helper.checkAgain");
+        EXPECT_EQ(open->isVisible(), row.buttons);
+        EXPECT_EQ(check->isVisible(), row.buttons);
+        if (row.buttons) {
+            EXPECT_LT(open->x(), check->x()) << "the primary button comes first";
+        }
+        auto* message = card.findChild<QLabel*>("awake.helper.message");
+        EXPECT_TRUE(message->wordWrap());
+        EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    }
+}
+
+TEST(HelperCardTest, OpenSettingsAndCheckAgainCallOnce) {
+    FakeAwakeControls controls;
+    controls.helper = HelperState::requiresApproval();
+    int opened = 0;
+    HelperCard card(controls, [&] { ++opened; });
+    card.show();
+    QTest::mouseClick(card.findChild<PrimaryButton*>("awake.helper.openSettings"), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(controls.calls.isEmpty());
+    auto* check = card.findChild<SecondaryButton*>("awake.helper.checkAgain");
+    QTest::mouseClick(check, Qt::LeftButton);
+    QTest::mouseClick(check, Qt::LeftButton);
+    EXPECT_EQ(controls.calls, QStringList({"refreshHelperStatus", "refreshHelperStatus"}));
+
+    controls.helper = HelperState::unavailable("Gone.");
+    controls.update();
+    EXPECT_EQ(card.message(), "Gone.");
+}
+
+} // namespace

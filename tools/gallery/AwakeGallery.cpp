@@ -1,0 +1,110 @@
+#include "AwakeGallery.h"
+
+#include "GallerySheet.h"
+#include "TolmMac/UI/Awake/AwakePage.h"
+#include "TolmMac/UI/Awake/FakeAwakeControls.h"
+#include "TolmMac/UI/Awake/HelperSetupGuide.h"
+#include "TolmMac/UI/Awake/SafetySheet.h"
+
+#include <QCheckBox>
+
+#include <functional>
+#include <memory>
+
+namespace tolm::gallery {
+
+namespace {
+
+struct PageState {
+    const char* name;
+    const char* caption;
+    int height;
+    bool expanded;
+    std::function<void(FakeAwakeControls&)> set;
+};
+
+const QString waitingForPower =
+    QStringLiteral("Waiting for power. Connect a charger to keep your Mac awake with the lid closed.");
+
+} // namespace
+
+bool renderAwakeSheets(const QString& folder, const QString& lookName, QTextStream& log) {
+    const PageState states[] = {
+        {"off", "Off, first visit", 1080, false,
+         [](FakeAwakeControls& c) { c.helper = HelperState::notRegistered(); }},
+        {"timed", "For a set time, 2 h 40 min left", 1080, false,
+         [](FakeAwakeControls& c) {
+             c.current.mode = AwakeMode::timed;
+             c.current.chosenDuration = 10800;
+             c.isHolding = true;
+             c.left = 9600;
+         }},
+        {"holding", "Holding with the lid closed", 1080, false,
+         [](FakeAwakeControls& c) {
+             c.current.mode = AwakeMode::untilTurnedOff;
+             c.isHolding = true;
+             c.closed = true;
+         }},
+        {"waiting-for-power", "Waiting for power", 1080, false,
+         [](FakeAwakeControls& c) {
+             c.current.mode = AwakeMode::whileTasksRun;
+             c.current.onlyOnPower = true;
+             c.controllerTitle = waitingForPower;
+         }},
+        {"approval-required", "Approval required", 1200, false,
+         [](FakeAwakeControls& c) {
+             c.helper = HelperState::requiresApproval();
+             c.error = QStringLiteral(
+                 "Allow the Tolm helper in System Settings > General > Login Items to keep your Mac awake.");
+         }},
+        {"unavailable", "Unavailable", 1200, false,
+         [](FakeAwakeControls& c) {
+             c.helper = HelperState::unavailable(HelperState::missingHelperMessage);
+             c.current.mode = AwakeMode::untilTurnedOff;
+             c.controllerTitle = QStringLiteral("Starting");
+             c.error =
+                 QStringLiteral("Only the person using this Mac can keep it awake with the lid closed.");
+         }},
+        {"limits-expanded", "Limits expanded, running hot on battery", 1500, true,
+         [](FakeAwakeControls& c) {
+             c.current.mode = AwakeMode::whileTasksRun;
+             c.isHolding = true;
+             c.heat = ThermalState::serious;
+             c.busy = true;
+             c.current.batteryFloor = 25;
+         }},
+    };
+    bool ok = true;
+    for (const auto& state : states) {
+        FakeAwakeControls controls;
+        controls.current.acknowledgedSafety = true;
+        state.set(controls);
+        Sheet sheet(QStringLiteral("Lid-closed page"), 1);
+        auto* page = new AwakePage(controls);
+        page->setLimitsExpanded(state.expanded);
+        page->setFixedSize(880, state.height);
+        sheet.add(QString::fromUtf8(state.caption), page);
+        ok =
+            save(sheet, QStringLiteral("%1/awake-%2-%3.png").arg(folder, QLatin1String(state.name), lookName),
+                 log) &&
+            ok;
+    }
+
+    Sheet dialogs(QStringLiteral("Lid-closed sheets"), 2);
+    auto* fresh = new SafetySheet([] {}, [] {});
+    auto* ticked = new SafetySheet([] {}, [] {});
+    ticked->understoodBox()->setChecked(true);
+    auto* guide = new HelperSetupGuide;
+    // Drawn in place rather than as windows of their own.
+    for (QWidget* dialog :
+         {static_cast<QWidget*>(fresh), static_cast<QWidget*>(ticked), static_cast<QWidget*>(guide)}) {
+        dialog->setWindowFlags(Qt::Widget);
+    }
+    dialogs.add(QStringLiteral("Safety sheet"), fresh);
+    dialogs.add(QStringLiteral("Safety sheet, ticked"), ticked);
+    dialogs.add(QStringLiteral("Helper guide (Linux)"), guide);
+    ok = save(dialogs, QStringLiteral("%1/awake-sheets-%2.png").arg(folder, lookName), log) && ok;
+    return ok;
+}
+
+} // namespace tolm::gallery
