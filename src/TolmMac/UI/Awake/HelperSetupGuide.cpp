@@ -29,7 +29,7 @@ HelperSetupGuide::HelperSetupGuide(QWidget* parent)
     setWindowTitle(QStringLiteral("Turn on the Tolm helper"));
     setAccessibleName(QStringLiteral("Turn on the Tolm helper"));
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(480);
+    setFixedWidth(560);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(28, 28, 28, 28);
@@ -44,10 +44,9 @@ HelperSetupGuide::HelperSetupGuide(QWidget* parent)
     auto* command = new QLabel(enableCommand);
     command->setObjectName(QStringLiteral("awake.helperGuide.command"));
     command->setAccessibleName(enableCommand);
-    command->setFont(Fonts::code(12.5));
+    command->setFont(Fonts::code(11.5));
     command->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     command->setTextFormat(Qt::PlainText);
-    command->setWordWrap(true);
     command->setContentsMargins(12, 10, 12, 10);
     column->addWidget(command);
 
@@ -75,6 +74,9 @@ HelperSetupGuide::HelperSetupGuide(QWidget* parent)
                                         Theme::line().name(QColor::HexArgb)));
         update();
     });
+    // Wrapped lines need their height for the fixed width, which a window's layout does not ask for.
+    ensurePolished();
+    setFixedHeight(layout()->totalHeightForWidth(560));
 }
 
 void HelperSetupGuide::paintEvent(QPaintEvent*) {

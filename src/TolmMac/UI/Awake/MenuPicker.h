@@ -19,6 +19,9 @@ public:
 Q_SIGNALS:
     void picked(const QVariant& value);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void applyLook();
 };

@@ -87,6 +87,9 @@ SafetySheet::SafetySheet(std::function<void()> confirm, std::function<void()> ca
     setTabOrder(m_understood, m_cancel);
     setTabOrder(m_cancel, m_confirm);
     Theme::bind(this, [this] { applyLook(); });
+    // Wrapped lines need their height for the fixed width, which a window's layout does not ask for.
+    ensurePolished();
+    setFixedHeight(layout()->totalHeightForWidth(460));
 }
 
 bool SafetySheet::understood() const {
