@@ -296,6 +296,14 @@ void AwakePage::setLimitsExpanded(bool expanded) {
                                                     : QStringLiteral("Collapsed"));
 }
 
+bool AwakePage::showingSafety() const {
+    return m_safety != nullptr;
+}
+
+SafetySheet* AwakePage::safetySheet() const {
+    return m_safety;
+}
+
 AwakeMode AwakePage::displayedMode() const {
     const AwakeMode mode = m_controls.settings().mode;
     return mode != AwakeMode::off ? mode : m_selectedMode;

@@ -35,8 +35,8 @@ public:
     AwakeMode selectedMode() const { return m_selectedMode; }
     double selectedDuration() const { return m_selectedDuration; }
     AwakeMode displayedMode() const;
-    bool showingSafety() const { return m_safety != nullptr; }
-    SafetySheet* safetySheet() const { return m_safety; }
+    bool showingSafety() const;
+    SafetySheet* safetySheet() const;
     bool limitsExpanded() const { return m_expanded; }
     void setLimitsExpanded(bool expanded);
 

@@ -1,6 +1,8 @@
 #include "TolmMac/UI/Shell/AppModelPages.h"
 
 #include "TolmMac/App/AppModel.h"
+#include "TolmMac/UI/Awake/AwakePage.h"
+#include "TolmMac/UI/Awake/ControllerAwakeControls.h"
 #include "TolmMac/UI/Chat/AppModelChatSearchHost.h"
 #include "TolmMac/UI/Chat/ChatSearchOverlay.h"
 #include "TolmMac/UI/Chat/TolmChatSearchStore.h"
@@ -13,6 +15,14 @@ AppModelPages::AppModelPages(AppModel& model, TimerFactory& timers)
     , m_timers(timers) {}
 
 QWidget* AppModelPages::page(AppPage page, QWidget* parent) {
+    if (page == AppPage::awake) {
+        AppModel& model = m_model;
+        auto* controls = new ControllerAwakeControls(model.awake(), [&model] { return model.thisMacBusy(); });
+        QObject::connect(&model, &AppModel::snapshotChanged, controls, &AwakeControls::changed);
+        auto* awakePage = new AwakePage(*controls, parent);
+        controls->setParent(awakePage);
+        return awakePage;
+    }
     return new PlaceholderPage(PlaceholderPage::pageTitle(page), parent);
 }
 
