@@ -22,22 +22,6 @@
 
 #include <csignal>
 
-namespace {
-
-// A second launch: the sign-in callback goes to the waiting sign-in, the rest to the running application,
-// which comes forward.
-int handOverToRunningApplication(const QStringList& arguments) {
-    for (const QString& argument : arguments) {
-        const QUrl url(argument);
-        if (tolm::AuthCallbackServer::isCallback(url)) {
-            tolm::AuthCallbackServer::forward(url);
-        }
-    }
-    return tolm::SingleInstance::handOver(arguments) ? 0 : 1;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     QApplication application(argc, argv);
@@ -50,7 +34,11 @@ int main(int argc, char** argv) {
 
     tolm::SingleInstance instance;
     if (!instance.listen()) {
-        return handOverToRunningApplication(arguments);
+        // A second launch: its arguments, a sign-in callback among them, go to the running application.
+        return tolm::SingleInstance::handOverLaunch(arguments, tolm::SingleInstance::defaultServerName(),
+                                                    tolm::AuthCallbackServer::defaultServerName())
+                   ? 0
+                   : 1;
     }
     tolm::SchemeHandlerRegistration::ensureRegistered();
 

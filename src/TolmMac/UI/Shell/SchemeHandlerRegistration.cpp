@@ -42,38 +42,43 @@ QString SchemeHandlerRegistration::applicationsFolder(const std::optional<QStrin
     return QDir(data).filePath(QStringLiteral("applications"));
 }
 
-bool SchemeHandlerRegistration::install(const QString& folder, const QString& executable) {
+SchemeHandlerRegistration::Outcome SchemeHandlerRegistration::install(const QString& folder,
+                                                                      const QString& executable) {
     const std::optional<QString> text = contents(executable);
     if (!text) {
-        return false;
+        return Outcome::failed;
     }
     const QString path = QDir(folder).filePath(entryIdentifier + QStringLiteral(".desktop"));
     QFile current(path);
     if (current.open(QIODevice::ReadOnly) && current.read(64 * 1024) == text->toUtf8()) {
-        return true;
+        return Outcome::unchanged;
     }
     try {
         AtomicFile::createFolders(folder);
         AtomicFile::write(path, text->toUtf8());
     } catch (const std::system_error&) {
         qCWarning(Log::app(), "could not write the desktop entry");
-        return false;
+        return Outcome::failed;
     }
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (!xdgMime.isEmpty()) {
-        QProcess::startDetached(
-            xdgMime, {QStringLiteral("default"), entryIdentifier + QStringLiteral(".desktop"), mimeType});
-    }
-    return true;
+    return Outcome::written;
 }
 
 bool SchemeHandlerRegistration::ensureRegistered() {
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    return install(applicationsFolder(dataHome.isEmpty()
-                                          ? std::nullopt
-                                          : std::optional<QString>(QString::fromLocal8Bit(dataHome)),
-                                      QDir::homePath()),
-                   QCoreApplication::applicationFilePath());
+    const Outcome outcome = install(
+        applicationsFolder(dataHome.isEmpty() ? std::nullopt
+                                              : std::optional<QString>(QString::fromLocal8Bit(dataHome)),
+                           QDir::homePath()),
+        QCoreApplication::applicationFilePath());
+    if (outcome == Outcome::written) {
+        // The desktop's own tool keeps its list of default handlers.
+        const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+        if (!xdgMime.isEmpty()) {
+            QProcess::startDetached(
+                xdgMime, {QStringLiteral("default"), entryIdentifier + QStringLiteral(".desktop"), mimeType});
+        }
+    }
+    return outcome != Outcome::failed;
 }
 
 } // namespace tolm

@@ -18,10 +18,12 @@ public:
     static std::optional<QString> contents(const QString& executable);
     // $XDG_DATA_HOME when absolute, else ".local/share" in the home folder; then "applications".
     static QString applicationsFolder(const std::optional<QString>& xdgDataHome, const QString& home);
-    // Writes the entry when it is missing or names another executable, and then makes it the default
-    // handler; true when the entry is in place.
-    static bool install(const QString& folder, const QString& executable);
-    // The same for the running program, in the user's own folder.
+    enum class Outcome { unchanged, written, failed };
+
+    // Writes the entry into the folder when it is missing or names another executable.
+    static Outcome install(const QString& folder, const QString& executable);
+    // The same for the running program, in the user's own folder; a new entry is then made the default
+    // handler. True when the entry is in place.
     static bool ensureRegistered();
 };
 

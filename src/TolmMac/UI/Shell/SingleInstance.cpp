@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Shell/SingleInstance.h"
 
+#include "TolmMac/Auth/AuthCallbackServer.h"
 #include "TolmMac/Support/Log.h"
 #include "TolmMac/Support/PrivateLocalSocket.h"
 
@@ -7,6 +8,7 @@
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QUrl>
 
 namespace tolm {
 
@@ -25,14 +27,17 @@ QString SingleInstance::defaultServerName() {
 }
 
 bool SingleInstance::listen() {
-    if (m_server->isListening() || m_server->listen(m_serverName)) {
+    if (m_server->isListening()) {
         return true;
     }
+    // Listening with access options replaces a socket file in place, so ask first whether one answers.
     QLocalSocket probe;
     probe.connectToServer(m_serverName);
-    if (probe.waitForConnected(500)) {
+    if (probe.waitForConnected(500) && PrivateLocalSocket::peerIsThisUser(probe.socketDescriptor())) {
+        probe.abort();
         return false;
     }
+    probe.abort();
     // A socket file left by an application that did not end cleanly.
     QLocalServer::removeServer(m_serverName);
     return m_server->listen(m_serverName);
@@ -58,6 +63,17 @@ bool SingleInstance::handOver(const QStringList& arguments, const QString& serve
     const bool written = socket.waitForBytesWritten(timeoutMilliseconds);
     socket.disconnectFromServer();
     return written;
+}
+
+bool SingleInstance::handOverLaunch(const QStringList& arguments, const QString& serverName,
+                                    const QString& callbackServerName) {
+    for (const QString& argument : arguments) {
+        const QUrl url(argument);
+        if (AuthCallbackServer::isCallback(url)) {
+            AuthCallbackServer::forward(url, callbackServerName);
+        }
+    }
+    return handOver(arguments, serverName);
 }
 
 void SingleInstance::accept() {

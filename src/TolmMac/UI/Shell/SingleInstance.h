@@ -24,6 +24,12 @@ public:
     static bool handOver(const QStringList& arguments, const QString& serverName = defaultServerName(),
                          int timeoutMilliseconds = 3000);
 
+    // A second launch's whole hand-over: a sign-in callback among the arguments goes to the waiting sign-in
+    // through its own private socket, then every argument goes to the running application, which comes
+    // forward. False when no application took them.
+    static bool handOverLaunch(const QStringList& arguments, const QString& serverName,
+                               const QString& callbackServerName);
+
     static constexpr qsizetype maxMessageBytes = 64 * 1024;
 
 Q_SIGNALS:

@@ -1,0 +1,113 @@
+#include "TolmMac/UI/Shell/AccountActions.h"
+
+#include "ShellTestFixture.h"
+#include "TolmMac/UI/Shell/IconRail.h"
+#include "TolmMac/UI/Shell/MainShell.h"
+#include "TolmMac/UI/Shell/ProfileRailButton.h"
+
+#include <QMenu>
+
+#include <memory>
+
+namespace tolm {
+namespace {
+
+class AccountActionsTest : public ShellTest {
+protected:
+    std::unique_ptr<QMenu> menu() {
+        auto built = std::make_unique<QMenu>();
+        AccountActions::fill(*built, model);
+        return built;
+    }
+    static QAction* item(QMenu& menu, const char* name) {
+        return menu.findChild<QAction*>(QString::fromLatin1(name));
+    }
+    static QStringList titles(const QMenu& menu) {
+        QStringList result;
+        for (QAction* action : menu.actions()) {
+            result.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        return result;
+    }
+};
+
+TEST_F(AccountActionsTest, ItemsInOrderWithTheIdentityNeverChosen) {
+    std::unique_ptr<QMenu> built = menu();
+    EXPECT_EQ(
+        titles(*built),
+        (QStringList{QStringLiteral("-"), QStringLiteral("ada@example.com"), QStringLiteral("Settings"),
+                     QStringLiteral("Lid-Closed Mode\u2026"), QStringLiteral("-"), QStringLiteral("Help"),
+                     QStringLiteral("Check for Updates"), QStringLiteral("-"), QStringLiteral("Sign Out")}));
+    EXPECT_FALSE(item(*built, "account.identity")->isEnabled());
+    EXPECT_EQ(item(*built, "account.settings")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QMenu* help = built->findChild<QMenu*>(QStringLiteral("account.help"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(titles(*help),
+              (QStringList{QStringLiteral("How Tolm for Mac Works"), QStringLiteral("Contact Support")}));
+}
+
+TEST_F(AccountActionsTest, IdentityIsTheAddressElseTheNameElseTheAccount) {
+    EXPECT_EQ(AccountActions::identityTitle(model), QStringLiteral("ada@example.com"));
+    model.setUser(testUser(QStringLiteral("user-1"), std::nullopt));
+    EXPECT_EQ(AccountActions::identityTitle(model), QStringLiteral("Ada Lovelace"));
+    model.setUser(std::nullopt);
+    EXPECT_EQ(AccountActions::identityTitle(model), QStringLiteral("Tolm account"));
+}
+
+TEST_F(AccountActionsTest, EachItemActsThroughTheModel) {
+    struct Row {
+        const char* item;
+        QStringList actions;
+        AppPage page;
+    };
+    const QList<Row> rows = {
+        {"account.settings", {}, AppPage::settings},
+        {"account.lidClosedMode", {}, AppPage::awake},
+        {"account.howItWorks", {QStringLiteral("openDownloadPage")}, AppPage::home},
+        {"account.contactSupport", {QStringLiteral("contactSupport")}, AppPage::home},
+        {"account.checkForUpdates", {QStringLiteral("checkForUpdates")}, AppPage::home},
+        {"account.signOut", {QStringLiteral("signOut")}, AppPage::home},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.item);
+        model.showShell(testUser());
+        model.setPage(AppPage::home);
+        model.actions.clear();
+        std::unique_ptr<QMenu> built = menu();
+        QAction* action = item(*built, row.item);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        EXPECT_EQ(model.actions, row.actions);
+        EXPECT_EQ(model.page(), row.page);
+    }
+}
+
+TEST_F(AccountActionsTest, WhileTheModeHoldsTheItemTurnsItOffAndStaysOnThePage) {
+    model.setAwakeHolding(true);
+    model.setPage(AppPage::sessions);
+    std::unique_ptr<QMenu> built = menu();
+    QAction* lid = item(*built, "account.lidClosedMode");
+    EXPECT_EQ(lid->text(), QStringLiteral("Turn Off Lid-Closed Mode"));
+    lid->trigger();
+    EXPECT_EQ(model.actions, QStringList{QStringLiteral("turnOffLidClosedMode")});
+    EXPECT_EQ(model.page(), AppPage::sessions);
+}
+
+TEST_F(AccountActionsTest, ActionReadsTheHoldAgainWhenChosen) {
+    std::unique_ptr<QMenu> built = menu();
+    model.setAwakeHolding(true);
+    item(*built, "account.lidClosedMode")->trigger();
+    EXPECT_EQ(model.actions, QStringList{QStringLiteral("turnOffLidClosedMode")});
+}
+
+TEST_F(AccountActionsTest, TheProfilePictureCarriesTheMenu) {
+    MainShell shell(model, pages, clock);
+    ProfileRailButton* profile = shell.rail()->profileButton();
+    EXPECT_EQ(profile->objectName(), QStringLiteral("navigation.profile"));
+    EXPECT_EQ(profile->accessibleName(), QStringLiteral("Profile"));
+    std::unique_ptr<QMenu> built(profile->accountMenu(nullptr));
+    EXPECT_EQ(item(*built, "account.identity")->text(), QStringLiteral("ada@example.com"));
+}
+
+} // namespace
+} // namespace tolm
