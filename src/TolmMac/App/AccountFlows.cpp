@@ -68,11 +68,25 @@ void AccountFlows::clearSignedOutState() {
 }
 
 QCoro::Task<> AccountFlows::afterSignIn() {
+    QPointer<AccountFlows> self(this);
+    const std::optional<QString> userId = m_model.account().userId();
     LocalStats stats = m_model.stats();
     stats.markActive(m_model.services().clock.now());
     m_model.setStats(stats);
     m_model.startProfileRefresh(false);
     co_await m_model.refresh();
+    if (!self || m_model.account().userId() != userId) {
+        co_return;
+    }
+    // Started, not awaited: the first sign-in must not wait for a whole connector setup.
+    [](QPointer<AppModel> model) -> QCoro::Task<> {
+        try {
+            if (model) {
+                co_await model->startAutomaticSetup();
+            }
+        } catch (...) {
+        }
+    }(QPointer<AppModel>(&m_model));
 }
 
 void AccountFlows::signedIn(const AuthUser& user) {

@@ -4,11 +4,14 @@
 #include "TolmCore/QuibRunPreference.h"
 #include "TolmMac/App/AccountFlows.h"
 #include "TolmMac/App/ApplicationServices.h"
+#include "TolmMac/App/ConnectorCommands.h"
+#include "TolmMac/App/ConnectorSetupFlow.h"
 #include "TolmMac/App/LinkAndSnapshot.h"
 #include "TolmMac/App/ModelPreferences.h"
 #include "TolmMac/App/PendingDecisions.h"
 #include "TolmMac/App/PreferencesStore.h"
 #include "TolmMac/App/RefreshLoop.h"
+#include "TolmMac/App/SessionActions.h"
 #include "TolmMac/Auth/AuthService.h"
 #include "TolmMac/Backend/AssistantSocket.h"
 #include "TolmMac/Backend/BackendClient.h"
@@ -57,9 +60,13 @@ AppModel::AppModel(AppServices services, QObject* parent)
         std::make_shared<TolmChatClient>(m_services.transport, m_services.environment.apiBaseURL, token),
         m_services.clock);
     m_backend = std::make_unique<BackendClient>(m_services.transport, m_services.environment, token);
-    m_connector =
-        std::make_unique<ConnectorService>(m_services.environment, ConnectorPaths(m_services.home),
-                                           m_services.transport, m_services.system, m_services.connector);
+    if (m_services.connectorService) {
+        m_connector = m_services.connectorService(ConnectorPaths(m_services.home));
+    } else {
+        m_connector =
+            std::make_unique<ConnectorService>(m_services.environment, ConnectorPaths(m_services.home),
+                                               m_services.transport, m_services.system, m_services.connector);
+    }
     m_socket = std::make_unique<AssistantSocket>(
         m_services.environment.socketURL(), [auth] { return auth->accessToken(false); }, m_services.clock,
         m_services.timers, m_services.sockets);
@@ -73,6 +80,9 @@ AppModel::AppModel(AppServices services, QObject* parent)
     m_linkAndSnapshot = std::make_unique<LinkAndSnapshot>(*this);
     m_refreshLoop = std::make_unique<RefreshLoop>(*this, *m_linkAndSnapshot);
     m_accountFlows = std::make_unique<AccountFlows>(*this);
+    m_setupFlow = std::make_unique<ConnectorSetupFlow>(*this);
+    m_connectorCommands = std::make_unique<ConnectorCommands>(*this, *m_setupFlow);
+    m_sessionActions = std::make_unique<SessionActions>(*this, m_services.terminal);
 
     connect(m_profile.get(), &ProfileStore::nameChanged, this, &AppModel::announceDerived);
     connect(m_profile.get(), &ProfileStore::ownerChanged, this, &AppModel::announceDerived);
@@ -119,6 +129,9 @@ void AppModel::setAccount(AccountState value) {
     m_chat->reset(newId);
     cancelAutomaticSetup();
     m_automaticSetupFor.reset();
+    if (m_setupFlow) {
+        m_setupFlow->userChanged();
+    }
     setSetup(SetupProgress());
 }
 
@@ -377,6 +390,78 @@ void AppModel::awakeEnded(const AwakeEnd& end) {
 
 void AppModel::forgetSnapshots() {
     m_linkAndSnapshot->forgetRequests();
+}
+
+void AppModel::rereadLocal() {
+    setLocal(ConnectorLocalState::read(m_connector->paths(), m_services.clock));
+}
+
+QCoro::Task<> AppModel::connectThisMac() {
+    return m_setupFlow->connectThisMac();
+}
+
+QCoro::Task<> AppModel::relinkThisMac() {
+    return m_setupFlow->relinkThisMac();
+}
+
+QString AppModel::setupMessage(const std::optional<ConnectorSetupFailure>& failure) {
+    return ConnectorSetupFlow::setupMessage(failure);
+}
+
+QCoro::Task<> AppModel::startAutomaticSetup() {
+    return m_connectorCommands->startAutomaticSetup();
+}
+
+QCoro::Task<> AppModel::startConnector() {
+    return m_connectorCommands->startConnector();
+}
+
+QCoro::Task<> AppModel::stopConnector() {
+    return m_connectorCommands->stopConnector();
+}
+
+QCoro::Task<> AppModel::restartConnectorForUpdate() {
+    return m_connectorCommands->restartConnectorForUpdate();
+}
+
+QCoro::Task<> AppModel::setThisMacEnabled(bool enabled) {
+    return m_sessionActions->setThisMacEnabled(enabled);
+}
+
+QCoro::Task<> AppModel::removeDevice(MacDevice device) {
+    return m_sessionActions->removeDevice(std::move(device));
+}
+
+QCoro::Task<> AppModel::open(MacSession session) {
+    return m_sessionActions->open(std::move(session));
+}
+
+bool AppModel::send(const QString& text) {
+    return m_sessionActions->send(text);
+}
+
+void AppModel::answer(const TerminalDecision& decision, const DecisionAnswer& answer) {
+    m_sessionActions->answer(decision, answer);
+}
+
+void AppModel::review(const PendingDecision& decision) {
+    m_sessionActions->review(decision);
+}
+
+QCoro::Task<> AppModel::answer(PendingDecision decision, DecisionAnswer answer) {
+    return m_sessionActions->answer(std::move(decision), std::move(answer));
+}
+
+void AppModel::addFolders(const QList<QUrl>& urls) {
+    m_sessionActions->addFolders(urls);
+}
+
+void AppModel::removeSavedFolder(const QString& path) {
+    m_sessionActions->removeSavedFolder(path);
+}
+
+void AppModel::openInTerminal(AssistantProvider provider, const ProjectSummary& project) {
+    m_sessionActions->openInTerminal(provider, project);
 }
 
 AppModel::Derived AppModel::derive() const {

@@ -3,10 +3,13 @@
 #include "TolmAwakeShared/AwakeEnd.h"
 #include "TolmCore/AssistantServerEvent.h"
 #include "TolmCore/ConnectorLocalState.h"
+#include "TolmCore/ConnectorSetupResult.h"
+#include "TolmCore/DecisionAnswer.h"
 #include "TolmCore/MacDevice.h"
 #include "TolmCore/MacSnapshot.h"
 #include "TolmCore/PendingDecision.h"
 #include "TolmCore/ProjectSummary.h"
+#include "TolmCore/TerminalDecision.h"
 #include "TolmMac/App/AccountState.h"
 #include "TolmMac/App/AppPage.h"
 #include "TolmMac/App/AppRelease.h"
@@ -23,6 +26,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -33,6 +37,9 @@
 namespace tolm {
 
 class AccountFlows;
+class ConnectorCommands;
+class ConnectorSetupFlow;
+class SessionActions;
 class AssistantSocket;
 class AuthService;
 class LinkAndSnapshot;
@@ -69,7 +76,7 @@ public:
     AuthService& auth() { return *m_auth; }
     TolmChatStore& chat() { return *m_chat; }
     BackendClient& backend() { return *m_backend; }
-    ConnectorService& connector() { return *m_connector; }
+    ConnectorServing& connector() { return *m_connector; }
     AssistantSocket& socket() { return *m_socket; }
 
     bool showingChatSearch() const { return m_showingChatSearch; }
@@ -183,6 +190,30 @@ public:
     void awakeEnded(const AwakeEnd& end);
     // Nothing asked for before now is applied any more.
     void forgetSnapshots();
+    // Reads the connector's files again.
+    void rereadLocal();
+
+    // Linking this Mac and the connector's commands.
+    QCoro::Task<> connectThisMac();
+    QCoro::Task<> relinkThisMac();
+    static QString setupMessage(const std::optional<ConnectorSetupFailure>& failure);
+    QCoro::Task<> startAutomaticSetup();
+    QCoro::Task<> startConnector();
+    QCoro::Task<> stopConnector();
+    QCoro::Task<> restartConnectorForUpdate();
+    ConnectorSetupFlow& setupFlow() { return *m_setupFlow; }
+
+    // Sessions, decisions and folders.
+    QCoro::Task<> setThisMacEnabled(bool enabled);
+    QCoro::Task<> removeDevice(MacDevice device);
+    QCoro::Task<> open(MacSession session);
+    bool send(const QString& text);
+    void answer(const TerminalDecision& decision, const DecisionAnswer& answer);
+    void review(const PendingDecision& decision);
+    QCoro::Task<> answer(PendingDecision decision, DecisionAnswer answer);
+    void addFolders(const QList<QUrl>& urls);
+    void removeSavedFolder(const QString& path);
+    void openInTerminal(AssistantProvider provider, const ProjectSummary& project);
 
     static inline const QString quibPreferenceFailed =
         QStringLiteral("Tolm could not save this setting for Zudivuv. Try again.");
@@ -285,12 +316,15 @@ private:
     std::unique_ptr<AuthService> m_auth;
     std::unique_ptr<TolmChatStore> m_chat;
     std::unique_ptr<BackendClient> m_backend;
-    std::unique_ptr<ConnectorService> m_connector;
+    std::unique_ptr<ConnectorServing> m_connector;
     std::unique_ptr<AssistantSocket> m_socket;
 
     std::unique_ptr<LinkAndSnapshot> m_linkAndSnapshot;
     std::unique_ptr<RefreshLoop> m_refreshLoop;
     std::unique_ptr<AccountFlows> m_accountFlows;
+    std::unique_ptr<ConnectorSetupFlow> m_setupFlow;
+    std::unique_ptr<ConnectorCommands> m_connectorCommands;
+    std::unique_ptr<SessionActions> m_sessionActions;
 
     Derived m_announced;
 };

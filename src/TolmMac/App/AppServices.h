@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tolm {
@@ -23,6 +24,7 @@ class LaunchAtLogin;
 class Notifier;
 class PreferencesStore;
 class SystemInfo;
+class TerminalOpener;
 
 // Everything the application model is built from: the real system's layers in the application, fakes and
 // the local stand-in in tests. The model builds its services from these and never reaches past them.
@@ -50,6 +52,9 @@ struct AppServices {
     LaunchAtLogin& launchAtLogin;
     // Whether the application is the one in front.
     std::function<bool()> applicationActive;
+    TerminalOpener& terminal;
+    // Builds the connector service; none builds the real one from `connector`.
+    std::function<std::unique_ptr<ConnectorServing>(const ConnectorPaths& paths)> connectorService = {};
 };
 
 } // namespace tolm

@@ -80,6 +80,7 @@ AppServices ApplicationServices::services() {
         .notifier = m_notifier,
         .launchAtLogin = m_launchAtLogin,
         .applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
+        .terminal = m_terminal,
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/BundleApplicationLocator.h"
+#include "Platform/DesktopTerminalOpener.h"
 #include "Platform/FreedesktopNotifier.h"
 #include "Platform/LinuxSystemInfo.h"
 #include "Platform/XdgAutostartEntry.h"
@@ -42,6 +43,7 @@ private:
     LinuxSystemInfo m_system;
     FreedesktopNotifier m_notifier;
     XdgAutostartEntry m_launchAtLogin;
+    DesktopTerminalOpener m_terminal;
 };
 
 } // namespace tolm

@@ -60,7 +60,7 @@ QCoro::Task<> RefreshLoop::start() {
         }
     });
     model->setInstalls(AssistantDetector::detect(model->services().home, model->services().applications));
-    model->setLocal(ConnectorLocalState::read(model->connector().paths(), model->services().clock));
+    model->rereadLocal();
     model->installSignInListener();
 
     const std::optional<AuthUser> restored = co_await model->auth().restore();
@@ -104,7 +104,7 @@ void RefreshLoop::runPass(quint64 generation) {
 
 QCoro::Task<> RefreshLoop::refresh() {
     QPointer<RefreshLoop> self(this);
-    m_model.setLocal(ConnectorLocalState::read(m_model.connector().paths(), m_model.services().clock));
+    m_model.rereadLocal();
     if (!m_model.account().isSignedIn()) {
         m_model.setLink(LinkState());
         co_return;

@@ -7,6 +7,7 @@
 #include "TolmCore/ConnectorSetupResult.h"
 #include "TolmMac/Connector/AssistantInstall.h"
 #include "TolmMac/Connector/ConnectorReleaseChannel.h"
+#include "TolmMac/Connector/ConnectorServing.h"
 #include "TolmMac/Support/AppEnvironment.h"
 #include "TolmMac/Support/ProcessResult.h"
 #include "TolmMac/Support/ProcessRunner.h"
@@ -31,18 +32,14 @@ class SystemInfo;
 // setup script, and starts, stops and links the installed connector through the connector's own command
 // line. Lives on the thread that awaits its operations; its settings never change after creation, so
 // overlapping calls do not interfere here.
-class ConnectorService : public QObject {
+class ConnectorService : public QObject, public ConnectorServing {
     Q_OBJECT
 
 public:
     using Seconds = ProcessRunner::Seconds;
     using Environment = QMap<QString, QString>;
-    // Gives the pairing code, or throws. Called on the service's thread; the code is written only to the
-    // child's standard input.
-    using PairingCodeProvider = std::function<QCoro::Task<QString>()>;
-    // Called on a background thread for each meaningful line of the setup script, in order; must hand the
-    // event over to its own thread and return at once.
-    using EventHandler = std::function<void(const ConnectorSetupEvent&)>;
+    using PairingCodeProvider = ConnectorServing::PairingCodeProvider;
+    using EventHandler = ConnectorServing::EventHandler;
 
     static constexpr qint64 releaseFileLimit = 65536;
     static constexpr qint64 setupScriptLimit = 262144;
@@ -73,14 +70,14 @@ public:
     ConnectorService(AppEnvironment environment, ConnectorPaths paths, HttpTransport& downloads,
                      const SystemInfo& system, Settings settings, QObject* parent = nullptr);
 
-    const ConnectorPaths& paths() const { return m_paths; }
+    const ConnectorPaths& paths() const override { return m_paths; }
 
     // What the connector's files say now. Never fails.
     ConnectorLocalState readState() const;
 
     // The verified release for this Mac. Throws UserFacingError, or ConnectorManifestError when the release
     // file is refused.
-    QCoro::Task<ConnectorSetupPayload> latestRelease();
+    QCoro::Task<ConnectorSetupPayload> latestRelease() override;
 
     // Downloads the release's setup script into a private folder, checks it against the signed digest and
     // runs it. The pairing code is asked for once, when the script wants it, and written only to the
@@ -90,16 +87,17 @@ public:
     // path.
     QCoro::Task<ConnectorSetupResult> install(ConnectorSetupPayload release, AssistantInstalls assistants,
                                               bool automaticUpdates, PairingCodeProvider pairingCode,
-                                              EventHandler onEvent, std::stop_token cancellation = {});
+                                              EventHandler onEvent,
+                                              std::stop_token cancellation = {}) override;
 
     // Run the installed connector's "start" or "stop" command. Throw UserFacingError.
-    QCoro::Task<> start();
-    QCoro::Task<> stop();
+    QCoro::Task<> start() override;
+    QCoro::Task<> stop() override;
 
     // Links this Mac again: stops the connector, asks for a pairing code, runs the pairing command with the
     // code on its standard input, and starts the connector again on every path. Gives the matching number
     // the command printed, if any.
-    QCoro::Task<std::optional<QString>> pairAgain(PairingCodeProvider pairingCode);
+    QCoro::Task<std::optional<QString>> pairAgain(PairingCodeProvider pairingCode) override;
 
     // The only variables a connector command gets: "HOME", "PATH", "LANG", and "USER", "LOGNAME", "TMPDIR",
     // "SHELL" when the application has them.

@@ -3,6 +3,7 @@
 #include "FakeLaunchAtLogin.h"
 #include "Platform/FakeApplicationLocator.h"
 #include "Platform/FakeSystemInfo.h"
+#include "Platform/RecordingTerminalOpener.h"
 #include "RecordingNotifier.h"
 #include "TolmCore/QuibRunPreference.h"
 #include "TolmMac/App/AppModel.h"
@@ -86,6 +87,8 @@ protected:
             .notifier = notifier,
             .launchAtLogin = launchAtLogin,
             .applicationActive = [this] { return applicationActive; },
+            .terminal = terminal,
+            .connectorService = connectorService,
         };
     }
 
@@ -120,6 +123,8 @@ protected:
     RecordingNotifier notifier;
     FakeLaunchAtLogin launchAtLogin;
     bool applicationActive = true;
+    RecordingTerminalOpener terminal;
+    std::function<std::unique_ptr<ConnectorServing>(const ConnectorPaths&)> connectorService;
     FakeWebAuthSession::Behaviour webBehaviour = FakeWebAuthSession::Behaviour::followRedirect;
     std::unique_ptr<AppModel> model;
 };
