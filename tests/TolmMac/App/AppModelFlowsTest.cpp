@@ -85,7 +85,16 @@ TEST_F(Flows, LaunchWithAStoredSessionSignsInAndRefreshesTwice) {
 
 TEST_F(Flows, ThePollingLoopWaitsFiveSecondsWhileTheWindowShowsAndTwentyOtherwise) {
     build();
-    signInAtStandIn();
+    const AuthUser user = signInAtStandIn();
+    // This Mac is linked and connected, so no connector setup starts by itself and adds passes.
+    MacDevice connected = device();
+    connected.connected = true;
+    stand.macs().account(user.id).macs.devices = {connected};
+    QDir().mkpath(QFileInfo(ConnectorPaths(home.path()).config()).absolutePath());
+    QFile config(ConnectorPaths(home.path()).config());
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"version":1,"baseURL":"http://127.0.0.1","credentials":{"deviceId":"mac-this"}})");
+    config.close();
     AppModel& model = build();
     runTask(model.start());
     const auto passes = [&] { return stand.receivedRequests(QStringLiteral("/v1/mac/sessions")).size(); };
