@@ -102,6 +102,14 @@ protected:
         store.setAttachmentPreparer(preparer);
     }
 
+    ~ChatStoreTest() override {
+        // Signed out first, so that what the cancelled calls resume applies nothing and asks for nothing; the
+        // test's own observers are gone by now.
+        QObject::disconnect(&store, nullptr, nullptr, nullptr);
+        store.reset(std::nullopt);
+        service->cancelWaiting();
+    }
+
     void signIn(const QString& user = "user-1") { store.reset(user); }
 
     // Opens the chat and answers its history with `page`.

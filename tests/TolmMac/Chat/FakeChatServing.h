@@ -100,13 +100,14 @@ public:
     QList<std::shared_ptr<ActivityCall>> activityCalls;
     QList<std::shared_ptr<SendCall>> sendCalls;
 
-    // A call the test left waiting ends as a cancellation, so no caller stays suspended for good.
-    ~FakeChatServing() override {
-        cancelWaiting(threadCalls);
-        cancelWaiting(searchCalls);
-        cancelWaiting(messageCalls);
-        cancelWaiting(activityCalls);
-        cancelWaiting(sendCalls);
+    // Ends every call the test left waiting as a cancellation, so that no caller stays suspended for good
+    // (a suspended caller also keeps this fake alive through the client it holds).
+    void cancelWaiting() {
+        cancelAll(threadCalls);
+        cancelAll(searchCalls);
+        cancelAll(messageCalls);
+        cancelAll(activityCalls);
+        cancelAll(sendCalls);
     }
 
     QCoro::Task<TolmChatPage> threads(std::optional<QString> cursor, std::stop_token cancellation) override {
@@ -163,7 +164,7 @@ public:
     }
 
 private:
-    template <typename Call> static void cancelWaiting(const QList<std::shared_ptr<Call>>& calls) {
+    template <typename Call> static void cancelAll(const QList<std::shared_ptr<Call>>& calls) {
         for (const auto& call : calls) {
             if (!call->finished()) {
                 call->fail(Cancelled());
