@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <stdexcept>
+
 namespace tolm {
 
 // Lid-closed state set by a test or a gallery sheet, and the operations recorded.
@@ -22,6 +24,8 @@ struct FakeAwakeState {
     bool externalPower = false;
     ThermalState heat = ThermalState::nominal;
     bool busy = false;
+    // Thrown by the status refresh when set.
+    std::optional<QString> refreshFailure;
 
     QStringList calls;
     QList<AwakeSettings> saved;
@@ -74,6 +78,9 @@ public:
     void evaluate() override { calls << QStringLiteral("evaluate"); }
     QCoro::Task<> refreshHelperStatus() override {
         calls << QStringLiteral("refreshHelperStatus");
+        if (refreshFailure) {
+            throw std::runtime_error(refreshFailure->toStdString());
+        }
         co_return;
     }
 };

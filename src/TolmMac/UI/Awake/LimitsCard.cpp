@@ -71,7 +71,7 @@ LimitsCard::LimitsCard(AwakeControls& controls, QWidget* parent)
     m_grace->setSingleStep(5);
     m_grace->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     m_grace->setFont(Fonts::text(13));
-    m_grace->setFixedWidth(64);
+    m_grace->setFixedWidth(72);
     graceRow->addWidget(m_grace, 0, Qt::AlignVCenter);
     column->addLayout(graceRow);
 
@@ -135,11 +135,15 @@ void LimitsCard::applyLook() {
             "QSlider::handle:horizontal:focus { border: 2px solid %2; }")
             .arg(hex(Theme::strongLine()), hex(Theme::accent()), hex(Theme::raised()),
                  hex(Theme::strongLine())));
-    m_grace->setStyleSheet(
-        QStringLiteral("QSpinBox { color: %1; background: %2; border: 1px solid %3;"
-                       " border-radius: 6px; padding: 3px 6px; }"
-                       "QSpinBox:focus { border: 2px solid %4; padding: 2px 5px; }")
-            .arg(hex(Theme::ink()), hex(Theme::raised()), hex(Theme::strongLine()), hex(Theme::accent())));
+    // The stepper keeps the platform's own arrows, in the theme's colours.
+    QPalette palette = m_grace->palette();
+    palette.setColor(QPalette::Base, Theme::raised());
+    palette.setColor(QPalette::Text, Theme::ink());
+    palette.setColor(QPalette::ButtonText, Theme::ink());
+    palette.setColor(QPalette::Button, Theme::raised());
+    palette.setColor(QPalette::Window, Theme::raised());
+    palette.setColor(QPalette::Highlight, Theme::accent());
+    m_grace->setPalette(palette);
 }
 
 } // namespace tolm

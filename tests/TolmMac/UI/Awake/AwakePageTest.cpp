@@ -383,6 +383,18 @@ TEST_F(AwakePageTest, HelperNotesCardAndErrorsFollowTheState) {
     EXPECT_EQ(text("awake.error"), refusal);
 }
 
+TEST_F(AwakePageTest, AFailedHelperCheckShowsItsSentenceUntilTheNextStart) {
+    controls.helper = HelperState::requiresApproval();
+    controls.stateAfterInstall = HelperState::requiresApproval();
+    controls.refreshFailure = QStringLiteral("The helper did not answer.");
+    build();
+    click("awake.helper.checkAgain");
+    EXPECT_TRUE(shown("awake.error"));
+    EXPECT_EQ(text("awake.error"), "The helper did not answer.");
+    click("awake.turnOn");
+    EXPECT_FALSE(shown("awake.error"));
+}
+
 TEST_F(AwakePageTest, EveryControlIsNamedAndReachedByTab) {
     controls.helper = HelperState::requiresApproval();
     controls.current.mode = AwakeMode::timed;
