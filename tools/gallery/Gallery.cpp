@@ -4,6 +4,7 @@
 #include "ChatSheets.h"
 #include "GallerySheet.h"
 #include "SessionsGallery.h"
+#include "SettingsGallery.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Components/Avatar.h"
 #include "TolmMac/UI/Components/Card.h"
@@ -368,9 +369,14 @@ bool renderAll(const QString& folder, QTextStream& log) {
     const std::pair<Appearance, const char*> looks[] = {{Appearance::light, "light"},
                                                         {Appearance::dark, "dark"}};
     const std::pair<const char*, std::function<std::unique_ptr<Sheet>()>> sheets[] = {
-        {"buttons", buttonsSheet},       {"mark", markSheet},     {"symbols", symbolsSheet},
-        {"components", componentsSheet}, {"splash", splashSheet}, {"message-text", messageTextSheet},
-        {"chat-message-body", chatMessageBodySheet}, {"chat-attachments", chatAttachmentsSheet},
+        {"buttons", buttonsSheet},
+        {"mark", markSheet},
+        {"symbols", symbolsSheet},
+        {"components", componentsSheet},
+        {"splash", splashSheet},
+        {"message-text", messageTextSheet},
+        {"chat-message-body", chatMessageBodySheet},
+        {"chat-attachments", chatAttachmentsSheet},
         {"chat-search", chatSearchSheet},
     };
     bool ok = true;
@@ -386,6 +392,7 @@ bool renderAll(const QString& folder, QTextStream& log) {
         }
         ok = renderSessionSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderAwakeSheets(folder, QLatin1String(lookName), log) && ok;
+        ok = renderSettingsSheets(folder, QLatin1String(lookName), log) && ok;
     }
     return ok;
 }
