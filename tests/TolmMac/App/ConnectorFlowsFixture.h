@@ -90,6 +90,17 @@ protected:
     }
     static constexpr qint64 pauseLimitMilliseconds = 2'000;
 
+    // Runs a task to its end, letting its short pauses pass.
+    void runWithPauses(QCoro::Task<> task) {
+        bool done = false;
+        auto driver = [&]() -> QCoro::Task<> {
+            co_await std::move(task);
+            done = true;
+        }();
+        runTimersWhile([&] { return !done; });
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+    }
+
     FakeConnectorService* fake = nullptr;
     AuthUser user;
 };

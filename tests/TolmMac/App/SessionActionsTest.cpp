@@ -1,0 +1,195 @@
+#include "TolmMac/App/SessionActions.h"
+
+#include "ConnectorFlowsFixture.h"
+#include "TolmMac/App/LinkAndSnapshot.h"
+#include "TolmMac/Backend/AssistantSocket.h"
+
+namespace tolm::testing {
+namespace {
+
+using Actions = ConnectorFlowsFixture;
+
+PendingDecision waitingDecision(const QString& id = QStringLiteral("d1")) {
+    PendingDecision pending;
+    pending.deviceId = thisMacId;
+    pending.provider = AssistantProvider::claude;
+    pending.sessionId = QStringLiteral("s1");
+    pending.decision.id = id;
+    pending.decision.kind = TerminalDecision::Kind::command;
+    pending.decision.title = QStringLiteral("Run the tests?");
+    pending.decision.choices =
+        QList<TerminalDecision::Choice>{{QStringLiteral("allow"), QStringLiteral("Allow")}};
+    return pending;
+}
+
+DecisionAnswer allow() {
+    DecisionAnswer answer;
+    answer.choice = QStringLiteral("allow");
+    return answer;
+}
+
+MacSession sessionOfThisMac() {
+    MacSession session;
+    session.id = QStringLiteral("s1");
+    session.deviceId = thisMacId;
+    session.provider = AssistantProvider::claude;
+    session.cwd = QStringLiteral("/work");
+    return session;
+}
+
+TEST_F(Actions, AServiceAnswerGoesOutOnceAndOnlyWhenItCan) {
+    AppModel& model = signedIn();
+    stand.macs().account(user.id).macs.decisions = {waitingDecision()};
+    runTask(model.refresh());
+    ASSERT_EQ(model.pendingDecisions().size(), 1);
+    const PendingDecision pending = waitingDecision();
+
+    // Not pending, invalid: nothing is marked or sent.
+    runTask(model.answer(waitingDecision(QStringLiteral("gone")), allow()));
+    runTask(model.answer(pending, DecisionAnswer{}));
+    EXPECT_TRUE(model.answeringInbox().isEmpty());
+    EXPECT_TRUE(stand.macs().answers().isEmpty());
+
+    // A second click while the first is on its way does nothing.
+    stand.holdNext(QStringLiteral("/v1/mac/decisions/respond"));
+    bool done = false;
+    auto first = [&]() -> QCoro::Task<> {
+        co_await model.answer(pending, allow());
+        done = true;
+    }();
+    ASSERT_TRUE(waitUntil([&] { return stand.heldCount() == 1; }));
+    EXPECT_TRUE(model.answeringInbox().contains(pending.id()));
+    runTask(model.answer(pending, allow()));
+    stand.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(stand.macs().answers().size(), 1);
+    EXPECT_TRUE(model.answeringInbox().isEmpty());
+    EXPECT_TRUE(model.pendingDecisions().isEmpty());
+    EXPECT_EQ(model.stats().approvalsAnswered, 1);
+}
+
+TEST_F(Actions, AFailedServiceAnswerKeepsItsSentenceAndCanBeSentAgain) {
+    AppModel& model = signedIn();
+    stand.macs().account(user.id).macs.decisions = {waitingDecision()};
+    runTask(model.refresh());
+    const PendingDecision pending = waitingDecision();
+    stand.failNext(QStringLiteral("/v1/mac/decisions/respond"), 404);
+    runTask(model.answer(pending, allow()));
+    EXPECT_EQ(model.inboxErrors().value(pending.id()),
+              QStringLiteral(
+                  "This service cannot answer this request yet. Answer it in the assistant's terminal."));
+    EXPECT_TRUE(model.answeringInbox().isEmpty());
+    EXPECT_EQ(model.stats().approvalsAnswered, 0);
+
+    runTask(model.answer(pending, allow()));
+    EXPECT_FALSE(model.inboxErrors().contains(pending.id()));
+    EXPECT_EQ(model.stats().approvalsAnswered, 1);
+}
+
+TEST_F(Actions, AServiceAnswerWhoseReplyComesAfterSignOutChangesNothing) {
+    AppModel& model = signedIn();
+    stand.macs().account(user.id).macs.decisions = {waitingDecision()};
+    runTask(model.refresh());
+    const PendingDecision pending = waitingDecision();
+    stand.holdNext(QStringLiteral("/v1/mac/decisions/respond"));
+    bool done = false;
+    auto answering = [&]() -> QCoro::Task<> {
+        co_await model.answer(pending, allow());
+        done = true;
+    }();
+    ASSERT_TRUE(waitUntil([&] { return stand.heldCount() == 1; }));
+    model.setAccount(AccountState::signedOut());
+    stand.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(model.answeringInbox().isEmpty());
+    EXPECT_TRUE(model.inboxErrors().isEmpty());
+    EXPECT_EQ(model.stats().approvalsAnswered, 0);
+
+    runTask(model.answer(pending, allow()));
+    EXPECT_EQ(stand.macs().answers().size(), 1) << "signed out: nothing is sent";
+}
+
+TEST_F(Actions, LiveAnswersAndSendsCountOnlyWhatWentOut) {
+    AppModel& model = signedIn();
+    model.answer(waitingDecision().decision, allow());
+    EXPECT_FALSE(model.send(QStringLiteral("  \n ")));
+    EXPECT_FALSE(model.send(QStringLiteral("Fix it")));
+    EXPECT_EQ(model.stats().approvalsAnswered, 0);
+    EXPECT_EQ(model.stats().tasksSent, 0);
+}
+
+TEST_F(Actions, OpenAndReview) {
+    AppModel& model = signedIn();
+    MacSnapshot& macs = stand.macs().account(user.id).macs;
+    macs.sessions = {sessionOfThisMac()};
+    runTask(model.refresh());
+
+    stand.failNext(QStringLiteral("/v1/mac/select"), 500);
+    runTask(model.open(sessionOfThisMac()));
+    EXPECT_EQ(model.page(), AppPage::sessions);
+    EXPECT_EQ(model.openSessionKey(), sessionOfThisMac().conversationKey());
+    EXPECT_EQ(model.notice()->tone, Notice::Tone::warning);
+
+    model.setPage(AppPage::home);
+    PendingDecision elsewhere = waitingDecision();
+    elsewhere.sessionId = QStringLiteral("gone");
+    model.review(elsewhere);
+    EXPECT_EQ(model.notice()->text, SessionActions::sessionGone);
+    EXPECT_EQ(model.page(), AppPage::home);
+    model.review(waitingDecision());
+    EXPECT_EQ(model.page(), AppPage::sessions);
+}
+
+TEST_F(Actions, SavedFoldersAreNormalisedKeptOnceAndRemovedExactly) {
+    AppModel& model = signedIn();
+    model.addFolders({QUrl::fromLocalFile(QStringLiteral("/work/a/")),
+                      QUrl::fromLocalFile(QStringLiteral("/work/a")), QUrl(QStringLiteral("relative")),
+                      QUrl::fromLocalFile(QStringLiteral("/work/b"))});
+    EXPECT_EQ(model.savedFolders(), (QStringList{"/work/a", "/work/b"}));
+    model.addFolders({QUrl::fromLocalFile(QStringLiteral("/work/b"))});
+    EXPECT_EQ(model.savedFolders(), (QStringList{"/work/a", "/work/b"}));
+    model.setSavedFolders({"/work/a", "/work/b", "/work/a"});
+    model.removeSavedFolder(QStringLiteral("/work/a/"));
+    EXPECT_EQ(model.savedFolders().size(), 3);
+    model.removeSavedFolder(QStringLiteral("/work/a"));
+    EXPECT_EQ(model.savedFolders(), QStringList{"/work/b"});
+}
+
+TEST_F(Actions, TerminalLaunchesShowTheirNotice) {
+    AppModel& model = signedIn();
+    ProjectSummary gone;
+    gone.path = home.path() + QStringLiteral("/deleted");
+    model.openInTerminal(AssistantProvider::codex, gone);
+    EXPECT_EQ(model.notice()->tone, Notice::Tone::warning);
+    EXPECT_TRUE(terminal.opened().isEmpty());
+
+    AssistantInstall codex;
+    codex.provider = AssistantProvider::codex;
+    codex.executable = QStringLiteral("/usr/bin/true");
+    model.setInstalls({{AssistantProvider::codex, codex}});
+    ProjectSummary project;
+    project.path = home.path();
+    model.openInTerminal(AssistantProvider::quib, project);
+    EXPECT_EQ(model.notice()->text, QStringLiteral("Install Cursor, then try again."));
+    model.openInTerminal(AssistantProvider::codex, project);
+    EXPECT_EQ(model.notice()->text, QStringLiteral("Codex is opening in Terminal."));
+    EXPECT_EQ(model.notice()->tone, Notice::Tone::info);
+    EXPECT_EQ(terminal.opened().size(), 1);
+}
+
+TEST_F(Actions, PhoneAccessNeedsAConnectorConfiguration) {
+    AppModel& model = signedIn();
+    runTask(model.setThisMacEnabled(false));
+    EXPECT_TRUE(stand.receivedRequestsUnder(QStringLiteral("/v1/mac/devices/")).isEmpty());
+    EXPECT_FALSE(model.notice().has_value());
+    writeConfig();
+    model.rereadLocal();
+    standInDevice();
+    runTask(model.setThisMacEnabled(false));
+    EXPECT_EQ(stand.receivedRequestsUnder(QStringLiteral("/v1/mac/devices/")).size(), 1);
+    runTask(model.removeDevice(model.snapshot().devices.value(0)));
+    EXPECT_TRUE(model.snapshot().devices.isEmpty());
+}
+
+} // namespace
+} // namespace tolm::testing
