@@ -5,6 +5,7 @@
 #include "GallerySheet.h"
 #include "SessionsGallery.h"
 #include "SettingsGallery.h"
+#include "ShellGallery.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Components/Avatar.h"
 #include "TolmMac/UI/Components/Card.h"
@@ -393,6 +394,7 @@ bool renderAll(const QString& folder, QTextStream& log) {
         ok = renderSessionSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderAwakeSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderSettingsSheets(folder, QLatin1String(lookName), log) && ok;
+        ok = renderShellSheets(folder, QLatin1String(lookName), log) && ok;
     }
     return ok;
 }

@@ -7,6 +7,7 @@
 #include "TolmMac/UI/Shell/ShellModel.h"
 #include "TolmMac/UI/Shell/ShellPages.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -69,6 +70,8 @@ MainShell::MainShell(ShellModel& model, ShellPages& pages, TimerFactory& timers,
         m_toastShown = 1;
     });
 
+    // The toast sits on the panel's foot, wherever layout puts the panel.
+    m_panel->installEventFilter(this);
     connect(&model, &ShellModel::pageChanged, this, &MainShell::showPage);
     connect(&model, &ShellModel::noticeChanged, this, &MainShell::followNotice);
     m_shownPage = model.page();
@@ -167,6 +170,13 @@ void MainShell::placeToast() {
     } else if (fade) {
         toast->setGraphicsEffect(nullptr);
     }
+}
+
+bool MainShell::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_panel && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        placeToast();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainShell::resizeEvent(QResizeEvent* event) {

@@ -33,6 +33,7 @@ public:
     NoticeToast* toast() const { return m_toast.data(); }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
