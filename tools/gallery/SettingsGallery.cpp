@@ -1,8 +1,11 @@
 #include "SettingsGallery.h"
 
 #include "GallerySheet.h"
+#include "Platform/LaunchAtLogin.h"
 #include "TolmMac/UI/Settings/FakeProfileFeed.h"
+#include "TolmMac/UI/Settings/FakeSettingsModel.h"
 #include "TolmMac/UI/Settings/ProfilePage.h"
+#include "TolmMac/UI/Settings/SettingsPage.h"
 
 #include <QCoreApplication>
 
@@ -52,11 +55,39 @@ std::unique_ptr<QWidget> profilePageSheet() {
     return sheet;
 }
 
+class SampleLoginItem final : public LaunchAtLogin {
+public:
+    bool isEnabled() const override { return true; }
+    void set(bool) override {}
+};
+
+std::unique_ptr<QWidget> settingsPageSheet() {
+    auto sheet = std::make_unique<Sheet>(QStringLiteral("Settings page"), 2);
+    static SampleLoginItem loginItem;
+
+    auto* linked = new FakeSettingsModel(sheet.get());
+    linked->setUser(AuthUser{QStringLiteral("u1"), QStringLiteral("ada@example.com"), QStringLiteral("Ada"),
+                             std::nullopt});
+    linked->setDevice(sampleMac(QStringLiteral("m1"), QStringLiteral("Ada's MacBook Pro"), true));
+    AppRelease release;
+    release.version = QStringLiteral("1.5.0");
+    linked->setUpdate(release);
+    sheet->add(QStringLiteral("signed in, update offered"),
+               framed(new SettingsPage(*linked, loginItem), QSize(820, 820)));
+
+    auto* nobody = new FakeSettingsModel(sheet.get());
+    nobody->setProduction(false);
+    sheet->add(QStringLiteral("development, no device"),
+               framed(new SettingsPage(*nobody, loginItem), QSize(820, 820)));
+    return sheet;
+}
+
 } // namespace
 
 bool renderSettingsSheets(const QString& folder, const QString& lookName, QTextStream& log) {
     const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> sheets[] = {
         {"profile-page", profilePageSheet},
+        {"settings-page", settingsPageSheet},
     };
     bool ok = true;
     for (const auto& [sheetName, make] : sheets) {

@@ -1,0 +1,40 @@
+#include "TolmMac/UI/Settings/FakeSettingsModel.h"
+
+namespace tolm {
+
+void FakeSettingsModel::setQuibRunsWithoutAsking(bool value) {
+    if (quibWriteFails) {
+        showNotice(Notice::Tone::warning,
+                   QStringLiteral("Tolm could not save this setting for Zudivuv. Try again."));
+        return;
+    }
+    m_quib = value;
+    Q_EMIT changed();
+}
+
+void FakeSettingsModel::setUser(const std::optional<AuthUser>& user) {
+    m_user = user;
+    Q_EMIT changed();
+}
+
+void FakeSettingsModel::setProduction(bool production) {
+    m_production = production;
+    Q_EMIT changed();
+}
+
+void FakeSettingsModel::setDevice(const std::optional<MacDevice>& device) {
+    m_device = device;
+    Q_EMIT changed();
+}
+
+void FakeSettingsModel::setVersion(const QString& version) {
+    m_version = version;
+    Q_EMIT changed();
+}
+
+void FakeSettingsModel::setUpdate(const std::optional<AppRelease>& update) {
+    m_update = update;
+    Q_EMIT changed();
+}
+
+} // namespace tolm
