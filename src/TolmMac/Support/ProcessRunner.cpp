@@ -27,7 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr idtype_t pidfdIdType = static_cast<idtype_t>(3);
 constexpr size_t readChunk = 64 * 1024;
 
 // The hand-over of the result from the run's thread to the awaiting coroutine's thread.
@@ -173,7 +172,10 @@ std::optional<Spawned> spawn(const QString& executable, const QStringList& argum
     posix_spawnattr_setsigdefault(attributes.get(), &signals);
     sigemptyset(&signals);
     posix_spawnattr_setsigmask(attributes.get(), &signals);
-    posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // Its own process group, so that a stop reaches whatever it starts.
+    posix_spawnattr_setpgroup(attributes.get(), 0);
+    posix_spawnattr_setflags(attributes.get(),
+                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
     const QByteArray path = QFile::encodeName(executable);
     std::vector<QByteArray> argumentBytes{path};
@@ -262,9 +264,7 @@ public:
                 }
             };
             consider(graceAt);
-            if (!status) {
-                consider(m_process->nextKill());
-            }
+            consider(m_process->nextKill());
             int wait = -1;
             if (next) {
                 const auto remaining =
@@ -289,7 +289,7 @@ public:
                     uint64_t count = 0;
                     [[maybe_unused]] const ssize_t ignored = ::read(descriptor.fd, &count, sizeof count);
                 } else if (descriptor.fd == m_pidfd) {
-                    status = reap();
+                    status = m_process->exitStatus();
                     if (status) {
                         timeoutAt.reset();
                         graceAt = Clock::now() + m_pipeGrace;
@@ -308,14 +308,31 @@ public:
                 m_timedOut = true;
                 m_process->stop(m_killAfter);
             }
-            if (m_process->takeDueKills(Clock::now()) && !status) {
-                m_process->signal(SIGKILL);
+            if (m_process->takeDueKills(Clock::now())) {
+                m_process->signalGroup(SIGKILL);
             }
         }
         finish(*status);
+        // Programs the child started may outlive it; a stop still owes them its kill.
+        killGroupWhenDue();
+        m_process->release();
     }
 
 private:
+    void killGroupWhenDue() {
+        while (const auto next = m_process->nextKill()) {
+            const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now()).count();
+            pollfd wake{m_process->wakeDescriptor(), POLLIN, 0};
+            if (remaining > 0 && ::poll(&wake, 1, int(std::min<long long>(remaining, 60'000))) > 0) {
+                uint64_t count = 0;
+                [[maybe_unused]] const ssize_t ignored = ::read(wake.fd, &count, sizeof count);
+            }
+            if (m_process->takeDueKills(Clock::now())) {
+                m_process->signalGroup(SIGKILL);
+            }
+        }
+    }
+
     void readFrom(int& descriptor, bool isOutput) {
         char buffer[readChunk];
         const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
@@ -338,23 +355,6 @@ private:
                 m_onLine(line);
             }
         }
-    }
-
-    std::optional<qint32> reap() {
-        siginfo_t information{};
-        if (::waitid(pidfdIdType, id_t(m_pidfd), &information, WEXITED | WNOHANG) != 0) {
-            if (errno == EINTR) {
-                return std::nullopt;
-            }
-            // Reaped elsewhere: the child is gone and its status is lost.
-            m_process->markExited();
-            return -1;
-        }
-        if (information.si_pid == 0) {
-            return std::nullopt;
-        }
-        m_process->markExited();
-        return information.si_status;
     }
 
     void finish(qint32 status) {

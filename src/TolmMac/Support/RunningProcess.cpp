@@ -7,9 +7,16 @@
 #include <csignal>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tolm {
+
+namespace {
+
+constexpr idtype_t pidfdIdType = static_cast<idtype_t>(3);
+
+} // namespace
 
 RunningProcess::RunningProcess(pid_t processIdentifier, int pidfd, int input)
     : m_processIdentifier(processIdentifier)
@@ -54,11 +61,12 @@ void RunningProcess::closeInput() {
 }
 
 void RunningProcess::stop(Seconds killAfter) {
-    if (isRunning()) {
-        signal(SIGTERM);
-    }
     {
         const std::lock_guard lock(m_killLock);
+        if (m_released) {
+            return;
+        }
+        sendToGroup(SIGTERM);
         m_kills.push_back(std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(killAfter));
     }
@@ -68,8 +76,51 @@ void RunningProcess::stop(Seconds killAfter) {
     }
 }
 
-void RunningProcess::signal(int number) const {
-    ::syscall(SYS_pidfd_send_signal, m_pidfd, number, nullptr, 0);
+void RunningProcess::signalGroup(int number) {
+    const std::lock_guard lock(m_killLock);
+    if (!m_released) {
+        sendToGroup(number);
+    }
+}
+
+void RunningProcess::sendToGroup(int number) const {
+    // The group id is the child's own process id, still held by the unreaped child.
+    if (::kill(-m_processIdentifier, number) != 0) {
+        ::syscall(SYS_pidfd_send_signal, m_pidfd, number, nullptr, 0);
+    }
+}
+
+std::optional<qint32> RunningProcess::exitStatus() {
+    siginfo_t information{};
+    // Left unreaped: the child's id keeps naming its group until `release()`.
+    if (::waitid(pidfdIdType, id_t(m_pidfd), &information, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        if (errno == EINTR) {
+            return std::nullopt;
+        }
+        // Reaped elsewhere: the child is gone, its status is lost and its id may already be another's.
+        {
+            const std::lock_guard lock(m_killLock);
+            m_released = true;
+        }
+        markExited();
+        return -1;
+    }
+    if (information.si_pid == 0) {
+        return std::nullopt;
+    }
+    markExited();
+    return information.si_status;
+}
+
+void RunningProcess::release() {
+    const std::lock_guard lock(m_killLock);
+    if (m_released) {
+        return;
+    }
+    m_released = true;
+    siginfo_t information{};
+    while (::waitid(pidfdIdType, id_t(m_pidfd), &information, WEXITED) != 0 && errno == EINTR) {
+    }
 }
 
 std::optional<RunningProcess::TimePoint> RunningProcess::nextKill() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <atomic>
 #include <chrono>
@@ -12,8 +13,9 @@
 namespace tolm {
 
 // The handle of a started child program, shared by the runner, the caller and background threads.
-// Every operation is safe from any thread. Signals go through a pidfd, so a process id that the system
-// has handed to another process after this child ended is never hit.
+// Every operation is safe from any thread. The child leads its own process group, and a stop signals the
+// whole group, so that programs the child started cannot outlive it. The runner reaps the child only
+// after its last signal, which keeps the group's id from being handed to anyone else while it is signalled.
 class RunningProcess {
 public:
     using Seconds = std::chrono::duration<double>;
@@ -29,8 +31,8 @@ public:
     void write(const QString& text);
     // Closes the child's standard input; harmless when already closed.
     void closeInput();
-    // Asks a running child to terminate (SIGTERM), and kills it (SIGKILL) when it still runs `killAfter`
-    // later.
+    // Asks the child's process group to terminate (SIGTERM), and kills the group (SIGKILL) `killAfter`
+    // later. Does nothing once the run has finished and released the child.
     void stop(Seconds killAfter);
 
     pid_t processIdentifier() const { return m_processIdentifier; }
@@ -40,8 +42,14 @@ private:
     friend class ProcessRun;
     using TimePoint = std::chrono::steady_clock::time_point;
 
-    void signal(int number) const;
+    // Signals the child's process group, as long as the child has not been reaped.
+    void signalGroup(int number);
     void markExited() { m_exited.store(true); }
+    // The child's termination status once it has exited.
+    std::optional<qint32> exitStatus();
+    // Reaps the exited child; from then on no signal is sent.
+    void release();
+    void sendToGroup(int number) const;
     int wakeDescriptor() const { return m_wake; }
     std::optional<TimePoint> nextKill();
     // True when a scheduled kill is due; due kills are forgotten.
@@ -58,6 +66,7 @@ private:
 
     std::mutex m_killLock;
     std::vector<TimePoint> m_kills;
+    bool m_released = false;
 };
 
 } // namespace tolm

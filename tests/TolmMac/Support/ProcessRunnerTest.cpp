@@ -20,6 +20,7 @@ using tolm::ProcessResult;
 using tolm::ProcessRunner;
 using tolm::RunningProcess;
 using tolm::testing::runTask;
+using tolm::testing::waitUntil;
 
 // Collects the lines handed to `onLine`, which arrive on the runner's thread.
 class Lines {
@@ -230,5 +231,70 @@ TEST(ProcessRunnerTest, ChildStartsWithBrokenPipesAtTheirDefault) {
     ASSERT_TRUE(ok) << ignored.toStdString();
     EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u);
 }
+
+// The process runs: it exists and has not merely exited unreaped.
+bool processRuns(pid_t process) {
+    QFile stat(QString("/proc/%1/stat").arg(process));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // "pid (name) state ...": the name may hold spaces, so read after its last ")".
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+struct GroupStopRow {
+    const char* name;
+    const char* script;
+    // How the run is stopped once the child has started its own child.
+    enum class Stop { timeout, cancellation, handle } stop;
+    friend void PrintTo(const GroupStopRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class ProcessGroupStop : public ::testing::TestWithParam<GroupStopRow> {};
+
+TEST_P(ProcessGroupStop, LeavesNoProcessOfTheGroupRunning) {
+    const GroupStopRow& row = GetParam();
+    std::stop_source cancel;
+    std::shared_ptr<RunningProcess> running;
+    auto options = quick();
+    options.killAfter = 300ms;
+    options.cancellation = cancel.get_token();
+    options.started = [&](const std::shared_ptr<RunningProcess>& process) { running = process; };
+    if (row.stop == GroupStopRow::Stop::timeout) {
+        options.timeout = 200ms;
+    } else {
+        options.onLine = [&](const QString&) {
+            if (row.stop == GroupStopRow::Stop::cancellation) {
+                cancel.request_stop();
+            } else {
+                running->stop(300ms);
+            }
+        };
+    }
+    // bash starts a sleep of its own, which keeps the output pipe open, and prints its process id.
+    const ProcessResult result = runTask(ProcessRunner::run("/bin/bash", {"-c", row.script}, options));
+    ASSERT_TRUE(running);
+    EXPECT_EQ(result.timedOut, row.stop == GroupStopRow::Stop::timeout);
+    const pid_t grandchild = result.output.section('\n', 0, 0).toInt();
+    ASSERT_GT(grandchild, 0) << result.output.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !processRuns(grandchild); }, 3000)) << "the grandchild still runs";
+    if (processRuns(grandchild)) {
+        ::kill(grandchild, SIGKILL);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProcessGroupStop,
+    ::testing::Values(
+        GroupStopRow{"TimeOut", "sleep 987654 & echo $!; wait", GroupStopRow::Stop::timeout},
+        GroupStopRow{"TimeOutIgnoringTerminate", "trap '' TERM; sleep 987654 & echo $!; wait",
+                     GroupStopRow::Stop::timeout},
+        GroupStopRow{"Cancellation", "sleep 987654 & echo $!; wait", GroupStopRow::Stop::cancellation},
+        GroupStopRow{"CancellationIgnoringTerminate", "trap '' TERM; sleep 987654 & echo $!; wait",
+                     GroupStopRow::Stop::cancellation},
+        GroupStopRow{"StopThroughTheHandle", "trap '' TERM; sleep 987654 & echo $!; wait",
+                     GroupStopRow::Stop::handle}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
