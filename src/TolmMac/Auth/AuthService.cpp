@@ -37,6 +37,18 @@ QList<std::pair<QString, QString>> valuedItems(const QString& query) {
     return items;
 }
 
+// The decimal digits of a typed code in their ASCII form: a code typed on a full-width or another
+// script's keyboard is the same code. Spaces, dashes and every other character are dropped.
+QString codeDigits(const QString& code) {
+    QString digits;
+    for (const char32_t character : code.toUcs4()) {
+        if (QChar::category(character) == QChar::Number_DecimalDigit) {
+            digits.append(QChar(char16_t(u'0' + QChar::digitValue(character))));
+        }
+    }
+    return digits;
+}
+
 QCoro::Task<StoredSession> awaitFlight(std::shared_ptr<RefreshFlight> flight) {
     while (!flight->done) {
         co_await qCoro(flight.get(), &RefreshFlight::finished);
@@ -256,12 +268,7 @@ QCoro::Task<void> AuthService::sendEmailCode(QString email) {
 
 QCoro::Task<AuthUser> AuthService::verifyEmailCode(QString email, QString code) {
     const QString address = validEmail(email);
-    QString digits;
-    for (const QChar character : code) {
-        if (Text::isAsciiDigit(character)) {
-            digits.append(character);
-        }
-    }
+    const QString digits = codeDigits(code);
     if (digits.size() < 6 || digits.size() > 10) {
         throw UserFacingError(QStringLiteral("Enter the code from the email."));
     }
@@ -307,16 +314,18 @@ QCoro::Task<void> AuthService::runRefresh(std::shared_ptr<RefreshFlight> flight,
         try {
             const QString grant = QStringLiteral("refresh_token");
             const QJsonObject body{{"refresh_token", copy.refreshToken}};
-            reply = co_await m_client.tokenRequest(grant, body);
+            reply = co_await m_client.tokenRequest(grant, body, flight->abort.get_token());
         } catch (const AuthHTTPError& error) {
             if (!self || flight->cancelled || m_generation != generation) {
                 throw Cancelled();
             }
             const int status = error.status();
             if (status == 400 || status == 401 || status == 403) {
-                if (m_generation == generation) {
-                    clear();
+                // Its waiters learn that the sign-in expired, not that the refresh was cancelled.
+                if (m_refreshing == flight) {
+                    m_refreshing.reset();
                 }
+                clear();
                 throw UserFacingError(signInExpired);
             }
             throw UserFacingError(refreshFailed);
@@ -334,7 +343,13 @@ QCoro::Task<void> AuthService::runRefresh(std::shared_ptr<RefreshFlight> flight,
         flight->session = session;
         persist(generation, true);
     } catch (...) {
-        flight->error = std::current_exception();
+        if (!flight->done) {
+            flight->error = std::current_exception();
+        }
+    }
+    if (flight->done) {
+        // Cancelled: its waiters have been told already.
+        co_return;
     }
     flight->done = true;
     if (self && m_generation == generation && m_refreshing == flight) {
@@ -393,10 +408,20 @@ QCoro::Task<AuthUser> AuthService::adopt(TokenResponse reply) {
 }
 
 void AuthService::cancelRefresh() {
-    if (m_refreshing) {
-        m_refreshing->cancelled = true;
-        m_refreshing.reset();
+    const std::shared_ptr<RefreshFlight> flight = std::exchange(m_refreshing, nullptr);
+    if (!flight) {
+        return;
     }
+    flight->cancelled = true;
+    if (!flight->done) {
+        // Every waiter fails at once rather than wait for a reply that would be dropped. They resume from
+        // the event loop, after the state change that cancelled the refresh is complete.
+        flight->done = true;
+        flight->error = std::make_exception_ptr(Cancelled());
+        QMetaObject::invokeMethod(
+            flight.get(), [flight] { Q_EMIT flight->finished(); }, Qt::QueuedConnection);
+    }
+    flight->abort.request_stop();
 }
 
 void AuthService::clear() {
@@ -443,9 +468,16 @@ QCoro::Task<void> AuthService::signOut() {
     QPointer self(this);
     const QUuid generation = m_generation;
     std::optional<QString> token;
-    try {
-        token = co_await accessToken(false);
-    } catch (...) {
+    if (m_refreshing && m_stored) {
+        // A refresh in flight would only be thrown away by the clear below: end it now, and sign out with
+        // the token at hand.
+        cancelRefresh();
+        token = m_stored->accessToken;
+    } else {
+        try {
+            token = co_await accessToken(false);
+        } catch (...) {
+        }
     }
     if (!self) {
         co_return;

@@ -66,7 +66,8 @@ QUrl HostedAuthClient::authorizationURL(OAuthProvider provider, const PKCEPair& 
     return url;
 }
 
-QCoro::Task<QByteArray> HostedAuthClient::request(QString path, QueryItems query, QJsonObject body) {
+QCoro::Task<QByteArray> HostedAuthClient::request(QString path, QueryItems query, QJsonObject body,
+                                                  std::stop_token cancellation) {
     if (m_environment.supabaseKey.isEmpty()) {
         throw UserFacingError(missingSettings);
     }
@@ -84,7 +85,7 @@ QCoro::Task<QByteArray> HostedAuthClient::request(QString path, QueryItems query
 
     HttpResponse response;
     try {
-        response = co_await m_transport.send(request);
+        response = co_await m_transport.send(request, cancellation);
     } catch (const HttpTransportError&) {
         throw UserFacingError(unreachable);
     }
@@ -99,10 +100,11 @@ QCoro::Task<QByteArray> HostedAuthClient::request(QString path, QueryItems query
     throw UserFacingError(sentence);
 }
 
-QCoro::Task<TokenResponse> HostedAuthClient::tokenRequest(QString grant, QJsonObject body) {
+QCoro::Task<TokenResponse> HostedAuthClient::tokenRequest(QString grant, QJsonObject body,
+                                                          std::stop_token cancellation) {
     const QString path = QStringLiteral("auth/v1/token");
     const QueryItems query{{QStringLiteral("grant_type"), grant}};
-    const QByteArray bytes = co_await request(path, query, body);
+    const QByteArray bytes = co_await request(path, query, body, cancellation);
     const auto decoded = TokenResponse::decode(bytes);
     if (!decoded) {
         throw UserFacingError(unexpected);

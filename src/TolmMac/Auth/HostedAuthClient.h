@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
+#include <stop_token>
 #include <utility>
 
 namespace tolm {
@@ -28,9 +29,11 @@ public:
     QUrl authorizationURL(OAuthProvider provider, const PKCEPair& pkce) const;
 
     // A POST with the key and a JSON body; the reply bytes of a 2xx reply. Fails with UserFacingError, or
-    // with AuthHTTPError for a refused refresh-token grant.
-    QCoro::Task<QByteArray> request(QString path, QueryItems query, QJsonObject body);
-    QCoro::Task<TokenResponse> tokenRequest(QString grant, QJsonObject body);
+    // with AuthHTTPError for a refused refresh-token grant. A stop aborts the request.
+    QCoro::Task<QByteArray> request(QString path, QueryItems query, QJsonObject body,
+                                    std::stop_token cancellation = {});
+    QCoro::Task<TokenResponse> tokenRequest(QString grant, QJsonObject body,
+                                            std::stop_token cancellation = {});
     // The e-mail code (the reply is not read) and the code check.
     QCoro::Task<void> sendEmailCode(QString normalisedEmail);
     QCoro::Task<TokenResponse> verifyEmailCode(QString normalisedEmail, QString digits);

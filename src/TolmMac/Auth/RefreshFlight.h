@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <optional>
+#include <stop_token>
 
 namespace tolm {
 
@@ -19,6 +20,8 @@ public:
     bool cancelled = false;
     std::optional<StoredSession> session;
     std::exception_ptr error;
+    // Aborts the refresh request.
+    std::stop_source abort;
 
 Q_SIGNALS:
     void finished();

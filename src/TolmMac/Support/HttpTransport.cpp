@@ -401,11 +401,13 @@ QCoro::Task<std::unique_ptr<HttpStream>> HttpTransport::open(HttpRequest request
     co_return std::make_unique<HttpStream>(std::move(exchange));
 }
 
-QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
-    auto stream = co_await open(std::move(request));
+QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request, std::stop_token cancellation) {
+    auto stream = co_await open(std::move(request), cancellation);
     HttpResponse response;
     response.status = stream->status();
     response.headers = stream->headers();
+    HttpStream* reading = stream.get();
+    const std::stop_callback stop(cancellation, [reading] { reading->cancel(); });
     response.body = co_await stream->readAll();
     co_return response;
 }

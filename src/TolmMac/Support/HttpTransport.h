@@ -109,8 +109,9 @@ public:
     explicit HttpTransport(TimerFactory& timers, QObject* parent = nullptr);
     ~HttpTransport() override;
 
-    // The whole reply, whatever its status. Throws HttpTransportError when there is no HTTP reply.
-    QCoro::Task<HttpResponse> send(HttpRequest request);
+    // The whole reply, whatever its status. Throws HttpTransportError when there is no HTTP reply. A stop
+    // aborts the transfer and fails with `cancelled`.
+    QCoro::Task<HttpResponse> send(HttpRequest request, std::stop_token cancellation = {});
     // The reply as soon as its head has arrived; its body is read from the stream. A stop while waiting for
     // the head aborts the transfer and fails with `cancelled`.
     QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request, std::stop_token cancellation = {});

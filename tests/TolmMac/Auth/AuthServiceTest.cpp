@@ -53,17 +53,37 @@ TEST_F(AuthServiceTest, EmailSignInSurvivesARestart) {
     EXPECT_EQ(heard.size(), 1u) << "restoring tells no listener";
 }
 
-TEST_F(AuthServiceTest, CodesKeepOnlyAsciiDigits) {
-    runTask(auth->sendEmailCode("ada@example.com"));
-    QString code = *service.auth().lastCode("ada@example.com");
-    code.insert(3, " ");
-    EXPECT_NO_THROW(runTask(auth->verifyEmailCode("ada@example.com", code)));
-    EXPECT_EQ(service.receivedRequests("/auth/v1/verify").value(0).jsonBody().value("token").toString(),
-              code.remove(' '));
+// The code with each ASCII digit moved to the same digit of another script, which starts at `zero`.
+QString digitsFrom(const QString& code, char32_t zero) {
+    QString moved;
+    for (const QChar digit : code) {
+        const char32_t moved32 = zero + char32_t(digit.digitValue());
+        moved += QString::fromUcs4(&moved32, 1);
+    }
+    return moved;
+}
+
+TEST_F(AuthServiceTest, CodesAreSentAsTheirAsciiDigits) {
+    const std::pair<const char*, std::function<QString(const QString&)>> typings[] = {
+        {"grouped", [](QString code) { return code.insert(3, " "); }},
+        {"full-width", [](const QString& code) { return digitsFrom(code, U'\uFF10'); }},
+        {"Arabic-Indic", [](const QString& code) { return digitsFrom(code, U'\u0660'); }},
+        {"mathematical bold", [](const QString& code) { return digitsFrom(code, U'\U0001D7CE'); }},
+    };
+    for (const auto& [name, typed] : typings) {
+        SCOPED_TRACE(name);
+        service.clearReceived();
+        runTask(auth->sendEmailCode("ada@example.com"));
+        const QString code = *service.auth().lastCode("ada@example.com");
+        EXPECT_NO_THROW(runTask(auth->verifyEmailCode("ada@example.com", typed(code))));
+        EXPECT_EQ(service.receivedRequests("/auth/v1/verify").value(0).jsonBody().value("token").toString(),
+                  code);
+    }
 
     service.clearReceived();
+    // Circled digits have a numeric value but are no decimal digits.
     for (const QString refused :
-         {"12345", "12345678901", "\u0661\u0662\u0663\u0664\u0665\u0666", "12-34-5"}) {
+         {"12345", "12345678901", "12-34-5", "\u2460\u2461\u2462\u2463\u2464\u2465"}) {
         EXPECT_EQ(failureOf(auth->verifyEmailCode("ada@example.com", refused)),
                   "Enter the code from the email.");
     }
@@ -185,6 +205,66 @@ TEST_F(AuthServiceTest, AReplyAfterSignOutIsDropped) {
     ASSERT_TRUE(waitUntil([&] { return !store.blob(); }));
     EXPECT_EQ(heard, (std::vector<std::optional<AuthUser>>{std::nullopt}));
 }
+
+// How a task that runs on its own ended: "cancelled", its sentence, or "no failure".
+struct Outcome {
+    bool done = false;
+    QString failure;
+};
+
+template <typename T> QCoro::Task<> record(QCoro::Task<T> task, Outcome& outcome) {
+    try {
+        co_await task;
+        outcome.failure = "no failure";
+    } catch (const tolm::Cancelled&) {
+        outcome.failure = "cancelled";
+    } catch (const tolm::Error& error) {
+        outcome.failure = error.message();
+    }
+    outcome.done = true;
+}
+
+struct SignOutRow {
+    const char* name;
+    qint64 secondsLeft;
+    bool force;
+    friend void PrintTo(const SignOutRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class SignOutDuringARefresh : public AuthServiceTest, public ::testing::WithParamInterface<SignOutRow> {};
+
+TEST_P(SignOutDuringARefresh, AbortsItAndFailsEveryWaiterAtOnce) {
+    const SignOutRow& row = GetParam();
+    signIn();
+    heard.clear();
+    leaveSeconds(row.secondsLeft);
+    // The token endpoint keeps its reply back until the end of the test.
+    service.holdNext("/auth/v1/token");
+    Outcome first;
+    Outcome second;
+    Outcome signOut;
+    auto firstTask = record(auth->accessToken(row.force), first);
+    ASSERT_TRUE(waitUntil([&] { return service.heldCount() == 1; }));
+    auto secondTask = record(auth->accessToken(true), second);
+    auto signOutTask = record(auth->signOut(), signOut);
+
+    EXPECT_TRUE(waitUntil([&] { return first.done && second.done && signOut.done; }, 3000));
+    EXPECT_EQ(first.failure, "cancelled");
+    EXPECT_EQ(second.failure, "cancelled");
+    EXPECT_EQ(signOut.failure, "no failure");
+    EXPECT_EQ(heard, (std::vector<std::optional<AuthUser>>{std::nullopt}));
+    EXPECT_EQ(refreshRequests(), 1);
+
+    service.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return first.done && second.done && signOut.done; }));
+    EXPECT_EQ(auth->currentUser(), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return !store.blob(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SignOutDuringARefresh,
+                         ::testing::Values(SignOutRow{"ForcedWhileFresh", 3000, true},
+                                           SignOutRow{"Stale", 10, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AuthServiceTest, ANewSignInDuringARefreshWins) {
     signIn("first@example.com");
