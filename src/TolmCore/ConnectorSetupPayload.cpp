@@ -13,8 +13,9 @@ std::optional<ConnectorSetupPayload> ConnectorSetupPayload::fromJson(const QJson
     StrictJSONReader reader(object);
     ConnectorSetupPayload payload;
     payload.purpose = reader.requiredText("purpose"_L1);
-    payload.schemaVersion = reader.requiredInteger("schemaVersion"_L1);
-    payload.sequence = reader.optionalInteger("sequence"_L1);
+    // Integer members span the whole 64-bit range: a publisher's sequence may be a time in nanoseconds.
+    payload.schemaVersion = reader.requiredWholeNumber("schemaVersion"_L1);
+    payload.sequence = reader.optionalWholeNumber("sequence"_L1);
     payload.publishedAt = reader.optionalText("publishedAt"_L1);
     payload.version = reader.requiredText("version"_L1);
     payload.platform = reader.requiredText("platform"_L1);
@@ -25,7 +26,7 @@ std::optional<ConnectorSetupPayload> ConnectorSetupPayload::fromJson(const QJson
     const QJsonObject archive = reader.requiredObject("archive"_L1);
     StrictJSONReader archiveReader(archive);
     payload.archive.url = archiveReader.requiredText("url"_L1);
-    payload.archive.bytes = archiveReader.requiredInteger("bytes"_L1);
+    payload.archive.bytes = archiveReader.requiredWholeNumber("bytes"_L1);
     payload.archive.sha256 = archiveReader.requiredText("sha256"_L1);
 
     const QJsonObject bootstrap = reader.requiredObject("bootstrap"_L1);

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using tolm::ConnectorManifestError;
 using tolm::ConnectorRelease;
@@ -353,6 +354,26 @@ TEST(ReleaseVerification, GivesTheSignedPayload) {
                                               QString(64, u'b')}));
     EXPECT_EQ(payload.bootstrap,
               (ConnectorSetupPayload::Bootstrap{releaseOrigin + "/connect/setup.sh", goodDigest}));
+}
+
+TEST(ReleaseVerification, ReadsIntegerMembersOverTheWhole64BitRange) {
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    Scenario scenario;
+    scenario.payload.insert("sequence", largest);
+    setArchive(scenario, "bytes", largest);
+    const ConnectorSetupPayload payload = Verifier::verify(scenario.envelope(), scenario.release);
+    EXPECT_EQ(payload.sequence, largest);
+    EXPECT_EQ(payload.archive.bytes, largest);
+
+    scenario.payload.insert("schemaVersion", largest);
+    EXPECT_EQ(verificationError(scenario), reason("it is not a connector setup release"));
+
+    // 2^63 and beyond no longer fit.
+    Scenario beyond;
+    const QByteArray text = QJsonDocument(beyond.payload).toJson(QJsonDocument::Compact);
+    beyond.payloadBytes = QByteArray(text).replace("\"sequence\":42", "\"sequence\":9223372036854775808");
+    ASSERT_NE(*beyond.payloadBytes, text);
+    EXPECT_EQ(verificationError(beyond), reason("its fields could not be read"));
 }
 
 QByteArray paddedEnvelope(const Scenario& scenario, qsizetype size) {
