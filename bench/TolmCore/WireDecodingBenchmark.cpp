@@ -121,13 +121,17 @@ QByteArray stateFrame(int messageCount) {
     return QJsonDocument(frame).toJson(QJsonDocument::Compact);
 }
 
-QList<QByteArray> deltaFrames(int count, int deltasPerReply) {
+// Pieces of ASCII text, or of characters that take several UTF-16 units each (a joined emoji and a flag).
+QList<QByteArray> deltaFrames(int count, int deltasPerReply, bool wide = false) {
     QList<QByteArray> frames;
     frames.reserve(count);
     for (int index = 0; index < count; ++index) {
+        const QString text =
+            wide ? QString::fromUtf8("\U0001F469\u200D\U0001F4BB\U0001F1EB\U0001F1F7 %1 ").arg(index % 1000)
+                 : QString("token %1 ").arg(index % 1000);
         QJsonObject frame{{"type", "delta"},
                           {"requestId", QString("reply-%1").arg(index / deltasPerReply)},
-                          {"text", QString("token %1 ").arg(index % 1000)}};
+                          {"text", text}};
         frames.append(QJsonDocument(frame).toJson(QJsonDocument::Compact));
     }
     return frames;
@@ -196,8 +200,8 @@ BENCHMARK(BM_DeltaRunDecode)->Unit(benchmark::kMillisecond);
 // Decodes and applies a run of delta frames to a conversation that already holds a full transcript.
 // "listMoves" counts deltas that grew an existing line and still moved the transcript's storage: it must
 // stay 0, since growing one line must not copy the message list.
-void deltaRun(benchmark::State& state, int deltasPerReply) {
-    const QList<QByteArray> frames = deltaFrames(10'000, deltasPerReply);
+void deltaRun(benchmark::State& state, int deltasPerReply, bool wide = false) {
+    const QList<QByteArray> frames = deltaFrames(10'000, deltasPerReply, wide);
     AssistantConversationState base;
     base.apply(AssistantServerEvent::decodeUtf8(stateFrame(200), now), now);
     std::int64_t listMoves = 0;
@@ -228,11 +232,25 @@ void BM_DeltaRunApply(benchmark::State& state) {
 }
 BENCHMARK(BM_DeltaRunApply)->Unit(benchmark::kMillisecond);
 
-// One reply streamed far past the per-line text limit: every piece past it counts the line's characters.
+// One reply streamed far past the per-line text limit (at about the 4,000th piece). A piece that meets a
+// full line must cost what one on a short line does: the items per second stay within 2x of
+// BM_DeltaRunApply's.
 void BM_DeltaRunApplyPastTextLimit(benchmark::State& state) {
     deltaRun(state, 10'000);
 }
-BENCHMARK(BM_DeltaRunApplyPastTextLimit)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DeltaRunApplyPastTextLimit)->Unit(benchmark::kMillisecond);
+
+// The same with characters of several UTF-16 units each, whose line passes the limit in units long before
+// it reaches it in characters.
+void BM_DeltaRunApplyWide(benchmark::State& state) {
+    deltaRun(state, 500, true);
+}
+BENCHMARK(BM_DeltaRunApplyWide)->Unit(benchmark::kMillisecond);
+
+void BM_DeltaRunApplyWidePastTextLimit(benchmark::State& state) {
+    deltaRun(state, 10'000, true);
+}
+BENCHMARK(BM_DeltaRunApplyWidePastTextLimit)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

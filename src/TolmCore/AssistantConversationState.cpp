@@ -93,6 +93,7 @@ void AssistantConversationState::apply(const AssistantServerEvent& event, const 
 }
 
 void AssistantConversationState::applyState(const AssistantServerEvent::StatePayload& state) {
+    m_growing = {};
     const bool same = sessionKey && *sessionKey == state.sessionKey;
     connection = AssistantConnection::connected;
     if (!same || !state.busy) {
@@ -168,10 +169,16 @@ void AssistantConversationState::upsert(const QString& requestId, AssistantMessa
             continue;
         }
         AssistantMessage& line = messages[index];
-        line.text = cutText(append ? line.text + text : text);
+        if (append) {
+            appendToLine(line, text);
+        } else {
+            m_growing = {};
+            line.text = cutText(text);
+        }
         line.delivery.reset();
         return;
     }
+    m_growing = {};
     AssistantMessage line;
     line.id = requestId + u':' + AssistantMessage::roleRawValue(role);
     line.requestId = requestId;
@@ -180,6 +187,23 @@ void AssistantConversationState::upsert(const QString& requestId, AssistantMessa
     line.at = at;
     messages.append(std::move(line));
     keepNewestMessages();
+}
+
+void AssistantConversationState::appendToLine(AssistantMessage& line, const QString& piece) {
+    if (line.text.size() + piece.size() <= maximumText) {
+        // No more UTF-16 units than the limit, so no more characters either.
+        line.text.append(piece);
+        return;
+    }
+    const bool measured = m_growing.id == line.id && m_growing.data == line.text.constData() &&
+                          m_growing.size == line.text.size();
+    if (!measured) {
+        m_growing.id = line.id;
+        m_growing.tally = GraphemeTally::of(line.text);
+    }
+    m_growing.tally.appendCapped(line.text, piece, maximumText);
+    m_growing.data = line.text.constData();
+    m_growing.size = line.text.size();
 }
 
 void AssistantConversationState::endRequest() {

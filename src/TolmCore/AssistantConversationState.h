@@ -5,6 +5,7 @@
 #include "TolmCore/AssistantProvider.h"
 #include "TolmCore/AssistantServerEvent.h"
 #include "TolmCore/AssistantTerminal.h"
+#include "TolmCore/GraphemeTally.h"
 #include "TolmCore/TerminalDecision.h"
 
 #include <QDateTime>
@@ -56,6 +57,18 @@ private:
     void endRequest();
     void keepNewestMessages();
     static QList<AssistantMessage> unique(const QList<AssistantMessage>& lines);
+    void appendToLine(AssistantMessage& line, const QString& piece);
+
+    // The measure of the line that deltas last grew, while its text is the one measured: a measure of
+    // `messages`, not state of its own, so it plays no part in comparisons.
+    struct GrowingLine {
+        QString id;
+        const QChar* data = nullptr;
+        qsizetype size = -1;
+        GraphemeTally tally;
+        friend bool operator==(const GrowingLine&, const GrowingLine&) { return true; }
+    };
+    GrowingLine m_growing;
 };
 
 } // namespace tolm

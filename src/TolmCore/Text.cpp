@@ -59,6 +59,18 @@ bool exceedsGraphemes(QStringView text, qsizetype limit) {
     return count > limit;
 }
 
+QList<qsizetype> graphemeEnds(QStringView text, qsizetype most) {
+    QList<qsizetype> ends;
+    if (most <= 0) {
+        return ends;
+    }
+    forEachGraphemeEnd(text, [&](qsizetype end) {
+        ends.append(end);
+        return ends.size() < most;
+    });
+    return ends;
+}
+
 QString graphemePrefix(const QString& text, qsizetype count) {
     if (count <= 0) {
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -14,6 +15,8 @@ qsizetype graphemeCount(QStringView text);
 QString graphemePrefix(const QString& text, qsizetype count);
 // True when the text has more than `limit` user-perceived characters, without counting past the limit.
 bool exceedsGraphemes(QStringView text, qsizetype limit);
+// Where each of the first `most` user-perceived characters ends, in order.
+QList<qsizetype> graphemeEnds(QStringView text, qsizetype most);
 
 // Spaces and tabs: Unicode space separators (category Zs) and U+0009. Line breaks are kept.
 bool isSpaceOrTab(QChar character);
