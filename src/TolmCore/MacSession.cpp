@@ -1,8 +1,8 @@
 #include "TolmCore/MacSession.h"
 
+#include "TolmCore/PastedContent.h"
 #include "TolmCore/Text.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace tolm {
@@ -28,11 +28,10 @@ const QStringList& wrapperTags() {
 }
 
 // The known wrapper tag that opens the text, or an empty string.
-QString openingWrapperTag(const QString& text) {
+QString openingWrapperTag(QStringView text) {
     for (const QString& tag : wrapperTags()) {
         const qsizetype end = tag.size() + 1;
-        if (text.size() < end ||
-            QStringView(text).mid(1, tag.size()).compare(tag, Qt::CaseInsensitive) != 0) {
+        if (text.size() < end || text.mid(1, tag.size()).compare(tag, Qt::CaseInsensitive) != 0) {
             continue;
         }
         if (text.size() == end || text.at(end) == u'>' || Text::isWhitespaceOrNewline(text.at(end))) {
@@ -42,13 +41,7 @@ QString openingWrapperTag(const QString& text) {
     return {};
 }
 
-QRegularExpression caselessPattern(const char* pattern) {
-    return QRegularExpression(QString::fromLatin1(pattern),
-                              QRegularExpression::CaseInsensitiveOption |
-                                  QRegularExpression::UseUnicodePropertiesOption);
-}
-
-QString collapsedWhitespace(const QString& text) {
+QString collapsedWhitespace(QStringView text) {
     QString result;
     result.reserve(text.size());
     qsizetype position = 0;
@@ -64,7 +57,7 @@ QString collapsedWhitespace(const QString& text) {
             if (!result.isEmpty()) {
                 result += u' ';
             }
-            result += QStringView(text).mid(start, position - start);
+            result += text.mid(start, position - start);
         }
     }
     return result;
@@ -89,47 +82,36 @@ QString MacSession::displayTitle() const {
 }
 
 QString MacSession::visibleTitle(const QString& title) {
-    QString text = Text::trimmedWhitespaceAndNewlines(title);
-    while (text.startsWith(u'<')) {
-        const QString tag = openingWrapperTag(text);
+    const QString text = Text::trimmedWhitespaceAndNewlines(title);
+    // Blocks are skipped by position, never copied off, so the cost stays linear in the title's length.
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start) == u'<') {
+        const QString tag = openingWrapperTag(QStringView(text).sliced(start));
         if (tag.isEmpty()) {
             break;
         }
         const QString closing = QStringLiteral("</") + tag + u'>';
-        const qsizetype closingAt = text.indexOf(closing, 0, Qt::CaseInsensitive);
+        const qsizetype closingAt = text.indexOf(closing, start, Qt::CaseInsensitive);
         if (closingAt < 0) {
             return {};
         }
-        qsizetype rest = closingAt + closing.size();
-        while (rest < text.size() && Text::isWhitespaceOrNewline(text.at(rest))) {
-            ++rest;
+        start = closingAt + closing.size();
+        while (start < text.size() && Text::isWhitespaceOrNewline(text.at(start))) {
+            ++start;
         }
-        text = text.mid(rest);
     }
-    return withoutPastes(text);
+    return withoutPastes(text.sliced(start));
 }
 
 QString MacSession::withoutPastes(const QString& text) {
-    static const QRegularExpression anyPaste = caselessPattern(R"(<pasted_content\b[^>]*\bid=)");
-    static const QRegularExpression closedPaste =
-        caselessPattern(R"(<pasted_content\b[^>]*\bid=[^>]*>[\s\S]*?</pasted_content\b[^>]*>)");
-    static const QRegularExpression openPaste =
-        caselessPattern(R"(<pasted_content\b[^>]*\bid=[^>]*>[\s\S]*$)");
-    static const QRegularExpression pasteTag = caselessPattern(R"(</?pasted_content\b[^>]*>)");
-
-    if (!anyPaste.match(text).hasMatch()) {
+    if (!PastedContent::hasBlock(text)) {
         return text;
     }
-    QString stripped = text;
-    stripped.replace(closedPaste, QStringLiteral(" "));
-    stripped.replace(openPaste, QStringLiteral(" "));
-    stripped = collapsedWhitespace(stripped);
+    const QString stripped = collapsedWhitespace(PastedContent::withoutBlocks(text));
     if (!stripped.isEmpty()) {
         return stripped;
     }
-    QString untagged = text;
-    untagged.replace(pasteTag, QStringLiteral(" "));
-    return collapsedWhitespace(untagged);
+    return collapsedWhitespace(PastedContent::withoutTags(text));
 }
 
 size_t qHash(const MacSession& session, size_t seed) noexcept {

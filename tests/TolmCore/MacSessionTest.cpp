@@ -2,6 +2,7 @@
 
 #include "TolmCore/MacSnapshot.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,70 @@ INSTANTIATE_TEST_SUITE_P(
                   "<command-name>x</command-name> <pasted_content id=5>y</pasted_content>", "y"},
         TitleCase{"emptyPaste", "<pasted_content id=6></pasted_content>", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The pasted-block rules as regular expressions, the way they are first written down; the title code scans
+// the text instead, which no tag layout can make quadratic.
+QString pastesRemovedByExpressions(const QString& text) {
+    const auto pattern = [](const char* source) {
+        return QRegularExpression(QString::fromLatin1(source),
+                                  QRegularExpression::CaseInsensitiveOption |
+                                      QRegularExpression::UseUnicodePropertiesOption);
+    };
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    static const QRegularExpression anyPaste = pattern(R"(<pasted_content\b[^>]*\bid=)");
+    static const QRegularExpression closedPaste =
+        pattern(R"(<pasted_content\b[^>]*\bid=[^>]*>[\s\S]*?</pasted_content\b[^>]*>)");
+    static const QRegularExpression openPaste = pattern(R"(<pasted_content\b[^>]*\bid=[^>]*>[\s\S]*$)");
+    static const QRegularExpression pasteTag = pattern(R"(</?pasted_content\b[^>]*>)");
+    const auto collapsed = [](const QString& spaced) {
+        return spaced.split(space, Qt::SkipEmptyParts).join(u' ');
+    };
+    if (!anyPaste.match(text).hasMatch()) {
+        return text;
+    }
+    QString stripped = text;
+    stripped.replace(closedPaste, " ");
+    stripped.replace(openPaste, " ");
+    stripped = collapsed(stripped);
+    if (!stripped.isEmpty()) {
+        return stripped;
+    }
+    QString untagged = text;
+    untagged.replace(pasteTag, " ");
+    return collapsed(untagged);
+}
+
+TEST(MacSessionTitles, PastesAreRemovedAsTheExpressionsWouldForEveryLayoutOfTags) {
+    const QStringList pieces{"<pasted_content id=1>",
+                             "</pasted_content>",
+                             "<PASTED_CONTENT ID=2>",
+                             "<pasted_contentx id=3>",
+                             "<pasted_content>",
+                             "<pasted_content xid=4>",
+                             "<pasted_content data-id=5 ",
+                             "</pasted_content",
+                             "</pasted_content_x>",
+                             "<pasted_content\u00e9 id=6>",
+                             "<pasted_content \u00e9id=7>",
+                             "x",
+                             " \n",
+                             ">",
+                             "<",
+                             "id="};
+    QStringList layouts{""};
+    for (int length = 1; length <= 4; ++length) {
+        QStringList longer;
+        for (const QString& layout : std::as_const(layouts)) {
+            for (const QString& piece : pieces) {
+                const QString text = layout + piece;
+                longer.append(text);
+                ASSERT_EQ(MacSession::withoutPastes(text), pastesRemovedByExpressions(text))
+                    << text.toStdString();
+            }
+        }
+        layouts = longer;
+    }
+}
 
 TEST(MacSessionTitles, EmptyVisibleTitleFallsBackToProviderName) {
     EXPECT_EQ(session("<command-name>/x</command-name>").displayTitle(), "Claude session");
