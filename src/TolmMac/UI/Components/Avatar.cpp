@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Components/Avatar.h"
 
+#include "TolmMac/UI/Components/ComponentAccessibility.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/Theme.h"
 
@@ -16,6 +17,7 @@ Avatar::Avatar(const std::optional<AvatarUser>& user, double size, const QImage&
     , m_size(size)
     , m_image(image) {
     setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+    ComponentAccessibility::install();
     setAccessibleName(accessibleText(user));
     Theme::bind(this, [this] { update(); });
 }
@@ -61,7 +63,7 @@ void Avatar::paintEvent(QPaintEvent*) {
             QRectF(QPointF((m_size - filled.width()) / 2, (m_size - filled.height()) / 2), filled), m_image);
     } else {
         painter.setPen(Theme::ink());
-        painter.setFont(Fonts::text(0.38 * m_size, QFont::DemiBold));
+        painter.setFont(Fonts::rounded(0.38 * m_size, QFont::DemiBold));
         painter.drawText(frame, Qt::AlignCenter, initialsText(m_user));
     }
     painter.restore();

@@ -17,7 +17,7 @@ EmptyState::EmptyState(const QString& symbol, const QString& title, const QStrin
     outer->setContentsMargins(32, 32, 32, 32);
     outer->setSpacing(10);
     outer->addStretch(1);
-    auto* picture = new SymbolView(symbol, 28, Theme::Name::tertiary);
+    auto* picture = new SymbolView(symbol, 28, Theme::Name::tertiary, QFont::Light);
     outer->addWidget(picture, 0, Qt::AlignHCenter);
     m_title->setAlignment(Qt::AlignHCenter);
     outer->addWidget(m_title, 0, Qt::AlignHCenter);

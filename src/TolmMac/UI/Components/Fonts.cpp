@@ -27,9 +27,16 @@ const char* const codeFiles[] = {
     "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Italic.ttf",
 };
 
+// The light and medium files name families of their own; these two make up "Quicksand".
+const char* const roundedFiles[] = {
+    "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf",
+    "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf",
+};
+
 struct Loaded {
     QString text;
     QString code;
+    QString rounded;
 };
 
 template <std::size_t N> QString loadFamily(const char* const (&files)[N]) {
@@ -47,14 +54,14 @@ template <std::size_t N> QString loadFamily(const char* const (&files)[N]) {
 }
 
 const Loaded& loaded() {
-    static const Loaded fonts{loadFamily(textFiles), loadFamily(codeFiles)};
+    static const Loaded fonts{loadFamily(textFiles), loadFamily(codeFiles), loadFamily(roundedFiles)};
     return fonts;
 }
 
 } // namespace
 
 bool load() {
-    return !loaded().text.isEmpty() && !loaded().code.isEmpty();
+    return !loaded().text.isEmpty() && !loaded().code.isEmpty() && !loaded().rounded.isEmpty();
 }
 
 QString textFamily() {
@@ -65,6 +72,10 @@ QString textFamily() {
 QString codeFamily() {
     return loaded().code.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family()
                                    : loaded().code;
+}
+
+QString roundedFamily() {
+    return loaded().rounded.isEmpty() ? textFamily() : loaded().rounded;
 }
 
 void setPixelSize(QFont& font, double pixelSize) {
@@ -83,11 +94,21 @@ QFont text(double pixelSize, QFont::Weight weight) {
     return font;
 }
 
+QFont rounded(double pixelSize, QFont::Weight weight) {
+    QFont font(roundedFamily());
+    setPixelSize(font, pixelSize);
+    font.setWeight(weight);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
 QFont code(double pixelSize, QFont::Weight weight) {
     QFont font(codeFamily());
     font.setStyleHint(QFont::Monospace);
     setPixelSize(font, pixelSize);
     font.setWeight(weight);
+    // Latin text is then laid out glyph by glyph, without the font's ligatures and contextual forms.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

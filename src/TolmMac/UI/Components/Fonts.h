@@ -5,16 +5,19 @@
 
 namespace tolm {
 
-// Inter for text and JetBrains Mono for code, loaded from their files so that every machine draws the
-// same letters. Sizes are logical pixels.
+// Inter for text, Quicksand for the rounded face (the word mark, initials) and JetBrains Mono for code,
+// loaded from their files so that every machine draws the same letters. Sizes are logical pixels.
 namespace Fonts {
 
 // Loads the font files once; false when a family could not be loaded (the views then use the default font).
 bool load();
 QString textFamily();
 QString codeFamily();
+QString roundedFamily();
 
 QFont text(double pixelSize, QFont::Weight weight = QFont::Normal);
+QFont rounded(double pixelSize, QFont::Weight weight = QFont::Normal);
+// Every character drawn as typed: no ligature turns "->" into an arrow, so what is read is what is copied.
 QFont code(double pixelSize, QFont::Weight weight = QFont::Normal);
 
 // Sets a size in logical pixels, fractional sizes included.

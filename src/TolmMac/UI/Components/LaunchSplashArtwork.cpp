@@ -113,7 +113,7 @@ void LaunchSplashArtwork::draw(QPainter& painter, const QSizeF& size, double ela
     const double rise = reducedMotion ? 0 : (1 - smoothstep((elapsed - 1.35) / 0.45)) * 7;
     painter.save();
     painter.setOpacity(fade * word);
-    const QFont font = Fonts::text(28, QFont::DemiBold);
+    const QFont font = Fonts::rounded(28, QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(porcelain());
     const QString text = QStringLiteral("Tolm");

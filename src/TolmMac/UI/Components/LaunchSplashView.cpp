@@ -2,6 +2,7 @@
 
 #include "TolmCore/Clock.h"
 #include "TolmCore/TimerFactory.h"
+#include "TolmMac/UI/Components/ComponentAccessibility.h"
 #include "TolmMac/UI/Components/LaunchSplashArtwork.h"
 #include "TolmMac/UI/Components/Theme.h"
 
@@ -23,6 +24,7 @@ LaunchSplashView::LaunchSplashView(bool ready, const Clock& clock, TimerFactory&
     setObjectName(QStringLiteral("launchSplash"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    ComponentAccessibility::install();
     setAccessibleName(QStringLiteral("Opening Tolm"));
     setAccessibleDescription(QStringLiteral("Press Escape to skip the animation."));
     connect(m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));

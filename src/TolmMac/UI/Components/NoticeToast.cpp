@@ -46,6 +46,7 @@ NoticeToast::NoticeToast(const ToastNotice& notice, std::function<void()> dismis
     auto* close =
         new SymbolButton(QStringLiteral("xmark"), 10, Theme::Name::tertiary, QStringLiteral("Dismiss"));
     close->setObjectName(QStringLiteral("noticeToast.dismiss"));
+    close->setWeight(QFont::Bold);
     row->addWidget(close, 0, Qt::AlignVCenter);
     connect(close, &QAbstractButton::clicked, this, [this] {
         m_wait.reset();

@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Components/ProviderGlyph.h"
 
+#include "TolmMac/UI/Components/ComponentAccessibility.h"
 #include "TolmMac/UI/Components/ProviderArtwork.h"
 #include "TolmMac/UI/Components/Theme.h"
 
@@ -14,6 +15,7 @@ ProviderGlyph::ProviderGlyph(AssistantProvider provider, double size, QWidget* p
     , m_provider(provider)
     , m_size(size) {
     setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+    ComponentAccessibility::install();
     setAccessibleName(AssistantProviders::displayName(provider));
     Theme::bind(this, [this] { update(); });
 }

@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Components/StatePill.h"
 
+#include "TolmMac/UI/Components/ComponentAccessibility.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/StatusDot.h"
 
@@ -42,6 +43,7 @@ StatePill::StatePill(MacSessionState state, QWidget* parent)
     , m_state(state) {
     setFont(Fonts::text(11, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ComponentAccessibility::install();
     setAccessibleName(text());
     Theme::bind(this, [this] { update(); });
 }

@@ -93,7 +93,7 @@ void StyledButton::paintEvent(QPaintEvent*) {
     if (!m_symbol.isEmpty()) {
         const double side = current.fontPixelSize;
         SymbolIcons::paint(painter, m_symbol, QRectF(x, bounds.center().y() - side / 2, side, side),
-                           foreground);
+                           foreground, current.weight);
         x += side + symbolSpacing;
     }
     painter.setPen(foreground);

@@ -23,6 +23,11 @@ SymbolButton::SymbolButton(const QString& symbol, double pixelSize, Theme::Name 
     Theme::bind(this, [this] { update(); });
 }
 
+void SymbolButton::setWeight(QFont::Weight weight) {
+    m_weight = weight;
+    update();
+}
+
 QSize SymbolButton::sizeHint() const {
     // A little room around the picture so that it is easy to hit.
     const int side = int(std::ceil(m_size)) + 8;
@@ -34,7 +39,7 @@ void SymbolButton::paintEvent(QPaintEvent*) {
     painter.setOpacity(isDown() ? 0.6 : 1.0);
     const QRectF area(QPointF(0, 0), QSizeF(m_size, m_size));
     SymbolIcons::paint(painter, m_symbol, area.translated(QRectF(rect()).center() - area.center()),
-                       Theme::color(m_color));
+                       Theme::color(m_color), m_weight);
 }
 
 } // namespace tolm

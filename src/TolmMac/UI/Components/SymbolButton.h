@@ -3,6 +3,7 @@
 #include "TolmMac/UI/Components/Theme.h"
 
 #include <QAbstractButton>
+#include <QFont>
 
 namespace tolm {
 
@@ -15,6 +16,7 @@ public:
                  QWidget* parent = nullptr);
 
     QString symbol() const { return m_symbol; }
+    void setWeight(QFont::Weight weight);
     QSize sizeHint() const override;
 
 protected:
@@ -24,6 +26,7 @@ private:
     QString m_symbol;
     double m_size;
     Theme::Name m_color;
+    QFont::Weight m_weight = QFont::Normal;
 };
 
 } // namespace tolm

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -13,30 +14,84 @@ namespace tolm {
 
 namespace {
 
+// The design grid of every drawing.
+constexpr double grid = 24;
+const QRegularExpression strokeWidth(QStringLiteral(R"re(stroke-width="([0-9.]+)")re"));
+
 QString resourcePath(const QString& name) {
     return QStringLiteral(":/symbols/") + name + QStringLiteral(".svg");
 }
 
-QSvgRenderer* renderer(const QString& name) {
-    static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
+QByteArray source(const QString& name) {
+    static QHash<QString, QByteArray> cache;
     auto found = cache.find(name);
     if (found == cache.end()) {
+        QFile file(resourcePath(name));
+        found = cache.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    return *found;
+}
+
+// The thinnest line width in the drawing, in grid units; 0 for a drawing of fills only.
+double thinnestStroke(const QString& name) {
+    double thinnest = 0;
+    auto matches = strokeWidth.globalMatch(QString::fromUtf8(source(name)));
+    while (matches.hasNext()) {
+        const double width = matches.next().captured(1).toDouble();
+        thinnest = thinnest == 0 ? width : std::min(thinnest, width);
+    }
+    return thinnest;
+}
+
+// Line widths relative to regular, as the stems of a text face grow with its weight.
+double weightFactor(QFont::Weight weight) {
+    return 1 + (double(weight) - double(QFont::Normal)) / 100 * 0.15;
+}
+
+QSvgRenderer* renderer(const QString& name, double scale) {
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
+    const QString key = name + u'@' + QString::number(scale, 'f', 2);
+    auto found = cache.find(key);
+    if (found == cache.end()) {
         std::shared_ptr<QSvgRenderer> loaded;
-        if (QFile::exists(resourcePath(name))) {
-            loaded = std::make_shared<QSvgRenderer>(resourcePath(name));
+        QString drawing = QString::fromUtf8(source(name));
+        if (!drawing.isEmpty()) {
+            QString scaled;
+            qsizetype copied = 0;
+            auto matches = strokeWidth.globalMatch(drawing);
+            while (matches.hasNext()) {
+                const auto match = matches.next();
+                scaled += QStringView(drawing).sliced(copied, match.capturedStart(1) - copied);
+                scaled += QString::number(match.captured(1).toDouble() * scale, 'f', 3);
+                copied = match.capturedEnd(1);
+            }
+            scaled += QStringView(drawing).sliced(copied);
+            loaded = std::make_shared<QSvgRenderer>(scaled.toUtf8());
             if (!loaded->isValid()) {
                 loaded.reset();
             }
         }
-        found = cache.insert(name, loaded);
+        found = cache.insert(key, loaded);
     }
     return found->get();
 }
 
 } // namespace
 
+double SymbolIcons::strokeScale(const QString& name, double pixelSize, QFont::Weight weight) {
+    const double thinnest = thinnestStroke(name);
+    if (thinnest <= 0 || pixelSize <= 0) {
+        return 1;
+    }
+    const double factor = weightFactor(weight);
+    // A regular stem of a 13-pixel text face is about 1.2 pixels wide.
+    const double smallest = 1.2 * factor;
+    const double drawn = thinnest * pixelSize / grid * factor;
+    return drawn >= smallest ? factor : smallest / (thinnest * pixelSize / grid);
+}
+
 bool SymbolIcons::has(const QString& name) {
-    return renderer(name) != nullptr;
+    return renderer(name, 1) != nullptr;
 }
 
 QStringList SymbolIcons::names() {
@@ -50,14 +105,14 @@ QStringList SymbolIcons::names() {
     return result;
 }
 
-QImage SymbolIcons::image(const QString& name, const QColor& tint, const QSizeF& size,
-                          qreal devicePixelRatio) {
+QImage SymbolIcons::image(const QString& name, const QColor& tint, const QSizeF& size, qreal devicePixelRatio,
+                          QFont::Weight weight) {
     const QSize pixels(int(std::ceil(size.width() * devicePixelRatio)),
                        int(std::ceil(size.height() * devicePixelRatio)));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(devicePixelRatio);
-    QSvgRenderer* svg = renderer(name);
+    QSvgRenderer* svg = renderer(name, strokeScale(name, std::min(size.width(), size.height()), weight));
     if (svg == nullptr || pixels.isEmpty()) {
         return image;
     }
@@ -70,9 +125,10 @@ QImage SymbolIcons::image(const QString& name, const QColor& tint, const QSizeF&
     return image;
 }
 
-void SymbolIcons::paint(QPainter& painter, const QString& name, const QRectF& rect, const QColor& tint) {
+void SymbolIcons::paint(QPainter& painter, const QString& name, const QRectF& rect, const QColor& tint,
+                        QFont::Weight weight) {
     const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-    const QImage picture = image(name, tint, rect.size(), ratio);
+    const QImage picture = image(name, tint, rect.size(), ratio, weight);
     painter.drawImage(rect.topLeft(), picture);
 }
 

@@ -2,6 +2,7 @@
 
 #include "TolmMac/UI/Components/Theme.h"
 
+#include <QFont>
 #include <QWidget>
 
 namespace tolm {
@@ -12,6 +13,8 @@ class SymbolView final : public QWidget {
 
 public:
     SymbolView(const QString& symbol, double pixelSize, Theme::Name color, QWidget* parent = nullptr);
+    SymbolView(const QString& symbol, double pixelSize, Theme::Name color, QFont::Weight weight,
+               QWidget* parent = nullptr);
 
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString& symbol);
@@ -25,6 +28,7 @@ private:
     QString m_symbol;
     double m_size;
     Theme::Name m_color;
+    QFont::Weight m_weight = QFont::Normal;
 };
 
 } // namespace tolm

@@ -60,9 +60,18 @@ void TolmMarkView::setBreath(double breath) {
     update();
 }
 
+double TolmMarkView::markHeight() const {
+    return m_size * TolmMarkGeometry::designHeight / TolmMarkGeometry::designWidth;
+}
+
+double TolmMarkView::swellMargin() const {
+    // The swollen top triangle reaches above the mark's frame by half its growth; one more pixel keeps its
+    // smoothed edge whole.
+    return m_animated ? std::ceil(markHeight() * swell / 2 + 1) : 0;
+}
+
 QSize TolmMarkView::sizeHint() const {
-    return QSize(int(std::ceil(m_size)),
-                 int(std::ceil(m_size * TolmMarkGeometry::designHeight / TolmMarkGeometry::designWidth)));
+    return QSize(int(std::ceil(m_size)), int(std::ceil(markHeight() + 2 * swellMargin())));
 }
 
 void TolmMarkView::showEvent(QShowEvent* event) {
@@ -95,7 +104,7 @@ double TolmMarkView::currentBreath() const {
 void TolmMarkView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame(0, 0, m_size, m_size * TolmMarkGeometry::designHeight / TolmMarkGeometry::designWidth);
+    const QRectF frame(0, swellMargin(), m_size, markHeight());
     const QColor fill = m_fixedColor.value_or(Theme::color(m_color));
     const auto states = layers(m_animated, Theme::reduceMotion(), currentBreath());
     for (int index = 0; index < 3; ++index) {

@@ -45,6 +45,9 @@ protected:
 
 private:
     double currentBreath() const;
+    double markHeight() const;
+    // Room above and below the mark, so that a breathing mark is never cut off at its fullest.
+    double swellMargin() const;
 
     double m_size;
     Theme::Name m_color;

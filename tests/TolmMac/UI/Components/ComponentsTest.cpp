@@ -4,21 +4,27 @@
 #include "TolmMac/UI/Components/InfoRow.h"
 #include "TolmMac/UI/Components/LineLimitedLabel.h"
 #include "TolmMac/UI/Components/PageHeader.h"
+#include "TolmMac/UI/Components/PrimaryButton.h"
 #include "TolmMac/UI/Components/ProviderArtwork.h"
 #include "TolmMac/UI/Components/ProviderGlyph.h"
+#include "TolmMac/UI/Components/SecondaryButton.h"
 #include "TolmMac/UI/Components/SettingToggle.h"
 #include "TolmMac/UI/Components/StatePill.h"
 #include "TolmMac/UI/Components/StatusDot.h"
 #include "TolmMac/UI/Components/Switch.h"
+#include "TolmMac/UI/Components/SymbolButton.h"
 #include "TolmMac/UI/Components/SymbolIcons.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 
 namespace tolm {
@@ -185,6 +191,93 @@ TEST(InfoRowTest, ValueIsSelectableAndTrailing) {
     EXPECT_TRUE(row.valueLabel()->alignment() & Qt::AlignRight);
     EXPECT_EQ(row.valueLabel()->color(), Theme::Name::danger);
 }
+
+TEST(InfoRowTest, HeightFollowsTheTextAtItsWidth) {
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* shortRow = new InfoRow(QStringLiteral("Connector"), QStringLiteral("Running"));
+    auto* longRow =
+        new InfoRow(QStringLiteral("Detail"),
+                    QStringLiteral("Waiting for the connector to finish its first start on this Mac"));
+    column->addWidget(shortRow);
+    column->addWidget(longRow);
+    // A page taller than its rows: the rows keep the height of their text.
+    page.resize(324, 400);
+    page.show();
+    // A row learns its width from the first layout pass and asks for a second one when its text wraps.
+    QCoreApplication::sendPostedEvents();
+    column->activate();
+    const int line = QFontMetrics(shortRow->valueLabel()->font()).height();
+    EXPECT_LE(shortRow->height(), line + 12 + 1);
+    EXPECT_EQ(shortRow->sizeHint().height(), shortRow->height());
+
+    ThemedLabel* value = longRow->valueLabel();
+    EXPECT_GE(value->height(), 2 * line) << "the value wraps at this width";
+    EXPECT_GE(value->height(), value->heightForWidth(value->width())) << "no wrapped line is cut";
+    EXPECT_TRUE(longRow->rect().contains(value->geometry()));
+    EXPECT_EQ(value->geometry().right(), longRow->rect().right());
+    EXPECT_LE(longRow->height(), value->height() + 12 + 1);
+}
+
+struct AccessibleRow {
+    const char* name;
+    std::function<QWidget*()> make;
+    QAccessible::Role role;
+    const char* accessibleName;
+    // The control is the switch inside what `make` built.
+    bool innerSwitch = false;
+    friend void PrintTo(const AccessibleRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class SharedControlAccessibility : public ::testing::TestWithParam<AccessibleRow> {};
+
+TEST_P(SharedControlAccessibility, ReadsAsItsRoleAndName) {
+    const AccessibleRow& row = GetParam();
+    std::unique_ptr<QWidget> built(row.make());
+    QWidget* control = row.innerSwitch ? built->findChild<Switch*>() : built.get();
+    ASSERT_NE(control, nullptr);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), row.role);
+    EXPECT_EQ(element->text(QAccessible::Name).toStdString(), row.accessibleName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, SharedControlAccessibility,
+    ::testing::Values(
+        AccessibleRow{"primaryButton", [] { return new PrimaryButton(QStringLiteral("Connect this Mac")); },
+                      QAccessible::Button, "Connect this Mac"},
+        AccessibleRow{"symbolOnlyButton",
+                      [] {
+                          auto* button = new SecondaryButton();
+                          button->setSymbol(QStringLiteral("arrow.clockwise"));
+                          button->setAccessibleName(QStringLiteral("Refresh"));
+                          return button;
+                      },
+                      QAccessible::Button, "Refresh"},
+        AccessibleRow{"settingSwitch",
+                      [] { return new SettingToggle(QStringLiteral("Open at login"), true); },
+                      QAccessible::CheckBox, "Open at login", true},
+        AccessibleRow{"statePill", [] { return new StatePill(MacSessionState::busy); },
+                      QAccessible::StaticText, "Working"},
+        AccessibleRow{
+            "avatarOfAUser",
+            [] {
+                return new Avatar(AvatarUser{QStringLiteral("Ada Lovelace"), QStringLiteral("AL")}, 40);
+            },
+            QAccessible::Graphic, "Ada Lovelace"},
+        AccessibleRow{"avatarWithoutUser", [] { return new Avatar(std::nullopt, 40); }, QAccessible::Graphic,
+                      "Account"},
+        AccessibleRow{"providerGlyph", [] { return new ProviderGlyph(AssistantProvider::quib, 20); },
+                      QAccessible::Graphic, "Zudivuv"},
+        AccessibleRow{"dismissButton",
+                      [] {
+                          return new SymbolButton(QStringLiteral("xmark"), 10, Theme::Name::tertiary,
+                                                  QStringLiteral("Dismiss"));
+                      },
+                      QAccessible::Button, "Dismiss"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingToggleTest, SwitchCarriesTheTitleAndReportsChanges) {
     SettingToggle toggle(QStringLiteral("Run Zudivuv without asking"), false);

@@ -4,6 +4,7 @@
 #include "TolmMac/UI/Components/Theme.h"
 #include "testsupport/ManualClock.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -106,6 +107,21 @@ TEST_F(SplashViewTest, EscapeClickAndSkipFinishAtOnceAndOnlyOnce) {
     LaunchSplashView labelled(false, clock, clock);
     EXPECT_EQ(labelled.accessibleName(), QStringLiteral("Opening Tolm"));
     EXPECT_EQ(labelled.accessibleDescription(), QStringLiteral("Press Escape to skip the animation."));
+}
+
+TEST_F(SplashViewTest, AccessibilityReadsOneElementWhoseActionSkips) {
+    LaunchSplashView view(false, clock, clock);
+    QSignalSpy finished(&view, &LaunchSplashView::finished);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Opening Tolm"));
+    EXPECT_EQ(element->text(QAccessible::Description), QStringLiteral("Press Escape to skip the animation."));
+    EXPECT_EQ(element->childCount(), 0);
+    QAccessibleActionInterface* actions = element->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames(), QStringList{QStringLiteral("Skip animation")});
+    actions->doAction(QStringLiteral("Skip animation"));
+    EXPECT_EQ(finished.count(), 1);
 }
 
 TEST_F(SplashViewTest, ReduceMotionOpensEarlyEvenWhenNotReady) {

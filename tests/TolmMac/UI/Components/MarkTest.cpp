@@ -71,7 +71,25 @@ TEST(TolmMarkViewTest, BreathStartsOnlyWhenShownWithMotion) {
     TolmMarkView breathing(40, Theme::Name::ink, true);
     breathing.show();
     EXPECT_TRUE(breathing.isBreathing());
-    EXPECT_EQ(breathing.size(), QSize(40, 36));
+    EXPECT_EQ(breathing.size(), QSize(40, 40));
+}
+
+TEST(TolmMarkViewTest, FullBreathStaysInsideTheView) {
+    TolmMarkView mark(120, Theme::Name::ink, true);
+    mark.setBreath(1);
+    const QImage image = mark.grab().toImage();
+    // The swollen top point is drawn whole: nothing of it reaches the top row, where it would be cut.
+    int topmost = image.height();
+    for (int y = 0; y < image.height() && topmost == image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                topmost = y;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(topmost, 0);
+    EXPECT_LT(topmost, 3);
 }
 
 TEST(MenuBarIconTest, BadgeDotSitsTopRightInsideAClearRing) {

@@ -1,11 +1,15 @@
 #include "TolmMac/UI/Components/MessageText.h"
 
+#include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/InlineMarkdown.h"
 
+#include <QGlyphRun>
 #include <QLabel>
+#include <QRawFont>
 #include <QScrollArea>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -170,6 +174,29 @@ TEST(MessageTextTest, LinkOpenerSeesOnlyAllowedSchemes) {
     EXPECT_FALSE(message.openLink(QUrl(QStringLiteral("tolm://auth-callback?code=1"))));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.at(0), QUrl(QStringLiteral("https://tolm.app")));
+}
+
+// The glyphs a layout draws for the text, in order.
+QList<quint32> drawnGlyphs(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QList<quint32> glyphs;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        glyphs += run.glyphIndexes();
+    }
+    return glyphs;
+}
+
+TEST(MessageTextTest, CodeDrawsEveryCharacterAsTyped) {
+    const QFont face = Fonts::code(12.5);
+    const QRawFont raw = QRawFont::fromFont(face);
+    // Sequences the code face would otherwise join into arrows, comparisons and the like.
+    for (const QString& typed : {QStringLiteral("->"), QStringLiteral("=>"), QStringLiteral("!="),
+                                 QStringLiteral("<="), QStringLiteral("::"), QStringLiteral("www")}) {
+        EXPECT_EQ(drawnGlyphs(typed, face), raw.glyphIndexesForString(typed)) << typed.toStdString();
+    }
 }
 
 TEST(MessageTextTest, LongCodeLineScrollsInsteadOfWrapping) {
