@@ -24,7 +24,7 @@ QDateTime timeOf(const QJsonValue& value, const QDateTime& now) {
     if (!milliseconds || *milliseconds <= 0 || *milliseconds > latestMilliseconds) {
         return now;
     }
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*milliseconds), QTimeZone::utc());
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*milliseconds), Qt::UTC);
 }
 
 QString cutMessage(const std::optional<QString>& message, const QString& fallback) {

@@ -1,6 +1,5 @@
 #include "TolmCore/PastedContent.h"
 
-#include <functional>
 #include <optional>
 
 namespace tolm {
@@ -57,14 +56,29 @@ qsizetype tagNameEnd(QStringView text, qsizetype position, bool closing) {
 
 // "id=" at `position`, after a word boundary.
 bool idAttributeAt(QStringView text, qsizetype position) {
-    return position > 0 && startsWithAt(text, position, idAttribute) &&
+    const QChar first = text.at(position);
+    return (first == u'i' || first == u'I') && position > 0 && startsWithAt(text, position, idAttribute) &&
            !isWordCharacter(codePointBefore(text, position));
+}
+
+bool openingAt(QStringView text, qsizetype position) {
+    return tagNameEnd(text, position, false) >= 0;
+}
+
+bool closingAt(QStringView text, qsizetype position) {
+    return tagNameEnd(text, position, true) >= 0;
+}
+
+bool closerAt(QStringView text, qsizetype position) {
+    return text.at(position) == u'>';
 }
 
 // The first position at or after a point where a condition holds. The points asked about never move
 // backwards, so each finder walks the text at most once.
-template <typename Condition> class ForwardFinder {
+class ForwardFinder {
 public:
+    using Condition = bool (*)(QStringView text, qsizetype position);
+
     ForwardFinder(QStringView text, Condition condition)
         : m_text(text)
         , m_condition(condition) {}
@@ -78,7 +92,7 @@ public:
             return -1;
         }
         for (qsizetype at = position; at < m_text.size(); ++at) {
-            if (m_condition(at)) {
+            if (m_condition(m_text, at)) {
                 m_found = at;
                 return at;
             }
@@ -99,9 +113,9 @@ class OpeningTags {
 public:
     explicit OpeningTags(QStringView text)
         : m_text(text)
-        , m_openings(text, [text](qsizetype at) { return tagNameEnd(text, at, false) >= 0; })
-        , m_ids(text, [text](qsizetype at) { return idAttributeAt(text, at); })
-        , m_closers(text, [text](qsizetype at) { return text.at(at) == u'>'; }) {}
+        , m_openings(text, openingAt)
+        , m_ids(text, idAttributeAt)
+        , m_closers(text, closerAt) {}
 
     struct Tag {
         qsizetype start;
@@ -125,11 +139,10 @@ public:
     qsizetype closerFrom(qsizetype position) { return m_closers.from(position); }
 
 private:
-    using Predicate = std::function<bool(qsizetype)>;
     QStringView m_text;
-    ForwardFinder<Predicate> m_openings;
-    ForwardFinder<Predicate> m_ids;
-    ForwardFinder<Predicate> m_closers;
+    ForwardFinder m_openings;
+    ForwardFinder m_ids;
+    ForwardFinder m_closers;
 };
 
 } // namespace
@@ -143,8 +156,7 @@ QString PastedContent::withoutBlocks(QStringView text) {
     result.reserve(text.size());
     {
         OpeningTags tags(text);
-        auto closingTags =
-            ForwardFinder(text, [text](qsizetype at) { return tagNameEnd(text, at, true) >= 0; });
+        ForwardFinder closingTags(text, closingAt);
         qsizetype copied = 0;
         // The first closing tag after a block's opening tag ends the block; a closing tag needs its '>'.
         for (auto tag = tags.next(0); tag && tag->closer >= 0; tag = tags.next(copied)) {
@@ -170,7 +182,7 @@ QString PastedContent::withoutBlocks(QStringView text) {
 QString PastedContent::withoutTags(QStringView text) {
     QString result;
     result.reserve(text.size());
-    ForwardFinder closers(text, [text](qsizetype at) { return text.at(at) == u'>'; });
+    ForwardFinder closers(text, closerAt);
     qsizetype copied = 0;
     for (qsizetype at = 0; at < text.size(); ++at) {
         if (text.at(at) != u'<') {
