@@ -28,6 +28,16 @@ void SessionListModel::setGroups(const QList<SessionGrouping::Group>& groups,
     setRows(rows);
 }
 
+void SessionListModel::setSessions(const QList<MacSession>& sessions) {
+    QList<SessionListRow> rows;
+    for (const MacSession& session : sessions) {
+        rows.append(SessionListRow{QStringLiteral("session:") + session.conversationKey(),
+                                   SessionListRow::Kind::session,
+                                   ProjectCatalog::displayPath(session.cwd, m_home), session, false, false});
+    }
+    setRows(rows);
+}
+
 QString SessionListModel::spokenName(const MacSession& session) {
     return QStringLiteral("%1, %2, %3")
         .arg(AssistantProviders::displayName(session.provider), session.displayTitle(),

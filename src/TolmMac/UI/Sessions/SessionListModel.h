@@ -38,6 +38,8 @@ public:
     explicit SessionListModel(QString home, QObject* parent = nullptr);
 
     void setGroups(const QList<SessionGrouping::Group>& groups, const std::optional<QString>& openSessionKey);
+    // Session rows alone, none selected, for lists without folder headers.
+    void setSessions(const QList<MacSession>& sessions);
     QVariant data(const QModelIndex& index, int role) const override;
     // Folder headers cannot be chosen, so keyboard moves pass over them.
     Qt::ItemFlags flags(const QModelIndex& index) const override;

@@ -1,0 +1,97 @@
+#include "TolmMac/UI/Home/ConnectionPill.h"
+
+#include "HomeTestData.h"
+#include "TolmMac/UI/Components/StatusDot.h"
+#include "TolmMac/UI/Components/ThemedLabel.h"
+#include "TolmMac/UI/Home/FakeHomeModels.h"
+
+#include <QAccessible>
+
+#include <gtest/gtest.h>
+
+namespace tolm {
+namespace {
+
+using namespace HomeTestData;
+
+struct PillRow {
+    const char* link;
+    QString words;
+    Theme::Name dot;
+    bool pulses;
+};
+
+const QList<PillRow>& pillRows() {
+    static const QList<PillRow> rows{
+        {"waitingWithCode", QStringLiteral("Waiting for approval"), Theme::Name::accent, false},
+        {"waitingWithoutCode", QStringLiteral("Waiting for approval"), Theme::Name::accent, false},
+        {"unknown", QStringLiteral("Checking"), Theme::Name::accent, false},
+        {"notInstalled", QStringLiteral("Not set up"), Theme::Name::danger, false},
+        {"notLinked", QStringLiteral("Not linked"), Theme::Name::danger, false},
+        {"linkedElsewhere", QStringLiteral("Linked to another account"), Theme::Name::danger, false},
+        {"stopped", QStringLiteral("Connector stopped"), Theme::Name::warning, false},
+        {"connecting", QStringLiteral("Connecting"), Theme::Name::accent, true},
+        {"connected", QStringLiteral("Connected"), Theme::Name::success, false},
+        {"signInAgain", QStringLiteral("Link again"), Theme::Name::danger, false},
+    };
+    return rows;
+}
+
+TEST(ConnectionPillTest, WordsAndDotFollowEveryLinkState) {
+    ASSERT_EQ(pillRows().size(), allLinks().size());
+    FakeHomeFeed feed;
+    ConnectionPill pill(feed);
+    MacDevice device;
+    device.id = QStringLiteral("mac1");
+    device.name = QStringLiteral("Ada's MacBook Pro");
+    feed.setThisDevice(device);
+    for (int index = 0; index < allLinks().size(); ++index) {
+        const NamedLink& named = allLinks()[index];
+        const PillRow& row = pillRows()[index];
+        SCOPED_TRACE(named.name);
+        ASSERT_EQ(std::string(named.name), std::string(row.link));
+        feed.setLink(named.link);
+        EXPECT_EQ(ConnectionPill::words(named.link), row.words);
+        EXPECT_EQ(pill.findChild<ThemedLabel*>(QStringLiteral("connectionPill.words"))->text(), row.words);
+        EXPECT_EQ(pill.findChild<ThemedLabel*>(QStringLiteral("connectionPill.name"))->text(),
+                  QStringLiteral("Ada's MacBook Pro"));
+        EXPECT_EQ(pill.dot()->color(), row.dot);
+        EXPECT_EQ(pill.dot()->isPulsing(), row.pulses);
+        EXPECT_EQ(pill.toolTip(), row.words);
+        EXPECT_EQ(pill.accessibleName(), QStringLiteral("Ada's MacBook Pro, ") + row.words);
+    }
+}
+
+TEST(ConnectionPillTest, WithoutADeviceEntryTheNameIsThisMac) {
+    FakeHomeFeed feed;
+    feed.setLink(LinkState::of(LinkState::Kind::notLinked));
+    ConnectionPill pill(feed);
+    EXPECT_EQ(pill.findChild<ThemedLabel*>(QStringLiteral("connectionPill.name"))->text(),
+              QStringLiteral("This Mac"));
+    EXPECT_EQ(pill.accessibleName(), QStringLiteral("This Mac, Not linked"));
+}
+
+TEST(ConnectionPillTest, SnapshotErrorIsTheTooltipInEveryLinkState) {
+    FakeHomeFeed feed;
+    ConnectionPill pill(feed);
+    const QString error = QStringLiteral("Tolm could not reach the service. Check your connection.");
+    feed.setSnapshotError(error);
+    for (const NamedLink& named : allLinks()) {
+        SCOPED_TRACE(named.name);
+        feed.setLink(named.link);
+        EXPECT_EQ(pill.toolTip(), error);
+        EXPECT_EQ(pill.accessibleDescription(), error);
+    }
+    feed.setSnapshotError(std::nullopt);
+    EXPECT_EQ(pill.toolTip(), QStringLiteral("Link again"));
+}
+
+TEST(ConnectionPillTest, MarkupInTheErrorIsShownAsText) {
+    FakeHomeFeed feed;
+    ConnectionPill pill(feed);
+    feed.setSnapshotError(QStringLiteral("<b>bold</b>"));
+    EXPECT_EQ(pill.toolTip(), QStringLiteral("&lt;b&gt;bold&lt;/b&gt;"));
+}
+
+} // namespace
+} // namespace tolm
