@@ -25,13 +25,7 @@ const QString oldLink =
 const QString elsewhereAda =
     QStringLiteral("Link it to ada@example.com instead. Tolm stops the connector briefly to switch.");
 
-enum void PrintTo(const CardRow& row, std::ostream* out) {
-    *out << row.name;
-}
-
-class Setup {
-    idle, running, failed, finished
-};
+enum class Setup { idle, running, failed, finished };
 
 SetupProgress progress(Setup setup) {
     switch (setup) {
@@ -57,6 +51,10 @@ struct CardRow {
     bool busy; // button disabled, spinner shown
     bool checklist;
 };
+
+void PrintTo(const CardRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class SetupCardTable : public ::testing::TestWithParam<CardRow> {};
 

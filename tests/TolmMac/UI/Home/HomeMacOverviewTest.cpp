@@ -1,0 +1,70 @@
+#include "TolmMac/UI/Home/HomeMacOverview.h"
+
+#include "AccessibilityWalk.h"
+#include "HomeTestData.h"
+#include "SessionsTestData.h"
+#include "TolmMac/UI/Home/FakeHomeModels.h"
+#include "TolmMac/UI/Home/SetupCard.h"
+#include "testsupport/ManualClock.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace tolm {
+namespace {
+
+using Kind = LinkState::Kind;
+using namespace HomeTestData;
+
+class HomeMacOverviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        overview = std::make_unique<HomeMacOverview>(
+            HomeViewModels{feed, commands, awake, clock, QStringLiteral("/Users/ada")});
+        overview->resize(640, 720);
+        overview->show();
+    }
+    bool setupCardShown() const {
+        return overview->findChild<SetupCard*>(QStringLiteral("home.setupCard"))->isVisible();
+    }
+
+    testing::ManualClock clock;
+    FakeHomeFeed feed;
+    FakeHomeCommands commands;
+    FakeHomeAwake awake;
+    std::unique_ptr<HomeMacOverview> overview;
+};
+
+TEST_F(HomeMacOverviewTest, SetupCardOnlyWhileTheLinkNeedsTheUserWhateverTheSetupDoes) {
+    const QSet<Kind> needsUser{Kind::notInstalled, Kind::notLinked, Kind::linkedElsewhere, Kind::signInAgain,
+                               Kind::stopped};
+    for (const SetupProgress& setup : {SetupProgress{}, running(), failed()}) {
+        feed.setSetup(setup);
+        for (const NamedLink& named : allLinks()) {
+            SCOPED_TRACE(named.name);
+            feed.setLink(named.link);
+            EXPECT_EQ(HomeMacOverview::showsSetupCard(named.link), needsUser.contains(named.link.kind));
+            EXPECT_EQ(setupCardShown(), needsUser.contains(named.link.kind)) << "running " << setup.running;
+        }
+    }
+}
+
+TEST_F(HomeMacOverviewTest, EveryControlIsNamedAndReachedByTabOnce) {
+    feed.setLink(LinkState::of(Kind::stopped));
+    feed.setThisMacSessions({SessionsTestData::session(QStringLiteral("s1"))});
+    feed.setPendingDecisions(
+        {SessionsTestData::pending(SessionsTestData::session(QStringLiteral("s1")), QStringLiteral("d1"))});
+    EXPECT_EQ(AccessibilityWalk::namelessFocusable(overview.get()).join(QStringLiteral(", ")).toStdString(),
+              "");
+    const QList<QWidget*> cycle = AccessibilityWalk::tabCycle(overview.get());
+    const QList<QWidget*> expected = AccessibilityWalk::tabbable(overview.get());
+    EXPECT_EQ(QSet<QWidget*>(cycle.begin(), cycle.end()), QSet<QWidget*>(expected.begin(), expected.end()));
+    EXPECT_EQ(cycle.size(), expected.size()) << "each control once";
+    for (QWidget* widget : cycle) {
+        EXPECT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    }
+}
+
+} // namespace
+} // namespace tolm
