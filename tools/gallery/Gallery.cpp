@@ -3,6 +3,7 @@
 #include "AwakeGallery.h"
 #include "ChatSheets.h"
 #include "GallerySheet.h"
+#include "HomeGallery.h"
 #include "SessionsGallery.h"
 #include "SettingsGallery.h"
 #include "ShellGallery.h"
@@ -395,6 +396,7 @@ bool renderAll(const QString& folder, QTextStream& log) {
         ok = renderAwakeSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderSettingsSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderShellSheets(folder, QLatin1String(lookName), log) && ok;
+        ok = renderHomeSheets(folder, QLatin1String(lookName), log) && ok;
     }
     return ok;
 }

@@ -4,7 +4,6 @@
 #include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/ProviderGlyph.h"
 #include "TolmMac/UI/Components/Theme.h"
-#include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Sessions/ElidedLabel.h"
 
 #include <QHBoxLayout>
@@ -27,7 +26,11 @@ ApprovalReviewButton::ApprovalReviewButton(const PendingDecision& decision, QWid
         new ElidedLabel(decision.decision.title, 12.5, Theme::Name::ink, QFont::Normal, Qt::ElideRight, this);
     title->setObjectName(QStringLiteral("title"));
     layout->addWidget(title, 1, Qt::AlignVCenter);
-    auto* review = new ThemedLabel(QStringLiteral("Review"), 12.5, Theme::Name::accent, QFont::Medium, this);
+    auto* review = new ElidedLabel(QStringLiteral("Review"), 12.5, Theme::Name::accent, QFont::Medium,
+                                   Qt::ElideNone, this);
+    review->setObjectName(QStringLiteral("review"));
+    review->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    review->setFixedWidth(review->sizeHint().width());
     layout->addWidget(review, 0, Qt::AlignVCenter);
     for (QWidget* child : findChildren<QWidget*>()) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);

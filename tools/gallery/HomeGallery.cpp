@@ -1,0 +1,207 @@
+#include "HomeGallery.h"
+
+#include "GallerySheet.h"
+#include "TolmCore/SystemClock.h"
+#include "TolmMac/UI/Components/StatusDot.h"
+#include "TolmMac/UI/Components/Theme.h"
+#include "TolmMac/UI/Home/ConnectionPill.h"
+#include "TolmMac/UI/Home/FakeHomeModels.h"
+#include "TolmMac/UI/Home/HomeMacOverview.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace tolm::gallery {
+
+namespace {
+
+using Kind = LinkState::Kind;
+
+struct HomeFakes {
+    FakeHomeFeed feed;
+    FakeHomeCommands commands;
+    FakeHomeAwake awake;
+};
+
+// A sheet that owns the models its views are built over.
+class HomeSheet final : public QWidget {
+public:
+    HomeSheet(const QString& title, int columns)
+        : m_sheet(new Sheet(title, columns)) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_sheet);
+    }
+
+    Sheet* sheet() const { return m_sheet; }
+    HomeFakes& fakes() { return m_fakes.emplace_back(); }
+    HomeViewModels models(HomeFakes& fakes) {
+        return HomeViewModels{fakes.feed, fakes.commands, fakes.awake, m_timers,
+                              QStringLiteral("/Users/ada")};
+    }
+
+private:
+    Sheet* m_sheet;
+    std::deque<HomeFakes> m_fakes;
+    SystemClock m_timers;
+};
+
+QWidget* onPanel(QWidget* view, QSize size) {
+    auto* frame = new QWidget;
+    frame->setFixedSize(size);
+    frame->setAutoFillBackground(true);
+    QPalette colors = frame->palette();
+    colors.setColor(QPalette::Window, Theme::panel());
+    frame->setPalette(colors);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(28, 28, 28, 28);
+    layout->addWidget(view);
+    return frame;
+}
+
+MacSession sample(const char* id, const char* title, const char* cwd, AssistantProvider provider,
+                  MacSessionState state) {
+    MacSession session;
+    session.id = QLatin1String(id);
+    session.deviceId = QStringLiteral("mac1");
+    session.provider = provider;
+    session.title = QString::fromUtf8(title);
+    session.cwd = QLatin1String(cwd);
+    session.state = state;
+    session.connected = state != MacSessionState::offline;
+    return session;
+}
+
+QList<MacSession> sessions() {
+    return {sample("s1", "Fix the flaky session list test", "/Users/ada/Projects/tolm-web",
+                   AssistantProvider::claude, MacSessionState::ready),
+            sample("s2", "Migrate the settings store to JSON", "/Users/ada/Projects/tolm-core",
+                   AssistantProvider::codex, MacSessionState::busy),
+            sample("s3", "Write release notes for 2.4", "/Users/ada/Documents/notes",
+                   AssistantProvider::claude, MacSessionState::offline),
+            sample("s4", "Profile the snapshot decoder", "/Users/ada/Projects/tolm-core",
+                   AssistantProvider::codex, MacSessionState::ready)};
+}
+
+PendingDecision approval(const MacSession& session, const char* id, const char* title) {
+    TerminalDecision decision;
+    decision.id = QLatin1String(id);
+    decision.kind = TerminalDecision::Kind::command;
+    decision.title = QString::fromUtf8(title);
+    return PendingDecision{session.deviceId, session.provider, session.id, decision};
+}
+
+MacDevice thisMac() {
+    MacDevice device;
+    device.id = QStringLiteral("mac1");
+    device.name = QStringLiteral("Ada's MacBook Pro");
+    return device;
+}
+
+std::unique_ptr<QWidget> overviewSheet() {
+    auto owner = std::make_unique<HomeSheet>(QStringLiteral("Home overview"), 2);
+    const QSize size(720, 720);
+
+    HomeFakes& connected = owner->fakes();
+    connected.feed.setThisDevice(thisMac());
+    connected.feed.setThisMacSessions(sessions());
+    connected.feed.setPendingDecisions(
+        {approval(sessions().at(1), "d1", "Allow Codex to run npm run migrate?"),
+         approval(sessions().at(0), "d2", "Allow Claude to edit package.json?")});
+    AwakeSettings timed;
+    timed.mode = AwakeMode::timed;
+    connected.awake.setSettings(timed);
+    connected.awake.setHolding(true);
+    connected.awake.setRemaining(5400);
+    owner->sheet()->add(QStringLiteral("connected: timed hold, two waiting, sessions"),
+                        onPanel(new HomeMacOverview(owner->models(connected)), size));
+
+    HomeFakes& fresh = owner->fakes();
+    fresh.feed.setLink(LinkState::of(Kind::notInstalled));
+    SetupProgress running;
+    running.running = true;
+    running.reached = {ConnectorSetupStage::download, ConnectorSetupStage::verifyPackage};
+    running.current = ConnectorSetupStage::install;
+    fresh.feed.setSetup(running);
+    fresh.feed.setUser(true, QStringLiteral("ada@example.com"));
+    owner->sheet()->add(QStringLiteral("first setup running"),
+                        onPanel(new HomeMacOverview(owner->models(fresh)), size));
+
+    HomeFakes& stopped = owner->fakes();
+    stopped.feed.setLink(LinkState::of(Kind::stopped));
+    SetupProgress failed = running;
+    failed.running = false;
+    failed.reached.append(ConnectorSetupStage::install);
+    failed.current = ConnectorSetupStage::start;
+    failed.error = QStringLiteral("The connector could not start. Try setting up this Mac again.");
+    stopped.feed.setSetup(failed);
+    AwakeSettings whileTasks;
+    whileTasks.mode = AwakeMode::whileTasksRun;
+    stopped.awake.setSettings(whileTasks);
+    owner->sheet()->add(QStringLiteral("connector stopped after a failed start"),
+                        onPanel(new HomeMacOverview(owner->models(stopped)), size));
+
+    HomeFakes& elsewhere = owner->fakes();
+    elsewhere.feed.setLink(LinkState::of(Kind::linkedElsewhere));
+    elsewhere.feed.setUser(true, QStringLiteral("ada@example.com"));
+    owner->sheet()->add(QStringLiteral("linked to another account, nothing yet"),
+                        onPanel(new HomeMacOverview(owner->models(elsewhere)), size));
+    return owner;
+}
+
+std::unique_ptr<QWidget> pillSheet() {
+    auto owner = std::make_unique<HomeSheet>(QStringLiteral("Connection pill"), 3);
+    const std::pair<const char*, LinkState> links[] = {
+        {"waiting for approval", LinkState::waitingForApproval(QStringLiteral("4821"))},
+        {"checking", LinkState::of(Kind::unknown)},
+        {"not set up", LinkState::of(Kind::notInstalled)},
+        {"not linked", LinkState::of(Kind::notLinked)},
+        {"linked elsewhere", LinkState::of(Kind::linkedElsewhere)},
+        {"stopped", LinkState::of(Kind::stopped)},
+        {"connecting (pulse midway)", LinkState::of(Kind::connecting)},
+        {"connected", LinkState::of(Kind::connected)},
+        {"link again, no device entry", LinkState::of(Kind::signInAgain)},
+    };
+    for (const auto& [caption, link] : links) {
+        HomeFakes& fakes = owner->fakes();
+        if (link.kind != Kind::signInAgain) {
+            fakes.feed.setThisDevice(thisMac());
+        }
+        fakes.feed.setLink(link);
+        auto* pill = new ConnectionPill(fakes.feed);
+        pill->dot()->setPulseProgress(0.5);
+        owner->sheet()->add(QLatin1String(caption), pill);
+    }
+    return owner;
+}
+
+} // namespace
+
+bool renderHomeSheets(const QString& folder, const QString& lookName, QTextStream& log) {
+    const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> sheets[] = {
+        {"home-overview", overviewSheet},
+        {"connection-pill", pillSheet},
+    };
+    bool ok = true;
+    for (const auto& [sheetName, make] : sheets) {
+        std::unique_ptr<QWidget> sheet = make();
+        sheet->show();
+        sheet->adjustSize();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        // The sheets show the views at rest, without a keyboard focus ring.
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
+        ok = save(*sheet, QStringLiteral("%1/%2-%3.png").arg(folder, QLatin1String(sheetName), lookName),
+                  log) &&
+             ok;
+    }
+    return ok;
+}
+
+} // namespace tolm::gallery
