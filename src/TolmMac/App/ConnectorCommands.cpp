@@ -4,28 +4,13 @@
 #include "TolmCore/TimerFactory.h"
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/App/ConnectorSetupFlow.h"
+#include "TolmMac/App/FailureSentence.h"
 
 #include <QPointer>
 
 #include <stop_token>
 
 namespace tolm {
-
-namespace {
-
-QString sentence(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Error& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-    }
-    return QStringLiteral("The connector did not answer.");
-}
-
-} // namespace
 
 ConnectorCommands::ConnectorCommands(AppModel& model, ConnectorSetupFlow& setup, QObject* parent)
     : QObject(parent)
@@ -71,7 +56,9 @@ QCoro::Task<> ConnectorCommands::startConnector() {
         if (!self) {
             co_return;
         }
-        m_model.showNotice(Notice::Tone::warning, sentence(std::current_exception()));
+        m_model.showNotice(
+            Notice::Tone::warning,
+            failureSentence(std::current_exception(), QStringLiteral("The connector did not answer.")));
     }
     co_await sleepFor(m_model.services().timers, startSettleMilliseconds);
     if (!self) {
@@ -88,7 +75,9 @@ QCoro::Task<> ConnectorCommands::stopConnector() {
         if (!self) {
             co_return;
         }
-        m_model.showNotice(Notice::Tone::warning, sentence(std::current_exception()));
+        m_model.showNotice(
+            Notice::Tone::warning,
+            failureSentence(std::current_exception(), QStringLiteral("The connector did not answer.")));
     }
     if (!self) {
         co_return;
@@ -109,7 +98,9 @@ QCoro::Task<> ConnectorCommands::restartConnectorForUpdate() {
         co_await m_model.connector().stop();
     } catch (...) {
         if (self) {
-            m_model.showNotice(Notice::Tone::warning, sentence(std::current_exception()));
+            m_model.showNotice(
+                Notice::Tone::warning,
+                failureSentence(std::current_exception(), QStringLiteral("The connector did not answer.")));
         }
         co_return;
     }

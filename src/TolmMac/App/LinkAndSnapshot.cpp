@@ -5,6 +5,7 @@
 #include "TolmCore/Error.h"
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/App/AppNotifications.h"
+#include "TolmMac/App/FailureSentence.h"
 #include "TolmMac/App/LiveSessionKey.h"
 #include "TolmMac/App/PendingDecisions.h"
 #include "TolmMac/Backend/BackendClient.h"
@@ -13,22 +14,6 @@
 #include <QPointer>
 
 namespace tolm {
-
-namespace {
-
-QString describe(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Error& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown");
-}
-
-} // namespace
 
 LinkAndSnapshot::LinkAndSnapshot(AppModel& model, QObject* parent)
     : QObject(parent)
@@ -146,7 +131,8 @@ QCoro::Task<> LinkAndSnapshot::approveThisMacIfWaiting(std::optional<QString> ex
             co_return;
         }
         m_approving = false;
-        qCCritical(Log::app()).noquote() << "approval failed:" << describe(std::current_exception());
+        qCCritical(Log::app()).noquote()
+            << "approval failed:" << failureSentence(std::current_exception(), QStringLiteral("unknown"));
     }
 }
 

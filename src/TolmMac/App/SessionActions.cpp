@@ -4,6 +4,7 @@
 #include "TolmCore/MacSnapshotDecoder.h"
 #include "TolmCore/ProjectCatalog.h"
 #include "TolmMac/App/AppModel.h"
+#include "TolmMac/App/FailureSentence.h"
 #include "TolmMac/App/LinkAndSnapshot.h"
 #include "TolmMac/Backend/AssistantSocket.h"
 #include "TolmMac/Backend/BackendClient.h"
@@ -13,29 +14,14 @@
 
 namespace tolm {
 
-namespace {
-
-QString sentence(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Error& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-    }
-    return QStringLiteral("Could not reach Tolm.");
-}
-
-} // namespace
-
 SessionActions::SessionActions(AppModel& model, TerminalOpener& terminal, QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_terminal(terminal) {}
 
 void SessionActions::warn(const std::exception_ptr& failure) {
-    m_model.showNotice(Notice::Tone::warning, sentence(failure));
+    m_model.showNotice(Notice::Tone::warning,
+                       failureSentence(failure, QStringLiteral("Could not reach Tolm.")));
 }
 
 void SessionActions::countApproval() {
@@ -186,7 +172,7 @@ QCoro::Task<> SessionActions::answer(PendingDecision decision, DecisionAnswer an
             countApproval();
         } else {
             QHash<QString, QString> failed = m_model.inboxErrors();
-            failed.insert(id, sentence(failure));
+            failed.insert(id, failureSentence(failure, QStringLiteral("Could not reach Tolm.")));
             m_model.setInboxErrors(failed);
         }
     }
