@@ -6,6 +6,10 @@
 #include "TolmMac/UI/Chat/AppModelChatSearchHost.h"
 #include "TolmMac/UI/Chat/ChatSearchOverlay.h"
 #include "TolmMac/UI/Chat/TolmChatSearchStore.h"
+#include "TolmMac/UI/Home/AppModelHomeFeed.h"
+#include "TolmMac/UI/Onboarding/AppModelOnboarding.h"
+#include "TolmMac/UI/Onboarding/AppModelSignIn.h"
+#include "TolmMac/UI/Onboarding/OnboardingView.h"
 #include "TolmMac/UI/Shell/PlaceholderPage.h"
 
 namespace tolm {
@@ -27,7 +31,16 @@ QWidget* AppModelPages::page(AppPage page, QWidget* parent) {
 }
 
 QWidget* AppModelPages::onboarding(QWidget* parent) {
-    return new PlaceholderPage(PlaceholderPage::onboardingTitle(), parent);
+    auto* flow = new AppModelOnboarding(m_model);
+    auto* signIn = new AppModelSignIn(m_model);
+    auto* setup = new AppModelHomeFeed(m_model);
+    auto* awake = new ControllerAwakeControls(m_model.awake(), [] { return false; });
+    auto* view = new OnboardingView(OnboardingViewModels{*flow, *signIn, *setup, *awake, m_timers}, parent);
+    // Children go after the view's own destructor has run, so they outlive its steps.
+    for (QObject* model : std::initializer_list<QObject*>{flow, signIn, setup, awake}) {
+        model->setParent(view);
+    }
+    return view;
 }
 
 QWidget* AppModelPages::chatSearch(QWidget* parent) {

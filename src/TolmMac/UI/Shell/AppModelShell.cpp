@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Shell/AppModelShell.h"
 
 #include "TolmMac/App/AppModel.h"
+#include "TolmMac/App/DetachedModelCall.h"
 #include "TolmMac/App/UpdateChecker.h"
 #include "TolmMac/Awake/AwakeController.h"
 #include "TolmMac/Support/Log.h"
@@ -8,23 +9,6 @@
 #include <QPointer>
 
 namespace tolm {
-
-namespace {
-
-// Runs a model call that nobody awaits; it reports its own failures as model state.
-void launch(QPointer<AppModel> model, std::function<QCoro::Task<>(AppModel&)> call) {
-    [](QPointer<AppModel> model, std::function<QCoro::Task<>(AppModel&)> call) -> QCoro::Task<> {
-        try {
-            if (model) {
-                co_await call(*model);
-            }
-        } catch (...) {
-            qCWarning(Log::app(), "shell action failed");
-        }
-    }(std::move(model), std::move(call));
-}
-
-} // namespace
 
 AppModelShell::AppModelShell(AppModel& model, OpenUrl openUrl, QString supportAddress, QObject* parent)
     : ShellModel(parent)
@@ -136,7 +120,7 @@ void AppModelShell::turnOffLidClosedMode() {
 }
 
 void AppModelShell::checkForUpdates() {
-    launch(&m_model, [](AppModel& model) -> QCoro::Task<> {
+    startDetachedModelCall(m_model, [](AppModel& model) -> QCoro::Task<> {
         const AppServices& services = model.services();
         QPointer<AppModel> self(&model);
         const UpdateChecker::Outcome outcome =
@@ -164,11 +148,11 @@ void AppModelShell::checkForUpdates() {
 }
 
 void AppModelShell::signOut() {
-    launch(&m_model, [](AppModel& model) { return model.signOut(); });
+    startDetachedModelCall(m_model, [](AppModel& model) { return model.signOut(); });
 }
 
 void AppModelShell::refresh() {
-    launch(&m_model, [](AppModel& model) { return model.refresh(); });
+    startDetachedModelCall(m_model, [](AppModel& model) { return model.refresh(); });
 }
 
 } // namespace tolm

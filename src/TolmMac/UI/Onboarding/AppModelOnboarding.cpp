@@ -1,0 +1,73 @@
+#include "TolmMac/UI/Onboarding/AppModelOnboarding.h"
+
+#include "Platform/LaunchAtLogin.h"
+#include "Platform/Notifier.h"
+#include "TolmMac/App/AppModel.h"
+#include "TolmMac/App/DetachedModelCall.h"
+#include "TolmMac/Connector/AssistantDetector.h"
+
+namespace tolm {
+
+AppModelOnboarding::AppModelOnboarding(AppModel& model, QObject* parent)
+    : OnboardingModel(parent)
+    , m_model(model) {
+    connect(&model, &AppModel::userChanged, this, &OnboardingModel::userChanged);
+    connect(&model, &AppModel::installsChanged, this, &OnboardingModel::installsChanged);
+    connect(&model, &AppModel::openAtLoginChanged, this, &OnboardingModel::openAtLoginChanged);
+}
+
+bool AppModelOnboarding::signedIn() const {
+    return m_model.user().has_value();
+}
+
+AssistantInstalls AppModelOnboarding::installs() const {
+    return m_model.installs();
+}
+
+void AppModelOnboarding::detectAssistants() {
+    const AppServices& services = m_model.services();
+    m_model.setInstalls(AssistantDetector::detect(services.home, services.applications));
+}
+
+QCoro::Task<> AppModelOnboarding::refresh() {
+    return m_model.refresh();
+}
+
+QCoro::Task<> AppModelOnboarding::startAutomaticSetup() {
+    return m_model.startAutomaticSetup();
+}
+
+void AppModelOnboarding::connectThisMac() {
+    startDetachedModelCall(m_model, [](AppModel& model) { return model.connectThisMac(); });
+}
+
+bool AppModelOnboarding::openAtLogin() const {
+    return m_model.openAtLogin();
+}
+
+void AppModelOnboarding::setOpenAtLogin(bool open) {
+    m_model.setOpenAtLogin(open);
+}
+
+bool AppModelOnboarding::notificationsAvailable() const {
+    return m_model.services().notifier.available();
+}
+
+void AppModelOnboarding::requestNotificationPermission() {
+    m_model.services().notifier.requestPermission();
+}
+
+void AppModelOnboarding::registerLoginItem() {
+    m_model.services().launchAtLogin.set(true);
+}
+
+void AppModelOnboarding::showNotice(Notice::Tone tone, const QString& text) {
+    m_model.showNotice(tone, text);
+}
+
+void AppModelOnboarding::complete() {
+    m_model.setOnboardingComplete(true);
+    m_model.setPage(AppPage::home);
+}
+
+} // namespace tolm

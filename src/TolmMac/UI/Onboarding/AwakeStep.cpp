@@ -1,0 +1,170 @@
+#include "TolmMac/UI/Onboarding/AwakeStep.h"
+
+#include "TolmCore/TimerFactory.h"
+#include "TolmMac/UI/Awake/AwakeControls.h"
+#include "TolmMac/UI/Components/PrimaryButton.h"
+#include "TolmMac/UI/Components/QuietButton.h"
+#include "TolmMac/UI/Components/SettingToggle.h"
+#include "TolmMac/UI/Components/SymbolView.h"
+#include "TolmMac/UI/Components/ThemedLabel.h"
+#include "TolmMac/UI/Onboarding/OnboardingModel.h"
+#include "TolmMac/UI/Onboarding/ReturnKey.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tolm {
+
+namespace {
+
+QWidget* fact(const QString& symbol, const QString& text, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(new SymbolView(symbol, 15, Theme::Name::secondary, row), 0, Qt::AlignTop);
+    auto* label = new ThemedLabel(text, 13, Theme::Name::secondary, QFont::Normal, row);
+    label->setWordWrap(true);
+    layout->addWidget(label, 1);
+    row->setAccessibleName(text);
+    return row;
+}
+
+} // namespace
+
+AwakeStep::AwakeStep(OnboardingModel& model, AwakeControls& controls, TimerFactory& timers, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_controls(controls)
+    , m_timers(timers) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(18);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(14);
+    header->addWidget(new SymbolView(QStringLiteral("laptopcomputer"), 28, Theme::Name::secondary, this), 0,
+                      Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(new ThemedLabel(QStringLiteral("Keep working with the lid closed"), 22, Theme::Name::ink,
+                                     QFont::DemiBold, this));
+    auto* subtitle =
+        new ThemedLabel(QStringLiteral("Close your laptop and Claude and Codex keep going. You can "
+                                       "still reach them from your phone."),
+                        13.5, Theme::Name::secondary, QFont::Normal, this);
+    subtitle->setWordWrap(true);
+    texts->addWidget(subtitle);
+    header->addLayout(texts, 1);
+    layout->addLayout(header);
+
+    layout->addWidget(
+        fact(QStringLiteral("lock.shield"),
+             QStringLiteral("A small system helper turns sleep off only while lid-closed mode runs."), this));
+    layout->addWidget(
+        fact(QStringLiteral("battery.25"),
+             QStringLiteral("Normal sleep comes back at your battery limit, at critical temperature, "
+                            "and after a restart."),
+             this));
+    layout->addWidget(fact(QStringLiteral("gearshape"),
+                           QStringLiteral("macOS asks you to allow the helper once in System Settings."),
+                           this));
+
+    m_openAtLogin = new SettingToggle(
+        QStringLiteral("Open Tolm when you log in, so lid-closed mode and notifications keep working"),
+        m_model.openAtLogin(), this);
+    m_openAtLogin->setObjectName(QStringLiteral("awakeStep.openAtLogin"));
+    layout->addWidget(m_openAtLogin);
+
+    m_approvalHint =
+        new ThemedLabel(QStringLiteral("Turn on Tolm under Login Items & Extensions > Allow in the "
+                                       "Background, then come back."),
+                        12.5, Theme::Name::accent, QFont::Normal, this);
+    m_approvalHint->setObjectName(QStringLiteral("awakeStep.approvalHint"));
+    m_approvalHint->setWordWrap(true);
+    layout->addWidget(m_approvalHint);
+
+    m_failure = new ThemedLabel({}, 12.5, Theme::Name::danger, QFont::Normal, this);
+    m_failure->setObjectName(QStringLiteral("awakeStep.failure"));
+    m_failure->setWordWrap(true);
+    layout->addWidget(m_failure);
+
+    auto* buttons = new QHBoxLayout;
+    auto* notNow = new QuietButton(QStringLiteral("Not Now"), this);
+    notNow->setObjectName(QStringLiteral("awakeStep.notNow"));
+    m_turnOn = new PrimaryButton(QStringLiteral("Turn On Helper"), true, this);
+    m_turnOn->setObjectName(QStringLiteral("awakeStep.turnOn"));
+    m_finish = new PrimaryButton(QStringLiteral("Finish"), true, this);
+    m_finish->setObjectName(QStringLiteral("awakeStep.finish"));
+    bindReturnKey(m_finish);
+    buttons->addWidget(notNow);
+    buttons->addStretch();
+    buttons->addWidget(m_turnOn);
+    buttons->addWidget(m_finish);
+    layout->addLayout(buttons);
+
+    connect(m_openAtLogin, &SettingToggle::toggled, this, [this](bool on) { m_model.setOpenAtLogin(on); });
+    connect(&m_model, &OnboardingModel::openAtLoginChanged, this, &AwakeStep::render);
+    connect(notNow, &QAbstractButton::clicked, this, &AwakeStep::done);
+    connect(m_finish, &QAbstractButton::clicked, this, &AwakeStep::done);
+    connect(m_turnOn, &QAbstractButton::clicked, this, [this] { m_controls.installHelper(); });
+    connect(&m_controls, &AwakeControls::changed, this, &AwakeStep::render);
+    render();
+}
+
+std::optional<QString> AwakeStep::failure(const HelperState& state, const std::optional<QString>& lastError) {
+    if (lastError && !lastError->isEmpty()) {
+        return lastError;
+    }
+    if (state.kind() == HelperState::Kind::unavailable && !state.message().isEmpty()) {
+        return state.message();
+    }
+    return std::nullopt;
+}
+
+void AwakeStep::render() {
+    const HelperState state = m_controls.helperState();
+    const bool enabled = state.kind() == HelperState::Kind::enabled;
+    if (m_openAtLogin->isOn() != m_model.openAtLogin()) {
+        m_openAtLogin->setOn(m_model.openAtLogin());
+    }
+    m_approvalHint->setVisible(state.kind() == HelperState::Kind::requiresApproval);
+    const std::optional<QString> problem = enabled ? std::nullopt : failure(state, m_controls.lastError());
+    m_failure->setText(problem.value_or(QString()));
+    m_failure->setVisible(problem.has_value());
+    m_turnOn->setVisible(!enabled);
+    m_finish->setVisible(enabled);
+}
+
+void AwakeStep::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        poll();
+    }
+}
+
+void AwakeStep::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_shown = false;
+    ++m_polling;
+}
+
+void AwakeStep::poll() {
+    [](QPointer<AwakeStep> self, int polling) -> QCoro::Task<> {
+        while (self && self->m_polling == polling) {
+            try {
+                co_await self->m_controls.refreshHelperStatus();
+            } catch (...) {
+                // The controller keeps the failure as its last error, which the step shows.
+            }
+            if (!self || self->m_polling != polling) {
+                co_return;
+            }
+            co_await sleepFor(self->m_timers, pollMilliseconds);
+        }
+    }(QPointer<AwakeStep>(this), m_polling);
+}
+
+} // namespace tolm

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "TolmMac/Awake/HelperState.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace tolm {
+
+class AwakeControls;
+class OnboardingModel;
+class PrimaryButton;
+class SettingToggle;
+class ThemedLabel;
+class TimerFactory;
+
+// Explains lid-closed mode, registers its system helper, follows the system's approval of it while shown
+// (a fresh status every two seconds), shows every failure of the helper, and takes the open-at-login choice.
+class AwakeStep final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 pollMilliseconds = 2000;
+
+    AwakeStep(OnboardingModel& model, AwakeControls& controls, TimerFactory& timers,
+              QWidget* parent = nullptr);
+
+    // What went wrong with the helper, if anything: the controller's last failure, else why it is
+    // unavailable.
+    static std::optional<QString> failure(const HelperState& state, const std::optional<QString>& lastError);
+
+Q_SIGNALS:
+    void done();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void render();
+    void poll();
+
+    OnboardingModel& m_model;
+    AwakeControls& m_controls;
+    TimerFactory& m_timers;
+    // Each showing polls under its own number; hiding ends that poll.
+    int m_polling = 0;
+    bool m_shown = false;
+    SettingToggle* m_openAtLogin;
+    ThemedLabel* m_approvalHint;
+    ThemedLabel* m_failure;
+    PrimaryButton* m_turnOn;
+    PrimaryButton* m_finish;
+};
+
+} // namespace tolm

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+namespace tolm {
+
+class ActivitySpinner;
+class AnswerField;
+class PrimaryButton;
+class QuietButton;
+class SignInModel;
+class SignInProviderButton;
+class ThemedLabel;
+
+// Sign-in or sign-up with Apple or Google in the browser, or with a code sent by e-mail. It keeps only the
+// form; the account's progress and outcome come from the model.
+class SignInStep final : public QWidget {
+    Q_OBJECT
+
+public:
+    // A code sent for an address this new form does not know is dropped, so the address can be typed again.
+    explicit SignInStep(SignInModel& model, QWidget* parent = nullptr);
+
+    // Characters with the Unicode numeric property; at least six enable "Sign In".
+    static int numericCount(const QString& code);
+
+private:
+    void render();
+    void verify();
+
+    SignInModel& m_model;
+    bool m_usingEmail = false;
+    QWidget* m_choices;
+    SignInProviderButton* m_apple;
+    SignInProviderButton* m_google;
+    QuietButton* m_continueWithEmail;
+    QWidget* m_form;
+    AnswerField* m_email;
+    PrimaryButton* m_send;
+    QWidget* m_codeStage;
+    AnswerField* m_code;
+    QuietButton* m_anotherEmail;
+    PrimaryButton* m_signIn;
+    ActivitySpinner* m_progress;
+    ThemedLabel* m_error;
+    QWidget* m_notice;
+};
+
+} // namespace tolm
