@@ -179,6 +179,11 @@ SignInStep::SignInStep(SignInModel& model, QWidget* parent)
     render();
 }
 
+SignInStep::~SignInStep() {
+    m_email->disconnect(this);
+    m_code->disconnect(this);
+}
+
 int SignInStep::numericCount(const QString& code) {
     int count = 0;
     for (const QChar character : code) {

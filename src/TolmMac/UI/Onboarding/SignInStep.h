@@ -23,6 +23,8 @@ class SignInStep final : public QWidget {
 public:
     // A code sent for an address this new form does not know is dropped, so the address can be typed again.
     explicit SignInStep(SignInModel& model, QWidget* parent = nullptr);
+    // The fields empty themselves as they go, which must not reach this step any more.
+    ~SignInStep() override;
 
     // Characters with the Unicode numeric property; at least six enable "Sign In".
     static int numericCount(const QString& code);
