@@ -4,6 +4,7 @@
 #include "ChatSheets.h"
 #include "GallerySheet.h"
 #include "HomeGallery.h"
+#include "OnboardingGallery.h"
 #include "SessionsGallery.h"
 #include "SettingsGallery.h"
 #include "ShellGallery.h"
@@ -397,6 +398,7 @@ bool renderAll(const QString& folder, QTextStream& log) {
         ok = renderSettingsSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderShellSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderHomeSheets(folder, QLatin1String(lookName), log) && ok;
+        ok = renderOnboardingSheets(folder, QLatin1String(lookName), log) && ok;
     }
     return ok;
 }

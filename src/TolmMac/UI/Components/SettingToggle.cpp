@@ -13,9 +13,10 @@ SettingToggle::SettingToggle(const QString& title, bool on, QWidget* parent)
     , m_switch(new Switch) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_title, 0, Qt::AlignVCenter);
+    // A long title wraps rather than being cut off beside the switch.
+    m_title->setWordWrap(true);
+    row->addWidget(m_title, 1, Qt::AlignVCenter);
     row->addSpacing(12);
-    row->addStretch(1);
     m_switch->setChecked(on);
     m_switch->setAccessibleName(title);
     row->addWidget(m_switch, 0, Qt::AlignVCenter);

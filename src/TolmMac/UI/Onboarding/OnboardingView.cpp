@@ -61,6 +61,7 @@ OnboardingView::OnboardingView(OnboardingViewModels models, QWidget* parent)
     m_shown = current(m_step, m_models.flow.signedIn());
     m_view = makeView(m_shown);
     m_host->insertWidget(1, m_view, 100);
+    setFocus();
     render();
 }
 
@@ -107,6 +108,8 @@ void OnboardingView::render() {
         old->deleteLater();
         m_host->insertWidget(1, m_view, 100);
         m_view->show();
+        // A new step starts without a focused control; Tab enters it and Return works at once.
+        setFocus();
     }
     m_title->setText(title(step));
     m_indicator->setCurrent(int(step), title(step));

@@ -26,9 +26,9 @@ QString legalLine(const QUrl& website) {
     const QString link = QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>");
     const QString accent = Theme::accent().name();
     return QStringLiteral("By continuing, you agree to the ") +
-           link.arg(page(QStringLiteral("/terms")), accent, QStringLiteral("Terms of Service")) +
+           link.arg(page(QStringLiteral("/terms")), accent, QStringLiteral("Terms&nbsp;of&nbsp;Service")) +
            QStringLiteral(" and ") +
-           link.arg(page(QStringLiteral("/privacy")), accent, QStringLiteral("Privacy Policy")) +
+           link.arg(page(QStringLiteral("/privacy")), accent, QStringLiteral("Privacy&nbsp;Policy")) +
            QStringLiteral(".");
 }
 
@@ -38,6 +38,12 @@ AnswerField* field(const QString& placeholder, const QString& name, QWidget* par
     made->setAccessibleName(name);
     made->setObjectName(name);
     made->setMinimumHeight(34);
+    // A field that cannot be changed says so by its dimmed text.
+    Theme::bind(made, [made] {
+        QPalette colors = made->palette();
+        colors.setColor(QPalette::Disabled, QPalette::Text, Theme::tertiary());
+        made->setPalette(colors);
+    });
     return made;
 }
 

@@ -150,8 +150,8 @@ TEST_F(SignInForm, TheLegalLineLinksToTheTermsAndThePrivacyPolicy) {
     const QString legal = part<QLabel>("signIn.legal")->text();
     EXPECT_TRUE(legal.contains("href=\"https://tolm.example/terms\"")) << legal.toStdString();
     EXPECT_TRUE(legal.contains("href=\"https://tolm.example/privacy\"")) << legal.toStdString();
-    EXPECT_TRUE(legal.contains("Terms of Service"));
-    EXPECT_TRUE(legal.contains("Privacy Policy"));
+    EXPECT_TRUE(legal.contains("Terms&nbsp;of&nbsp;Service"));
+    EXPECT_TRUE(legal.contains("Privacy&nbsp;Policy"));
 }
 
 } // namespace
