@@ -1,6 +1,8 @@
 #include "ConnectorFlowsFixture.h"
 #include "TolmMac/UI/Onboarding/OnboardingView.h"
 #include "TolmMac/UI/Shell/AppModelPages.h"
+#include "TolmMac/UI/Shell/AppModelShell.h"
+#include "TolmMac/UI/Shell/RootView.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -170,6 +172,43 @@ TEST_F(OnboardingOverModel, FinishingCompletesOnboardingRegistersTheLoginItemAnd
     EXPECT_FALSE(model.needsOnboarding());
     EXPECT_EQ(model.page(), AppPage::home);
     EXPECT_TRUE(launchAtLogin.isEnabled());
+}
+
+TEST_F(OnboardingOverModel, TheWindowShowsANewcomerOnboardingAndTheShellOnceItIsDone) {
+    AppModel& model = signedOut();
+    model.setLaunchSplashFinished(true);
+    model.setLink(LinkState::of(Kind::stopped));
+    AppModelShell shell(
+        model, [](const QUrl&) {}, QStringLiteral("help@tolm.example"));
+    AppModelPages windowPages(model, clock);
+    RootView root(shell, windowPages, clock, clock);
+    root.resize(1100, 760);
+    root.show();
+    ASSERT_EQ(root.layer(), RootView::Layer::onboarding);
+    auto* flow = qobject_cast<OnboardingView*>(root.onboarding());
+    ASSERT_NE(flow, nullptr);
+    const auto press = [&](const char* name) {
+        auto* button = flow->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_TRUE(button && button->isVisibleTo(flow)) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    press("welcome.start");
+    press("signIn.continueWithEmail");
+    QTest::keyClicks(flow->findChild<QLineEdit*>("signIn.email"), "grace@example.com");
+    press("signIn.send");
+    ASSERT_TRUE(waitUntil([&] { return model.emailCodeSent(); }));
+    QTest::keyClicks(flow->findChild<QLineEdit*>("signIn.code"), *stand.auth().lastCode("grace@example.com"));
+    QTest::keyClick(flow->findChild<QLineEdit*>("signIn.code"), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return flow->currentStep() == Step::connect; }));
+    // The sign-in alone does not end onboarding.
+    EXPECT_EQ(root.layer(), RootView::Layer::onboarding);
+    model.setLink(LinkState::of(Kind::stopped));
+    press("connect.skip");
+    press("assistants.continue");
+    press("awakeStep.notNow");
+    EXPECT_EQ(root.layer(), RootView::Layer::shell);
+    EXPECT_EQ(root.onboarding(), nullptr);
+    EXPECT_NE(root.shell(), nullptr);
 }
 
 } // namespace
