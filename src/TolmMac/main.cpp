@@ -6,9 +6,14 @@
 #include "TolmMac/Support/Bundle.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/Theme.h"
+#include "TolmMac/UI/Home/AppModelHomeFeed.h"
+#include "TolmMac/UI/Shell/AppModelMenuBarCommands.h"
 #include "TolmMac/UI/Shell/AppModelPages.h"
 #include "TolmMac/UI/Shell/AppModelShell.h"
+#include "TolmMac/UI/Shell/AwakeControllerMenuBar.h"
 #include "TolmMac/UI/Shell/MainWindow.h"
+#include "TolmMac/UI/Shell/MenuBarPanel.h"
+#include "TolmMac/UI/Shell/MenuBarPopup.h"
 #include "TolmMac/UI/Shell/QuitController.h"
 #include "TolmMac/UI/Shell/SchemeHandlerRegistration.h"
 #include "TolmMac/UI/Shell/SingleInstance.h"
@@ -17,6 +22,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
 
@@ -57,6 +63,10 @@ int main(int argc, char** argv) {
     tolm::TrayIcon tray(shell);
     tolm::QuitController quit([&model] { return model.prepareToQuit(); }, [] { QApplication::exit(0); });
     tolm::StopSignals stopSignals;
+    tolm::AppModelHomeFeed panelFeed(model);
+    tolm::AwakeControllerMenuBar panelAwake(model.awake());
+    tolm::AppModelMenuBarCommands panelCommands(model, [&quit] { quit.requestQuit(); });
+    tolm::MenuBarPopup popup(new tolm::MenuBarPanel(panelFeed, panelAwake, panelCommands));
 
     model.setOpenMainWindow([&window] { window.present(); });
     QObject::connect(&window, &tolm::MainWindow::visibilityChanged, &model,
@@ -64,6 +74,9 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &tolm::MainWindow::quitRequested, &quit, &tolm::QuitController::requestQuit);
     QObject::connect(&tray, &tolm::TrayIcon::quitRequested, &quit, &tolm::QuitController::requestQuit);
     QObject::connect(&tray, &tolm::TrayIcon::showWindowRequested, &model, &tolm::AppModel::showMainWindow);
+    QObject::connect(&tray, &tolm::TrayIcon::showWindowRequested, &popup, &QWidget::hide);
+    QObject::connect(&tray, &tolm::TrayIcon::panelRequested, &popup,
+                     [&popup, &tray] { popup.toggle(tray.icon()->geometry()); });
     QObject::connect(&stopSignals, &tolm::StopSignals::stopRequested, &quit,
                      &tolm::QuitController::requestQuit);
     // The desktop session is ending.

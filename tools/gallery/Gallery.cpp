@@ -4,6 +4,7 @@
 #include "ChatSheets.h"
 #include "GallerySheet.h"
 #include "HomeGallery.h"
+#include "MenuBarGallery.h"
 #include "OnboardingGallery.h"
 #include "SessionsGallery.h"
 #include "SettingsGallery.h"
@@ -399,6 +400,7 @@ bool renderAll(const QString& folder, QTextStream& log) {
         ok = renderShellSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderHomeSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderOnboardingSheets(folder, QLatin1String(lookName), log) && ok;
+        ok = renderMenuBarSheets(folder, QLatin1String(lookName), log) && ok;
     }
     return ok;
 }

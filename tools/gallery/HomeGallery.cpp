@@ -2,11 +2,15 @@
 
 #include "GallerySheet.h"
 #include "TolmCore/SystemClock.h"
+#include "TolmMac/UI/Components/StatePill.h"
 #include "TolmMac/UI/Components/StatusDot.h"
 #include "TolmMac/UI/Components/Theme.h"
+#include "TolmMac/UI/Home/AssistantToolsCard.h"
 #include "TolmMac/UI/Home/ConnectionPill.h"
 #include "TolmMac/UI/Home/FakeHomeModels.h"
 #include "TolmMac/UI/Home/HomeMacOverview.h"
+#include "TolmMac/UI/Home/ZudiVuvCard.h"
+#include "testsupport/UI/FakeAssistantToolsFeed.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -25,6 +29,7 @@ struct HomeFakes {
     FakeHomeFeed feed;
     FakeHomeCommands commands;
     FakeHomeAwake awake;
+    testing::FakeAssistantToolsFeed tools;
 };
 
 // A sheet that owns the models its views are built over.
@@ -40,8 +45,8 @@ public:
     Sheet* sheet() const { return m_sheet; }
     HomeFakes& fakes() { return m_fakes.emplace_back(); }
     HomeViewModels models(HomeFakes& fakes) {
-        return HomeViewModels{fakes.feed, fakes.commands, fakes.awake, m_timers,
-                              QStringLiteral("/Users/ada")};
+        return HomeViewModels{fakes.feed,  fakes.commands, fakes.awake,
+                              fakes.tools, m_timers,       QStringLiteral("/Users/ada")};
     }
 
 private:
@@ -95,6 +100,16 @@ PendingDecision approval(const MacSession& session, const char* id, const char* 
     return PendingDecision{session.deviceId, session.provider, session.id, decision};
 }
 
+AssistantInstalls claudeInApp() {
+    AssistantInstalls installs;
+    installs.insert(AssistantProvider::claude,
+                    AssistantInstall{AssistantProvider::claude,
+                                     QStringLiteral("/Applications/Claude.app/Contents/Resources/claude"),
+                                     QStringLiteral("/Applications/Claude.app"),
+                                     QStringLiteral("the Claude app")});
+    return installs;
+}
+
 MacDevice thisMac() {
     MacDevice device;
     device.id = QStringLiteral("mac1");
@@ -104,9 +119,12 @@ MacDevice thisMac() {
 
 std::unique_ptr<QWidget> overviewSheet() {
     auto owner = std::make_unique<HomeSheet>(QStringLiteral("Home overview"), 2);
-    const QSize size(720, 720);
+    const QSize size(720, 1010);
 
     HomeFakes& connected = owner->fakes();
+    connected.tools.setInstalls(claudeInApp());
+    connected.tools.setTools({{AssistantProvider::claude, AssistantToolsStatus::State::ready()},
+                              {AssistantProvider::codex, AssistantToolsStatus::State::loading()}});
     connected.feed.setThisDevice(thisMac());
     connected.feed.setThisMacSessions(sessions());
     connected.feed.setPendingDecisions(
@@ -153,6 +171,61 @@ std::unique_ptr<QWidget> overviewSheet() {
     return owner;
 }
 
+std::unique_ptr<QWidget> assistantCardsSheet() {
+    using State = AssistantToolsStatus::State;
+    auto owner = std::make_unique<HomeSheet>(QStringLiteral("Assistant tools and Zudivuv cards"), 2);
+    const auto add = [&owner](const char* caption, QWidget* card) {
+        auto* frame = onPanel(card, QSize(560, 0));
+        frame->setMinimumHeight(0);
+        frame->setMaximumHeight(QWIDGETSIZE_MAX);
+        frame->setFixedWidth(560);
+        owner->sheet()->add(QLatin1String(caption), frame);
+    };
+
+    HomeFakes& mixed = owner->fakes();
+    mixed.tools.setInstalls(claudeInApp());
+    mixed.tools.setTools({{AssistantProvider::claude, State::restartOpenSessions()},
+                          {AssistantProvider::codex, State::loading()},
+                          {AssistantProvider::quib, State::notInstalled()}});
+    add("restart, loading (pulse midway), Zudivuv not installed", new AssistantToolsCard(mixed.tools));
+
+    HomeFakes& failing = owner->fakes();
+    failing.tools.setTools(
+        {{AssistantProvider::claude, State::ready()},
+         {AssistantProvider::codex,
+          State::failed(QStringLiteral("Codex could not read ~/.codex/config.toml: line 4 has an unclosed "
+                                       "string. Fix the file, then try again."))},
+         {AssistantProvider::quib, State::ready()}});
+    add("ready, failed with a long message", new AssistantToolsCard(failing.tools));
+
+    HomeFakes& setup = owner->fakes();
+    setup.tools.setSetupRunning(true);
+    setup.tools.setTools({{AssistantProvider::claude, State::notInstalled()},
+                          {AssistantProvider::codex, State::failed(QStringLiteral("No luck."))}});
+    add("a setup runs: spinners instead of buttons", new AssistantToolsCard(setup.tools));
+
+    HomeFakes& ready = owner->fakes();
+    AssistantInstalls cursor;
+    cursor.insert(AssistantProvider::quib,
+                  AssistantInstall{
+                      AssistantProvider::quib, QStringLiteral("/Users/ada/.local/bin/cursor-agent"), {}, {}});
+    ready.tools.setInstalls(cursor);
+    auto* zudivuvCards = new QWidget;
+    auto* column = new QVBoxLayout(zudivuvCards);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(new ZudiVuvCard(ready.tools));
+    column->addWidget(new ZudiVuvCard(owner->fakes().tools));
+    add("Zudivuv: agent found; Cursor missing", zudivuvCards);
+    for (StatusDot* dot : owner->findChildren<StatusDot*>()) {
+        dot->setPulseProgress(0.5);
+    }
+    for (StatePill* pill : owner->findChildren<StatePill*>()) {
+        pill->setPulseProgress(0.5);
+    }
+    return owner;
+}
+
 std::unique_ptr<QWidget> pillSheet() {
     auto owner = std::make_unique<HomeSheet>(QStringLiteral("Connection pill"), 3);
     const std::pair<const char*, LinkState> links[] = {
@@ -185,6 +258,7 @@ bool renderHomeSheets(const QString& folder, const QString& lookName, QTextStrea
     const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> sheets[] = {
         {"home-overview", overviewSheet},
         {"connection-pill", pillSheet},
+        {"assistant-cards", assistantCardsSheet},
     };
     bool ok = true;
     for (const auto& [sheetName, make] : sheets) {

@@ -6,8 +6,8 @@
 namespace tolm::gallery {
 
 // Writes the sheets of the home views (the overview in its main link states, the connection pill in every
-// state) in the current look, each file named "<sheet>-<lookName>.png"; false when a file could not be
-// written.
+// state, the assistant tools and Zudivuv cards) in the current look, each file named
+// "<sheet>-<lookName>.png"; false when a file could not be written.
 bool renderHomeSheets(const QString& folder, const QString& lookName, QTextStream& log);
 
 } // namespace tolm::gallery

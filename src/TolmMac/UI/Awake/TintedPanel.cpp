@@ -11,6 +11,11 @@ TintedPanel::TintedPanel(Look look, QWidget* parent)
     Theme::bind(this, [this] { update(); });
 }
 
+void TintedPanel::setLook(const Look& look) {
+    m_look = look;
+    update();
+}
+
 void TintedPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -22,6 +22,9 @@ public:
 
     explicit TintedPanel(Look look, QWidget* parent = nullptr);
 
+    void setLook(const Look& look);
+    const Look& look() const { return m_look; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

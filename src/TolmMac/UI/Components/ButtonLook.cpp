@@ -8,14 +8,15 @@ constexpr double disabledOpacity = 0.45;
 
 } // namespace
 
-ButtonLook ButtonLook::of(ButtonKind kind, bool large, bool enabled, bool pressed, bool hovering) {
+ButtonLook ButtonLook::of(ButtonKind kind, bool large, bool enabled, bool pressed, bool hovering,
+                          bool small) {
     ButtonLook look;
     switch (kind) {
     case ButtonKind::primary:
     case ButtonKind::secondary:
-        look.fontPixelSize = large ? 15 : 13;
-        look.horizontalPadding = large ? 22 : 14;
-        look.minimumHeight = large ? 44 : 32;
+        look.fontPixelSize = large ? 15 : small ? 12 : 13;
+        look.horizontalPadding = large ? 22 : small ? 10 : 14;
+        look.minimumHeight = large ? 44 : small ? 24 : 32;
         look.opacity = enabled ? 1.0 : disabledOpacity;
         if (kind == ButtonKind::primary) {
             look.foreground = Theme::Name::onPrimary;

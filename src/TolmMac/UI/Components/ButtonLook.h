@@ -25,7 +25,9 @@ struct ButtonLook {
     // A capsule, or a rounded rectangle of this radius when the radius is above zero.
     double cornerRadius = 0;
 
-    static ButtonLook of(ButtonKind kind, bool large, bool enabled, bool pressed, bool hovering);
+    // small is the compact size of a crowded panel; it applies to the filled and outlined styles only.
+    static ButtonLook of(ButtonKind kind, bool large, bool enabled, bool pressed, bool hovering,
+                         bool small = false);
 };
 
 } // namespace tolm

@@ -39,8 +39,13 @@ StatePill::Look StatePill::look(MacSessionState state) {
 }
 
 StatePill::StatePill(MacSessionState state, QWidget* parent)
+    : StatePill(look(state), parent) {
+    m_state = state;
+}
+
+StatePill::StatePill(const Look& look, QWidget* parent)
     : QWidget(parent)
-    , m_state(state) {
+    , m_look(look) {
     setFont(Fonts::text(11, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ComponentAccessibility::install();
@@ -50,6 +55,11 @@ StatePill::StatePill(MacSessionState state, QWidget* parent)
 
 void StatePill::setState(MacSessionState state) {
     m_state = state;
+    setLook(look(state));
+}
+
+void StatePill::setLook(const Look& look) {
+    m_look = look;
     setAccessibleName(text());
     updateGeometry();
     if (isVisible()) {
@@ -59,7 +69,7 @@ void StatePill::setState(MacSessionState state) {
 }
 
 bool StatePill::showsRing() const {
-    return look(m_state).pulsing && !Theme::reduceMotion();
+    return m_look.pulsing && !Theme::reduceMotion();
 }
 
 void StatePill::setPulseProgress(double progress) {
@@ -100,7 +110,7 @@ void StatePill::paintEvent(QPaintEvent*) {
     QPainterPath capsule;
     capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
     painter.fillPath(capsule, Theme::hover());
-    const Look current = look(m_state);
+    const Look& current = m_look;
     const QPointF dotCentre(horizontalPadding + dotSlot / 2, bounds.center().y());
     std::optional<double> progress;
     if (showsRing()) {

@@ -11,7 +11,7 @@ class QVariantAnimation;
 
 namespace tolm {
 
-// A session's state in words, after a coloured dot, on a faint capsule.
+// A state in words, after a coloured dot, on a faint capsule: a session's state, or any other look.
 class StatePill final : public QWidget {
     Q_OBJECT
 
@@ -25,10 +25,13 @@ public:
     static Look look(MacSessionState state);
 
     explicit StatePill(MacSessionState state, QWidget* parent = nullptr);
+    explicit StatePill(const Look& look, QWidget* parent = nullptr);
 
     MacSessionState state() const { return m_state; }
     void setState(MacSessionState state);
-    QString text() const { return look(m_state).text; }
+    void setLook(const Look& look);
+    const Look& currentLook() const { return m_look; }
+    QString text() const { return m_look.text; }
     bool showsRing() const;
     void setPulseProgress(double progress);
 
@@ -42,7 +45,8 @@ protected:
 private:
     void startPulse();
 
-    MacSessionState m_state;
+    MacSessionState m_state = MacSessionState::offline;
+    Look m_look;
     QVariantAnimation* m_animation = nullptr;
     std::optional<double> m_renderProgress;
 };

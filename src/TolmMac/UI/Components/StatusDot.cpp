@@ -63,6 +63,12 @@ void StatusDot::paint(QPainter& painter, const QPointF& centre, const QColor& co
     painter.restore();
 }
 
+void StatusDot::setColor(Theme::Name color) {
+    m_color = color;
+    setProperty("themeColor", Theme::nameText(color));
+    update();
+}
+
 void StatusDot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     std::optional<double> progress;

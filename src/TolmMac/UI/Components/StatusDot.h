@@ -20,6 +20,7 @@ public:
     StatusDot(Theme::Name color, bool pulsing = false, QWidget* parent = nullptr);
 
     Theme::Name color() const { return m_color; }
+    void setColor(Theme::Name color);
     bool isPulsing() const { return m_pulsing; }
     // Whether the ring is drawn now.
     bool showsRing() const;

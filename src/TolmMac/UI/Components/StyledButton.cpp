@@ -37,8 +37,15 @@ void StyledButton::setSymbol(const QString& symbol) {
     update();
 }
 
+void StyledButton::setSmall(bool small) {
+    m_small = small;
+    setFont(Fonts::text(look().fontPixelSize, look().weight));
+    updateGeometry();
+    update();
+}
+
 ButtonLook StyledButton::look() const {
-    return ButtonLook::of(m_kind, m_large, isEnabled(), isDown(), m_hovering);
+    return ButtonLook::of(m_kind, m_large, isEnabled(), isDown(), m_hovering, m_small && !m_large);
 }
 
 QSize StyledButton::sizeHint() const {

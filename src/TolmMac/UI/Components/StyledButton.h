@@ -16,6 +16,9 @@ public:
 
     ButtonKind kind() const { return m_kind; }
     bool isLarge() const { return m_large; }
+    // The compact size; a large button stays large.
+    void setSmall(bool small);
+    bool isSmall() const { return m_small; }
     bool isHovering() const { return m_hovering; }
     // The system symbol name drawn before the text, or empty for none.
     void setSymbol(const QString& symbol);
@@ -37,6 +40,7 @@ private:
 
     ButtonKind m_kind;
     bool m_large;
+    bool m_small = false;
     bool m_hovering = false;
     QString m_symbol;
 };

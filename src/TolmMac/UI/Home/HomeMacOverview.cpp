@@ -1,10 +1,12 @@
 #include "TolmMac/UI/Home/HomeMacOverview.h"
 
+#include "TolmMac/UI/Home/AssistantToolsCard.h"
 #include "TolmMac/UI/Home/HomeApprovalsCard.h"
 #include "TolmMac/UI/Home/HomeAwakeCard.h"
 #include "TolmMac/UI/Home/HomeFeed.h"
 #include "TolmMac/UI/Home/RecentSessions.h"
 #include "TolmMac/UI/Home/SetupCard.h"
+#include "TolmMac/UI/Home/ZudiVuvCard.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -30,6 +32,13 @@ HomeMacOverview::HomeMacOverview(const HomeViewModels& models, QWidget* parent)
     cards->addWidget(awake, 1);
     cards->addWidget(approvals, 1);
     layout->addLayout(cards);
+
+    auto* tools = new AssistantToolsCard(models.tools, this);
+    tools->setObjectName(QStringLiteral("home.assistantToolsCard"));
+    layout->addWidget(tools);
+    auto* zudivuv = new ZudiVuvCard(models.tools, this);
+    zudivuv->setObjectName(QStringLiteral("home.zudivuvCard"));
+    layout->addWidget(zudivuv);
 
     auto* recent = new RecentSessions(models.feed, models.commands, models.home, this);
     recent->setObjectName(QStringLiteral("home.recentSessions"));

@@ -13,7 +13,7 @@ class RecentSessions;
 class SetupCard;
 
 // This Mac at a glance: the setup card while the link needs the user, the lid-closed and approvals cards
-// side by side, and the recent sessions.
+// side by side, the assistants' tools and Zudivuv cards, and the recent sessions.
 class HomeMacOverview final : public QWidget {
     Q_OBJECT
 

@@ -5,6 +5,7 @@
 
 namespace tolm {
 
+class AssistantToolsFeed;
 class HomeAwake;
 class HomeCommands;
 class HomeFeed;
@@ -15,6 +16,8 @@ struct HomeViewModels {
     HomeFeed& feed;
     HomeCommands& commands;
     HomeAwake& awake;
+    // The assistants on this Mac, for the tools and Zudivuv cards.
+    AssistantToolsFeed& tools;
     // Drives the lid-closed card's countdown between the controller's own changes.
     TimerFactory& timers;
     // The user's home folder, shown as "~" in session paths.

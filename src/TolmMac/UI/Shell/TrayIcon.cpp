@@ -38,7 +38,9 @@ TrayIcon::TrayIcon(ShellModel& model, QObject* parent)
     m_icon->setContextMenu(m_menu);
     m_icon->setToolTip(QStringLiteral("Tolm"));
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            Q_EMIT panelRequested();
+        } else if (reason == QSystemTrayIcon::DoubleClick) {
             Q_EMIT showWindowRequested();
         }
     });

@@ -10,7 +10,8 @@ namespace tolm {
 class ShellModel;
 
 // The application's place in the desktop's tray, standing in for the menu bar: the mark with a dot while
-// lid-closed mode holds or decisions wait; a click shows the window, its menu opens pages and quits.
+// lid-closed mode holds or decisions wait; a click asks for the menu-bar panel, a double click shows the
+// window, its menu opens pages and quits.
 class TrayIcon final : public QObject {
     Q_OBJECT
 
@@ -27,6 +28,7 @@ public:
     void show();
 
 Q_SIGNALS:
+    void panelRequested();
     void showWindowRequested();
     void quitRequested();
 

@@ -6,6 +6,7 @@
 #include "TolmMac/UI/Home/FakeHomeModels.h"
 #include "TolmMac/UI/Home/SetupCard.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/UI/FakeAssistantToolsFeed.h"
 
 #include <QSet>
 
@@ -21,7 +22,7 @@ class HomeMacOverviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         overview = std::make_unique<HomeMacOverview>(
-            HomeViewModels{feed, commands, awake, clock, QStringLiteral("/Users/ada")});
+            HomeViewModels{feed, commands, awake, tools, clock, QStringLiteral("/Users/ada")});
         overview->resize(640, 720);
         overview->show();
     }
@@ -33,6 +34,7 @@ protected:
     FakeHomeFeed feed;
     FakeHomeCommands commands;
     FakeHomeAwake awake;
+    testing::FakeAssistantToolsFeed tools;
     std::unique_ptr<HomeMacOverview> overview;
 };
 
@@ -52,6 +54,7 @@ TEST_F(HomeMacOverviewTest, SetupCardOnlyWhileTheLinkNeedsTheUserWhateverTheSetu
 
 TEST_F(HomeMacOverviewTest, EveryControlIsNamedAndReachedByTabOnce) {
     feed.setLink(LinkState::of(Kind::stopped));
+    tools.setTools({{AssistantProvider::codex, AssistantToolsStatus::State::notInstalled()}});
     feed.setThisMacSessions({SessionsTestData::session(QStringLiteral("s1"))});
     feed.setPendingDecisions(
         {SessionsTestData::pending(SessionsTestData::session(QStringLiteral("s1")), QStringLiteral("d1"))});
@@ -64,6 +67,23 @@ TEST_F(HomeMacOverviewTest, EveryControlIsNamedAndReachedByTabOnce) {
     for (QWidget* widget : cycle) {
         EXPECT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
     }
+}
+
+TEST_F(HomeMacOverviewTest, AssistantCardsSitBetweenTheCardRowAndTheRecentSessions) {
+    tools.setTools({{AssistantProvider::claude, AssistantToolsStatus::State::ready()}});
+    QWidget* awakeCard = overview->findChild<QWidget*>(QStringLiteral("home.awakeCard"));
+    QWidget* toolsCard = overview->findChild<QWidget*>(QStringLiteral("home.assistantToolsCard"));
+    QWidget* zudivuv = overview->findChild<QWidget*>(QStringLiteral("home.zudivuvCard"));
+    QWidget* recent = overview->findChild<QWidget*>(QStringLiteral("home.recentSessions"));
+    ASSERT_TRUE(toolsCard->isVisible());
+    ASSERT_TRUE(zudivuv->isVisible());
+    EXPECT_LT(awakeCard->geometry().bottom(), toolsCard->geometry().top());
+    EXPECT_LT(toolsCard->geometry().bottom(), zudivuv->geometry().top());
+    EXPECT_LT(zudivuv->geometry().bottom(), recent->geometry().top());
+    tools.setTools({});
+    tools.setSignedIn(false);
+    EXPECT_FALSE(toolsCard->isVisible());
+    EXPECT_FALSE(zudivuv->isVisible());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QUuid>
 #include <qcoro/qcorotimer.h>
 
@@ -132,6 +133,19 @@ TEST(TrayIconTest, BadgeWhileTheModeHoldsOrDecisionsWait) {
     QSignalSpy show(&tray, &TrayIcon::showWindowRequested);
     tray.menu()->findChild<QAction*>(QStringLiteral("tray.sessions"))->trigger();
     EXPECT_EQ(model.page(), AppPage::sessions);
+    EXPECT_EQ(show.size(), 1);
+}
+
+TEST(TrayIconTest, AClickAsksForThePanelAndADoubleClickForTheWindow) {
+    FakeShellModel model;
+    TrayIcon tray(model);
+    QSignalSpy panel(&tray, &TrayIcon::panelRequested);
+    QSignalSpy show(&tray, &TrayIcon::showWindowRequested);
+    Q_EMIT tray.icon()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(panel.size(), 1);
+    EXPECT_EQ(show.size(), 0);
+    Q_EMIT tray.icon()->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_EQ(panel.size(), 1);
     EXPECT_EQ(show.size(), 1);
 }
 

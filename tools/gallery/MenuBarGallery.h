@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <QTextStream>
+
+namespace tolm::gallery {
+
+// Writes the sheet of the menu-bar panel in its main states in the current look, named
+// "menu-bar-panel-<lookName>.png"; false when the file could not be written.
+bool renderMenuBarSheets(const QString& folder, const QString& lookName, QTextStream& log);
+
+} // namespace tolm::gallery
