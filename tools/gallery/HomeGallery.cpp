@@ -175,10 +175,12 @@ std::unique_ptr<QWidget> assistantCardsSheet() {
     using State = AssistantToolsStatus::State;
     auto owner = std::make_unique<HomeSheet>(QStringLiteral("Assistant tools and Zudivuv cards"), 2);
     const auto add = [&owner](const char* caption, QWidget* card) {
+        // As tall as the card wants at the width of a home column, long sentences wrapped.
         auto* frame = onPanel(card, QSize(560, 0));
         frame->setMinimumHeight(0);
         frame->setMaximumHeight(QWIDGETSIZE_MAX);
-        frame->setFixedWidth(560);
+        const int wrapped = frame->layout()->totalHeightForWidth(560);
+        frame->setFixedHeight(wrapped > 0 ? wrapped : frame->layout()->totalSizeHint().height());
         owner->sheet()->add(QLatin1String(caption), frame);
     };
 

@@ -52,7 +52,7 @@ public:
         auto* frameLayout = new QVBoxLayout(frame);
         frameLayout->setContentsMargins(1, 1, 1, 1);
         frameLayout->addWidget(new MenuBarPanel(fakes.feed, fakes.awake, fakes.commands, frame));
-        columnLayout->addWidget(frame);
+        columnLayout->addWidget(frame, 0, Qt::AlignLeft);
         columnLayout->addStretch(1);
         m_sheet->add(QLatin1String(caption), column);
     }

@@ -84,7 +84,6 @@ MenuBarPanel::MenuBarPanel(HomeFeed& feed, MenuBarAwake& awake, MenuBarCommands&
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(14);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(makeHeader());
     layout->addWidget(makeAwakeSection());
     m_decisions = group(QStringLiteral("Waiting for you"), m_decisionRows, this);

@@ -157,6 +157,8 @@ TEST_F(MenuBarPanelTest, QuickButtonsFollowTheMode) {
             }
         }
         EXPECT_EQ(shown, row.buttons);
+        panel->adjustSize();
+        EXPECT_EQ(panel->width(), MenuBarPanel::panelWidth);
     }
 }
 
