@@ -15,7 +15,7 @@
 namespace tolm {
 
 MenuBarPopup::MenuBarPopup(MenuBarPanel* panel, QWidget* parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+    : QWidget(parent, windowFlags(QGuiApplication::platformName()))
     , m_panel(panel) {
     setObjectName(QStringLiteral("menuBarPopup"));
     setAccessibleName(QStringLiteral("Tolm"));
@@ -25,7 +25,7 @@ MenuBarPopup::MenuBarPopup(MenuBarPanel* panel, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     panel->setParent(this);
     layout->addWidget(panel);
-    connect(panel, &MenuBarPanel::leaving, this, &QWidget::hide);
+    connect(panel, &MenuBarPanel::leaving, this, &MenuBarPopup::dismiss);
     Theme::bind(this, [this] { update(); });
 }
 
@@ -47,9 +47,21 @@ QPoint MenuBarPopup::placement(const QRect& icon, const QPoint& cursor, const QS
                   std::clamp(corner.y(), available.top(), bottom));
 }
 
+Qt::WindowFlags MenuBarPopup::windowFlags(const QString& platformName) {
+    const Qt::WindowFlags frameless = Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+    if (platformName.startsWith(QStringLiteral("wayland"))) {
+        return Qt::Tool | Qt::WindowStaysOnTopHint | frameless;
+    }
+    return Qt::Popup | frameless;
+}
+
 void MenuBarPopup::toggle(const QRect& icon) {
     if (isVisible()) {
-        hide();
+        dismiss();
+        return;
+    }
+    constexpr qint64 sameClickMilliseconds = 300;
+    if (m_hidden.isValid() && m_hidden.elapsed() < sameClickMilliseconds) {
         return;
     }
     popUp(icon);
@@ -72,7 +84,7 @@ void MenuBarPopup::popUp(const QRect& icon) {
 
 void MenuBarPopup::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        hide();
+        dismiss();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -83,6 +95,16 @@ void MenuBarPopup::changeEvent(QEvent* event) {
         hide();
     }
     QWidget::changeEvent(event);
+}
+
+void MenuBarPopup::dismiss() {
+    hide();
+    m_hidden.invalidate();
+}
+
+void MenuBarPopup::hideEvent(QHideEvent* event) {
+    m_hidden.start();
+    QWidget::hideEvent(event);
 }
 
 void MenuBarPopup::paintEvent(QPaintEvent*) {

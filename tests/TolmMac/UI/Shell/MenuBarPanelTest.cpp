@@ -282,6 +282,14 @@ TEST(MenuBarPopupTest, PlacedBesideTheIconOrUnderTheCursorAndAlwaysOnScreen) {
     }
 }
 
+TEST(MenuBarPopupTest, APopupWhereTheDesktopPlacesItAToolWindowOnWayland) {
+    EXPECT_EQ(MenuBarPopup::windowFlags(QStringLiteral("xcb")) & Qt::WindowType_Mask, Qt::Popup);
+    EXPECT_EQ(MenuBarPopup::windowFlags(QStringLiteral("wayland-egl")) & Qt::WindowType_Mask, Qt::Tool);
+    for (const char* platform : {"xcb", "wayland", "offscreen"}) {
+        EXPECT_TRUE(MenuBarPopup::windowFlags(QLatin1String(platform)).testFlag(Qt::FramelessWindowHint));
+    }
+}
+
 TEST(MenuBarPopupTest, EscapeAndLeavingThePanelCloseIt) {
     FakeHomeFeed feed;
     testing::FakeMenuBarAwake awake;
@@ -299,6 +307,14 @@ TEST(MenuBarPopupTest, EscapeAndLeavingThePanelCloseIt) {
     panel->findChild<QAbstractButton*>(QStringLiteral("menuBar.openTolm"))->click();
     EXPECT_FALSE(popup.isVisible());
     EXPECT_EQ(commands.calls, QStringList{QStringLiteral("window home")});
+
+    // Closed some other way (focus went elsewhere, perhaps to the icon): the icon's click that follows at
+    // once does not bring it straight back.
+    popup.toggle(QRect(100, 0, 24, 24));
+    ASSERT_TRUE(popup.isVisible());
+    popup.hide();
+    popup.toggle(QRect(100, 0, 24, 24));
+    EXPECT_FALSE(popup.isVisible());
 }
 
 } // namespace
