@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Components/SymbolButton.h"
 
+#include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/SymbolIcons.h"
 
 #include <QPainter>
@@ -40,6 +41,11 @@ void SymbolButton::paintEvent(QPaintEvent*) {
     const QRectF area(QPointF(0, 0), QSizeF(m_size, m_size));
     SymbolIcons::paint(painter, m_symbol, area.translated(QRectF(rect()).center() - area.center()),
                        Theme::color(m_color), m_weight);
+    if (hasFocus()) {
+        painter.setOpacity(1.0);
+        painter.setRenderHint(QPainter::Antialiasing);
+        FocusRing::paint(painter, QRectF(rect()), 6);
+    }
 }
 
 } // namespace tolm

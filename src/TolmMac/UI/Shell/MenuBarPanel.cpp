@@ -137,7 +137,6 @@ QWidget* MenuBarPanel::makeHeader() {
                                   QStringLiteral("Open Tolm"), header);
     open->setObjectName(QStringLiteral("menuBar.openWindow"));
     open->setToolTip(QStringLiteral("Open Tolm"));
-    open->setFocusPolicy(Qt::StrongFocus);
     connect(open, &QAbstractButton::clicked, this, [this] { showWindow(AppPage::home); });
     row->addWidget(open, 0, Qt::AlignVCenter);
     m_openWindow = open;
