@@ -1,8 +1,8 @@
 #include "TolmAwakeHelperKit/AwakeHelperService.h"
 
-#include "HelperFakes.h"
 #include "TolmAwakeShared/AwakeHelperStatus.h"
 #include "TolmAwakeShared/AwakeJSON.h"
+#include "testsupport/Helper/HelperFakes.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/TemporaryFolder.h"
 

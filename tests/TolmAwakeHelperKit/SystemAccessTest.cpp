@@ -1,4 +1,3 @@
-#include "HelperFakes.h"
 #include "TolmAwakeHelperKit/BootSession.h"
 #include "TolmAwakeHelperKit/ClientPolicy.h"
 #include "TolmAwakeHelperKit/HelperLog.h"
@@ -8,6 +7,7 @@
 #include "TolmAwakeHelperKit/ProcessRunner.h"
 #include "TolmAwakeHelperKit/SysfsPowerSource.h"
 #include "TolmAwakeShared/AwakeJSON.h"
+#include "testsupport/Helper/HelperFakes.h"
 #include "testsupport/TemporaryFolder.h"
 
 #include <QCoreApplication>

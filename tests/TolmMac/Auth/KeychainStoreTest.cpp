@@ -1,7 +1,7 @@
 #include "TolmMac/Auth/KeychainStore.h"
 
-#include "TolmMac/Auth/MemorySessionStore.h"
 #include "TolmMac/Support/UserFacingError.h"
+#include "testsupport/Auth/MemorySessionStore.h"
 #include "testsupport/RunTask.h"
 #include "testsupport/TemporaryFolder.h"
 

@@ -4,7 +4,7 @@
 #include "TolmCore/PKCE.h"
 #include "TolmMac/Auth/AuthCallbackServer.h"
 #include "TolmMac/Auth/BrowserWebAuthSession.h"
-#include "TolmMac/Auth/FakeWebAuthSession.h"
+#include "testsupport/Auth/FakeWebAuthSession.h"
 #include "testsupport/TemporaryFolder.h"
 
 #include <QLocalSocket>

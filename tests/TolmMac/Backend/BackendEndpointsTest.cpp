@@ -156,7 +156,7 @@ TEST_F(BackendEndpointsTest, TheProfileIsReadFromData) {
         EXPECT_EQ(runTask(client->profile()), std::nullopt) << body.toStdString();
     }
     for (const QByteArray& body : {QByteArray(R"({"data":{"name":7}})"), QByteArray(R"({"data":"Ada"})"),
-                                  QByteArray("not json"), QByteArray("[]")}) {
+                                   QByteArray("not json"), QByteArray("[]")}) {
         service.failNext("/v1/profile", 200, body);
         EXPECT_TRUE(failure<tolm::DecodingError>(client->profile())) << body.toStdString();
     }

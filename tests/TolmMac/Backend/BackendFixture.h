@@ -2,11 +2,11 @@
 
 #include "TolmCore/Error.h"
 #include "TolmMac/Auth/AuthService.h"
-#include "TolmMac/Auth/MemorySessionStore.h"
 #include "TolmMac/Backend/BackendClient.h"
 #include "TolmMac/Backend/BackendError.h"
 #include "TolmMac/Support/HttpTransport.h"
 #include "devservice/DevService.h"
+#include "testsupport/Auth/MemorySessionStore.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/RunTask.h"
 

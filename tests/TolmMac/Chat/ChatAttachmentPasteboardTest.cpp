@@ -1,7 +1,7 @@
 #include "TolmMac/Chat/ChatAttachmentPasteboard.h"
 
-#include "Platform/FakePasteboard.h"
 #include "Platform/MimeDataPasteboard.h"
+#include "testsupport/Platform/FakePasteboard.h"
 
 #include <QMimeData>
 

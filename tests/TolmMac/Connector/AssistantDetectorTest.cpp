@@ -1,6 +1,6 @@
 #include "TolmMac/Connector/AssistantDetector.h"
 
-#include "Platform/FakeApplicationLocator.h"
+#include "testsupport/Platform/FakeApplicationLocator.h"
 #include "testsupport/TemporaryFolder.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "FakePairingCodeProvider.h"
-#include "Platform/FakeSystemInfo.h"
 #include "TolmCore/Error.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/Connector/AssistantDetector.h"
 #include "TolmMac/Connector/ConnectorService.h"
 #include "TolmMac/Support/HttpTransport.h"
+#include "testsupport/Connector/FakePairingCodeProvider.h"
+#include "testsupport/Platform/FakeSystemInfo.h"
 #include "testsupport/RunTask.h"
 #include "testsupport/TemporaryFolder.h"
 

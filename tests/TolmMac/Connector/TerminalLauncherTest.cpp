@@ -1,8 +1,8 @@
 #include "TolmMac/Connector/TerminalLauncher.h"
 
-#include "Platform/RecordingTerminalOpener.h"
 #include "TolmCore/ConnectorPaths.h"
 #include "TolmMac/Support/UserFacingError.h"
+#include "testsupport/Platform/RecordingTerminalOpener.h"
 #include "testsupport/TemporaryFolder.h"
 
 #include <QDir>

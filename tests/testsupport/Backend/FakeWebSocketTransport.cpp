@@ -1,4 +1,4 @@
-#include "TolmMac/Backend/FakeWebSocketTransport.h"
+#include "testsupport/Backend/FakeWebSocketTransport.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

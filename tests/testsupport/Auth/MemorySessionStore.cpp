@@ -1,4 +1,4 @@
-#include "TolmMac/Auth/MemorySessionStore.h"
+#include "testsupport/Auth/MemorySessionStore.h"
 
 #include "TolmMac/Support/UserFacingError.h"
 

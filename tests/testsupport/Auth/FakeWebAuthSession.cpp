@@ -1,4 +1,4 @@
-#include "TolmMac/Auth/FakeWebAuthSession.h"
+#include "testsupport/Auth/FakeWebAuthSession.h"
 
 namespace tolm {
 
