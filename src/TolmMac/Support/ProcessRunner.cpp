@@ -36,6 +36,14 @@ struct Delivery {
     QObject* receiver = nullptr;
     std::optional<ProcessResult> result;
     std::coroutine_handle<> waiting;
+
+    // Runs `work` on the awaiting thread, after everything handed over before it; nothing once the
+    // awaiting coroutine is gone. Called with `lock` held.
+    void post(std::function<void()> work) const {
+        if (receiver) {
+            QMetaObject::invokeMethod(receiver, std::move(work), Qt::QueuedConnection);
+        }
+    }
 };
 
 class ResultAwaiter {
@@ -44,13 +52,14 @@ public:
         : m_delivery(std::move(delivery)) {}
 
     bool await_ready() const noexcept { return false; }
-    bool await_suspend(std::coroutine_handle<> handle) {
+    // A result that is already there is still taken through the queue, after the lines handed over
+    // before it.
+    void await_suspend(std::coroutine_handle<> handle) {
         const std::lock_guard lock(m_delivery->lock);
-        if (m_delivery->result) {
-            return false;
-        }
         m_delivery->waiting = handle;
-        return true;
+        if (m_delivery->result) {
+            m_delivery->post([handle] { handle.resume(); });
+        }
     }
     ProcessResult await_resume() {
         const std::lock_guard lock(m_delivery->lock);
@@ -349,30 +358,33 @@ private:
             return;
         }
         appendCapped(m_outputBytes, buffer, count);
-        const QStringList lines = m_lines.append(QByteArrayView(buffer, count));
-        if (m_onLine) {
-            for (const QString& line : lines) {
-                m_onLine(line);
-            }
+        for (const QString& line : m_lines.append(QByteArrayView(buffer, count))) {
+            handOver(line);
         }
+    }
+
+    void handOver(const QString& line) {
+        if (!m_onLine) {
+            return;
+        }
+        const std::lock_guard lock(m_delivery->lock);
+        m_delivery->post([onLine = m_onLine, line] { onLine(line); });
     }
 
     void finish(qint32 status) {
         closeAll({m_output, m_errors});
         m_output = -1;
         m_errors = -1;
-        if (const auto last = m_lines.finish(); last && m_onLine) {
-            m_onLine(*last);
+        if (const auto last = m_lines.finish()) {
+            handOver(*last);
         }
         m_process->closeInput();
 
         const std::lock_guard lock(m_delivery->lock);
         m_delivery->result = ProcessResult{status, QString::fromUtf8(m_outputBytes),
                                            QString::fromUtf8(m_errorBytes), m_timedOut};
-        if (m_delivery->waiting && m_delivery->receiver) {
-            QMetaObject::invokeMethod(
-                m_delivery->receiver, [waiting = m_delivery->waiting] { waiting.resume(); },
-                Qt::QueuedConnection);
+        if (m_delivery->waiting) {
+            m_delivery->post([waiting = m_delivery->waiting] { waiting.resume(); });
         }
     }
 

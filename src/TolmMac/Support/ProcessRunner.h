@@ -31,7 +31,8 @@ public:
         // it or the run finishes.
         bool keepInputOpen = false;
         // Each complete standard-output line, in order, without its line feed and one carriage return, and
-        // the last unterminated line at the end. Called on a background thread.
+        // the last unterminated line at the end. Called on the calling thread, all of them before the run
+        // gives its result.
         std::function<void(const QString& line)> onLine;
         // Called once on the calling thread right after a successful start.
         std::function<void(const std::shared_ptr<RunningProcess>& process)> started;

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <csignal>
 #include <future>
@@ -22,7 +23,7 @@ using tolm::RunningProcess;
 using tolm::testing::runTask;
 using tolm::testing::waitUntil;
 
-// Collects the lines handed to `onLine`, which arrive on the runner's thread.
+// Collects the lines handed to `onLine`.
 class Lines {
 public:
     std::function<void(const QString&)> callback() {
@@ -73,6 +74,21 @@ TEST(ProcessRunnerTest, StreamsLinesAndHandsOverTheLastUnterminatedOneAtTheEnd) 
     const ProcessResult result = shell("printf 'a\\r\\n'; cat; printf b", options);
     EXPECT_EQ(lines.taken(), (QStringList{"a", "b"}));
     EXPECT_EQ(result, (ProcessResult{0, "a\r\nb", "", false}));
+}
+
+TEST(ProcessRunnerTest, LinesArriveOnTheCallingThreadBeforeTheResult) {
+    QList<QThread*> threads;
+    QStringList seen;
+    auto options = quick();
+    options.onLine = [&](const QString& line) {
+        threads.append(QThread::currentThread());
+        seen.append(line);
+    };
+    // The child ends at once, so its result is ready before the run awaits it.
+    const ProcessResult result = shell("printf 'one\\ntwo'", options);
+    EXPECT_EQ(seen, (QStringList{"one", "two"}));
+    EXPECT_EQ(threads, (QList<QThread*>{QThread::currentThread(), QThread::currentThread()}));
+    EXPECT_EQ(result.output, "one\ntwo");
 }
 
 TEST(ProcessRunnerTest, PassesExactlyTheGivenEnvironmentArgumentsAndFolder) {
