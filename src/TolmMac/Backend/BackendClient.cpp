@@ -6,7 +6,6 @@
 #include "TolmCore/StrictJSONReader.h"
 #include "TolmCore/Text.h"
 #include "TolmMac/Backend/BackendError.h"
-#include "TolmMac/Support/HttpTransport.h"
 #include "TolmMac/Support/UserFacingError.h"
 
 #include <QJsonArray>
@@ -36,28 +35,17 @@ bool isPlainPath(const QString& path) {
 } // namespace
 
 BackendClient::BackendClient(HttpTransport& transport, AppEnvironment environment, TokenSource token)
-    : m_transport(transport)
-    , m_environment(std::move(environment))
-    , m_token(std::move(token)) {}
-
-QUrl BackendClient::url(const QString& path) const {
-    QUrl url = m_environment.apiBaseURL;
-    QString basePath = url.path();
-    if (!basePath.endsWith(u'/')) {
-        basePath += u'/';
-    }
-    url.setPath(basePath + QStringLiteral("v1/") + path);
-    url.setQuery(QString());
-    url.setFragment(QString());
-    return url;
-}
+    : m_environment(std::move(environment))
+    , m_service(transport, m_environment.apiBaseURL, std::move(token)) {}
 
 QCoro::Task<QByteArray> BackendClient::send(QByteArray method, QString path, std::optional<QJsonObject> body,
-                                            qint64 timeoutMilliseconds, bool retried) {
+                                            qint64 timeoutMilliseconds) {
     if (!isPlainPath(path)) {
         throw UserFacingError(QStringLiteral("Invalid request."));
     }
-    HttpRequest request = co_await ServiceRequest::authorized(method, url(path), m_token, retried);
+    HttpRequest request;
+    request.method = std::move(method);
+    request.url = m_service.url(path);
     request.idleTimeoutMilliseconds = timeoutMilliseconds;
     request.totalTimeoutMilliseconds = std::max(timeoutMilliseconds, resourceTimeoutMilliseconds);
     request.maxResponseBytes = maxReplyBytes;
@@ -65,18 +53,7 @@ QCoro::Task<QByteArray> BackendClient::send(QByteArray method, QString path, std
         request.setHeader("Content-Type", "application/json");
         request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
-
-    HttpResponse response;
-    try {
-        response = co_await m_transport.send(std::move(request));
-    } catch (const HttpTransportError&) {
-        throw BackendError(0, QStringLiteral("network"),
-                           QStringLiteral("Could not reach Tolm. Check your connection."));
-    }
-    if (response.status == 401 && !retried) {
-        co_return co_await send(std::move(method), std::move(path), std::move(body), timeoutMilliseconds,
-                                true);
-    }
+    const HttpResponse response = co_await m_service.send(std::move(request));
     if (response.isSuccess()) {
         co_return response.body;
     }

@@ -6,7 +6,7 @@
 #include "TolmCore/MacSnapshot.h"
 #include "TolmCore/PendingDecision.h"
 #include "TolmMac/Auth/AccountProfile.h"
-#include "TolmMac/Backend/ServiceRequest.h"
+#include "TolmMac/Backend/ServiceClient.h"
 #include "TolmMac/Support/AppEnvironment.h"
 
 #include <QByteArray>
@@ -20,12 +20,12 @@ namespace tolm {
 
 class HttpTransport;
 
-// The service's Mac endpoints under "v1/". Every request carries the bearer token and the client header, is
-// sent once more with a refreshed token after a 401, and fails with BackendError (the status, the service's
-// code and a sentence from `message`) or UserFacingError. Keeps no state between requests.
+// The service's Mac endpoints under "v1/", sent through the service client. A request fails with
+// BackendError (the status, the service's code and a sentence from `message`) or UserFacingError. Keeps no
+// state between requests.
 class BackendClient final {
 public:
-    using TokenSource = ServiceRequest::TokenSource;
+    using TokenSource = ServiceClient::TokenSource;
 
     static constexpr qint64 shortTimeoutMilliseconds = 15'000;
     static constexpr qint64 longTimeoutMilliseconds = 25'000;
@@ -41,7 +41,7 @@ public:
     // "_" and "-", with no empty segment; any other path fails with "Invalid request." before anything is
     // asked or sent.
     QCoro::Task<QByteArray> send(QByteArray method, QString path, std::optional<QJsonObject> body,
-                                 qint64 timeoutMilliseconds, bool retried = false);
+                                 qint64 timeoutMilliseconds);
 
     // The profile under "data"; none when it is missing or null.
     QCoro::Task<std::optional<AccountProfile>> profile();
@@ -63,11 +63,8 @@ public:
     static QString message(int status, const std::optional<BackendErrorBody>& body);
 
 private:
-    QUrl url(const QString& path) const;
-
-    HttpTransport& m_transport;
     AppEnvironment m_environment;
-    TokenSource m_token;
+    ServiceClient m_service;
 };
 
 } // namespace tolm

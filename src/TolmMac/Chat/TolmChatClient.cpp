@@ -7,7 +7,6 @@
 #include "TolmCore/UuidText.h"
 #include "TolmMac/Backend/BackendClient.h"
 #include "TolmMac/Backend/BackendError.h"
-#include "TolmMac/Backend/ServiceRequest.h"
 #include "TolmMac/Support/HttpTransport.h"
 #include "TolmMac/Support/UserFacingError.h"
 
@@ -28,14 +27,6 @@ void throwIfCancelled(const std::stop_token& cancellation) {
     if (cancellation.stop_requested()) {
         throw Cancelled();
     }
-}
-
-// A transfer stopped for the caller's cancellation ends as `Cancelled`; other failures pass unchanged.
-[[noreturn]] void rethrowTransport(const HttpTransportError& error, const std::stop_token& cancellation) {
-    if (error.kind() == HttpTransportError::Kind::cancelled && cancellation.stop_requested()) {
-        throw Cancelled();
-    }
-    throw error;
 }
 
 QByteArray mediaType(const std::optional<QByteArray>& contentType) {
@@ -65,31 +56,12 @@ TolmChatClient::Query pageQuery(const std::optional<QString>& text, const std::o
 } // namespace
 
 TolmChatClient::TolmChatClient(HttpTransport& transport, QUrl baseURL, TokenSource token)
-    : m_transport(transport)
-    , m_baseURL(std::move(baseURL))
-    , m_token(std::move(token)) {}
+    : m_service(
+          transport, std::move(baseURL), std::move(token),
+          {.timedOut = QStringLiteral("Tolm stopped responding. Refresh this chat before trying again.")}) {}
 
 QUrl TolmChatClient::url(const QString& path, const Query& query) const {
-    QUrl url = m_baseURL;
-    QString basePath = url.path();
-    if (!basePath.endsWith(u'/')) {
-        basePath += u'/';
-    }
-    url.setPath(basePath + QStringLiteral("v1/chat/") + path);
-    if (query.isEmpty()) {
-        url.setQuery(QString());
-    } else {
-        QByteArray text;
-        for (const auto& [name, value] : query) {
-            if (!text.isEmpty()) {
-                text += '&';
-            }
-            text += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
-        }
-        url.setQuery(QString::fromLatin1(text), QUrl::StrictMode);
-    }
-    url.setFragment(QString());
-    return url;
+    return m_service.url(QStringLiteral("chat/") + path, query);
 }
 
 void TolmChatClient::check(int status, const QByteArray& body) {
@@ -108,45 +80,35 @@ void TolmChatClient::validate(const QString& id) {
     }
 }
 
-QCoro::Task<HttpRequest> TolmChatClient::request(QString path, Query query, bool retried,
-                                                 std::stop_token cancellation) {
-    HttpRequest request = co_await ServiceRequest::authorized("GET", url(path, query), m_token, retried);
-    throwIfCancelled(cancellation);
+HttpRequest TolmChatClient::request(const QString& path, const Query& query) const {
+    HttpRequest request;
+    request.url = url(path, query);
     request.idleTimeoutMilliseconds = requestTimeoutMilliseconds;
     request.totalTimeoutMilliseconds = resourceTimeoutMilliseconds;
-    co_return request;
+    return request;
 }
 
 QCoro::Task<QJsonValue> TolmChatClient::get(QString path, Query query, std::stop_token cancellation,
                                             qint64 maxBytes) {
-    for (bool retried : {false, true}) {
-        HttpRequest request = co_await this->request(path, query, retried, cancellation);
-        request.maxResponseBytes = maxBytes;
-        int status = 0;
-        QByteArray body;
-        try {
-            std::unique_ptr<HttpStream> reply = co_await m_transport.open(std::move(request), cancellation);
-            throwIfCancelled(cancellation);
-            std::stop_callback stop(cancellation, [&reply] { reply->cancel(); });
-            status = reply->status();
-            body = co_await reply->readAll();
-        } catch (const HttpTransportError& error) {
-            rethrowTransport(error, cancellation);
-        }
-        throwIfCancelled(cancellation);
-        if (status == 401 && !retried) {
-            continue;
-        }
-        check(status, body);
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject() ||
-            !document.object().contains(QStringLiteral("data"))) {
-            throw DecodingError(QStringLiteral("The reply has no data."));
-        }
-        co_return document.object().value(QStringLiteral("data"));
+    HttpRequest request = this->request(path, query);
+    request.maxResponseBytes = maxBytes;
+    std::unique_ptr<HttpStream> reply = co_await m_service.open(std::move(request), cancellation);
+    QByteArray body;
+    try {
+        std::stop_callback stop(cancellation, [&reply] { reply->cancel(); });
+        body = co_await reply->readAll();
+    } catch (const HttpTransportError& error) {
+        m_service.fail(error, cancellation);
     }
-    Q_UNREACHABLE();
+    throwIfCancelled(cancellation);
+    check(reply->status(), body);
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject() ||
+        !document.object().contains(QStringLiteral("data"))) {
+        throw DecodingError(QStringLiteral("The reply has no data."));
+    }
+    co_return document.object().value(QStringLiteral("data"));
 }
 
 QCoro::Task<TolmChatPage> TolmChatClient::threads(std::optional<QString> cursor,
@@ -192,79 +154,65 @@ QCoro::Task<> TolmChatClient::send(QString thread, TolmChatSend body, Receive re
 
 QCoro::Task<> TolmChatClient::stream(QString thread, TolmChatSend body, Receive receive,
                                      std::stop_token cancellation) {
-    const QByteArray encoded = body.encode();
-    for (bool retried : {false, true}) {
-        HttpRequest request = co_await this->request(
-            QStringLiteral("threads/") + thread + QStringLiteral("/messages"), {}, retried, cancellation);
-        request.method = "POST";
-        request.setHeader("Accept", "text/event-stream");
-        request.setHeader("Content-Type", "application/json");
-        request.body = encoded;
-        request.maxResponseBytes = maxStreamBytes;
+    HttpRequest request = this->request(QStringLiteral("threads/") + thread + QStringLiteral("/messages"));
+    request.method = "POST";
+    request.setHeader("Accept", "text/event-stream");
+    request.setHeader("Content-Type", "application/json");
+    request.body = body.encode();
+    request.maxResponseBytes = maxStreamBytes;
+    const std::unique_ptr<HttpStream> reply = co_await m_service.open(std::move(request), cancellation);
+    // Every way out stops the transfer, so nothing more is read.
+    struct CancelOnExit {
+        HttpStream& stream;
+        ~CancelOnExit() { stream.cancel(); }
+    } cancelOnExit{*reply};
+    std::stop_callback stop(cancellation, [&reply] { reply->cancel(); });
+    throwIfCancelled(cancellation);
 
-        std::unique_ptr<HttpStream> reply;
-        try {
-            reply = co_await m_transport.open(std::move(request), cancellation);
-        } catch (const HttpTransportError& error) {
-            rethrowTransport(error, cancellation);
-        }
-        // Every way out stops the transfer, so nothing more is read.
-        struct CancelOnExit {
-            HttpStream& stream;
-            ~CancelOnExit() { stream.cancel(); }
-        } cancelOnExit{*reply};
-        std::stop_callback stop(cancellation, [&reply] { reply->cancel(); });
+    check(reply->status(), {});
+    if (mediaType(reply->header("Content-Type")) != "text/event-stream") {
+        throw UserFacingError(QStringLiteral("Tolm returned an unreadable reply. Refresh this chat."));
+    }
+
+    bool firstLine = true;
+    while (true) {
         throwIfCancelled(cancellation);
-
-        if (reply->status() == 401 && !retried) {
+        std::optional<QByteArray> line;
+        try {
+            line = co_await reply->readLine();
+        } catch (const HttpTransportError& error) {
+            m_service.fail(error, cancellation);
+        }
+        if (!line) {
+            break;
+        }
+        throwIfCancelled(cancellation);
+        // An event stream may begin with a byte-order mark, which is not part of its first line.
+        if (std::exchange(firstLine, false) && line->startsWith(byteOrderMark)) {
+            line->remove(0, byteOrderMark.size());
+        }
+        const std::optional<TolmChatEvent> event = TolmChatEvent::decodeLine(QByteArrayView(*line));
+        if (!event) {
             continue;
         }
-        check(reply->status(), {});
-        if (mediaType(reply->header("Content-Type")) != "text/event-stream") {
-            throw UserFacingError(QStringLiteral("Tolm returned an unreadable reply. Refresh this chat."));
+        if (event->type == u"start" && event->lane == QStringLiteral("edit")) {
+            throw UserFacingError(QStringLiteral("Open this reply in the Tolm phone app."));
         }
-
-        bool firstLine = true;
-        while (true) {
-            throwIfCancelled(cancellation);
-            std::optional<QByteArray> line;
-            try {
-                line = co_await reply->readLine();
-            } catch (const HttpTransportError& error) {
-                rethrowTransport(error, cancellation);
-            }
-            if (!line) {
-                break;
-            }
-            throwIfCancelled(cancellation);
-            // An event stream may begin with a byte-order mark, which is not part of its first line.
-            if (std::exchange(firstLine, false) && line->startsWith(byteOrderMark)) {
-                line->remove(0, byteOrderMark.size());
-            }
-            const std::optional<TolmChatEvent> event = TolmChatEvent::decodeLine(QByteArrayView(*line));
-            if (!event) {
-                continue;
-            }
-            if (event->type == u"start" && event->lane == QStringLiteral("edit")) {
-                throw UserFacingError(QStringLiteral("Open this reply in the Tolm phone app."));
-            }
-            if (event->type == u"error") {
-                // A blank message would leave the user with an empty error.
-                const bool worded =
-                    event->message && !Text::trimmedWhitespaceAndNewlines(*event->message).isEmpty();
-                throw UserFacingError(worded ? *event->message
-                                             : QStringLiteral("Tolm could not finish this reply."));
-            }
-            co_await receive(*event);
-            if (event->type == u"done") {
-                co_return;
-            }
+        if (event->type == u"error") {
+            // A blank message would leave the user with an empty error.
+            const bool worded =
+                event->message && !Text::trimmedWhitespaceAndNewlines(*event->message).isEmpty();
+            throw UserFacingError(worded ? *event->message
+                                         : QStringLiteral("Tolm could not finish this reply."));
         }
-        throwIfCancelled(cancellation);
-        throw UserFacingError(
-            QStringLiteral("The reply was interrupted. Refresh this chat before sending again."));
+        co_await receive(*event);
+        if (event->type == u"done") {
+            co_return;
+        }
     }
-    Q_UNREACHABLE();
+    throwIfCancelled(cancellation);
+    throw UserFacingError(
+        QStringLiteral("The reply was interrupted. Refresh this chat before sending again."));
 }
 
 } // namespace tolm

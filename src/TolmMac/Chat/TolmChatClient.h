@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TolmMac/Backend/ServiceRequest.h"
+#include "TolmMac/Backend/ServiceClient.h"
 #include "TolmMac/Chat/TolmChatServing.h"
 
 #include <QByteArray>
@@ -17,12 +17,12 @@ namespace tolm {
 class HttpTransport;
 struct HttpRequest;
 
-// The chat service over HTTP: JSON pages under "v1/chat/" and the reply as server-sent events. Keeps no
-// state between requests; the bearer token is sent only to `baseURL` and no redirect is followed.
+// The chat service over HTTP: JSON pages under "v1/chat/" and the reply as server-sent events, sent
+// through the service client. Keeps no state between requests.
 class TolmChatClient final : public TolmChatServing {
 public:
-    using TokenSource = ServiceRequest::TokenSource;
-    using Query = QList<std::pair<QString, QString>>;
+    using TokenSource = ServiceClient::TokenSource;
+    using Query = ServiceClient::Query;
 
     static constexpr qint64 requestTimeoutMilliseconds = 25'000;
     static constexpr qint64 resourceTimeoutMilliseconds = 660'000;
@@ -51,15 +51,13 @@ public:
     static void validate(const QString& id);
 
 private:
-    QCoro::Task<HttpRequest> request(QString path, Query query, bool retried, std::stop_token cancellation);
+    HttpRequest request(const QString& path, const Query& query = {}) const;
     // The "data" member of a successful JSON reply.
     QCoro::Task<QJsonValue> get(QString path, Query query, std::stop_token cancellation,
                                 qint64 maxBytes = maxReplyBytes);
     QCoro::Task<> stream(QString thread, TolmChatSend body, Receive receive, std::stop_token cancellation);
 
-    HttpTransport& m_transport;
-    QUrl m_baseURL;
-    TokenSource m_token;
+    ServiceClient m_service;
 };
 
 } // namespace tolm

@@ -118,13 +118,13 @@ std::optional<QUrl> AppEnvironment::origin(const QString& input) {
     return url;
 }
 
-bool AppEnvironment::isLoopback(const QUrl& url) {
-    if (url.scheme() != QLatin1String("http")) {
-        return false;
-    }
-    const QString host = url.host();
+bool AppEnvironment::isLoopbackHost(const QString& host) {
     return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") ||
            host == QLatin1String("::1");
+}
+
+bool AppEnvironment::isLoopback(const QUrl& url) {
+    return url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
 }
 
 std::optional<QUrl> AppEnvironment::developmentAPIOverride(const QString& input) {

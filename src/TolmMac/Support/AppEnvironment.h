@@ -46,6 +46,9 @@ struct AppEnvironment {
 
     // Text to an origin (scheme http or https, a host, no user, query, fragment or path).
     static std::optional<QUrl> origin(const QString& text);
+    // "127.0.0.1", "localhost" or "::1": the hosts a development build may talk to without TLS.
+    static bool isLoopbackHost(const QString& host);
+    // http on a loopback host.
     static bool isLoopback(const QUrl& url);
     static std::optional<QUrl> developmentAPIOverride(const QString& text);
     static std::optional<QString> connectorOrigin(const QString& text, const BuildSettings& build);

@@ -41,7 +41,8 @@ protected:
 
     std::unique_ptr<AssistantSocket> make(const QUrl& url) {
         return std::make_unique<AssistantSocket>(
-            url, [this] { return readyToken(token); }, clock, clock, tolm::QtWebSocketTransport::factory());
+            url, [this](bool) { return readyToken(token); }, clock, clock,
+            tolm::QtWebSocketTransport::factory());
     }
 
     AssistantSocketStandIn& standIn() { return service.assistantSocket(); }

@@ -215,8 +215,8 @@ TEST_F(BackendClientTest, TheTokenGoesToNoUntrustedOrigin) {
         EXPECT_EQ(sentence(untrusted->send("GET", "mac/sessions", std::nullopt, 15'000)), "Invalid request.");
     }
     EXPECT_TRUE(forced.empty()) << "no token is even asked for";
-    EXPECT_TRUE(tolm::ServiceRequest::isTrustedOrigin(QUrl("https://api.example.com")));
-    EXPECT_TRUE(tolm::ServiceRequest::isTrustedOrigin(QUrl("http://[::1]:8080")));
+    EXPECT_TRUE(tolm::ServiceClient::isTrustedOrigin(QUrl("https://api.example.com")));
+    EXPECT_TRUE(tolm::ServiceClient::isTrustedOrigin(QUrl("http://[::1]:8080")));
 }
 
 TEST_F(BackendClientTest, ARedirectIsNeverFollowed) {

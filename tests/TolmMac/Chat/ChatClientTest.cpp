@@ -262,6 +262,29 @@ TEST_F(ChatClientTest, TaskActivityIsVerifiedAgainstTheReference) {
     EXPECT_THROW(runTask(client->taskActivity({"computer_task", taskId, "claude"}, {})), tolm::Error);
 }
 
+TEST_F(ChatClientTest, ARequestWithoutAReplyFailsWithTheChatsSentence) {
+    service.inject({tolm::devservice::Failure::Kind::drop, {}, "/v1/chat/threads/page", 0, {}, -1});
+    try {
+        runTask(client->threads(std::nullopt, {}));
+        ADD_FAILURE() << "no failure";
+    } catch (const tolm::BackendError& error) {
+        EXPECT_EQ(error, tolm::BackendError(0, "network", "Could not reach Tolm. Check your connection."));
+    }
+    service.clearFailures();
+
+    service.holdNext("/v1/chat/threads/page");
+    auto task = client->threads(std::nullopt, {});
+    ASSERT_TRUE(tolm::testing::waitUntil([&] { return service.heldCount() == 1; }));
+    clock.advance(tolm::TolmChatClient::requestTimeoutMilliseconds);
+    try {
+        runTask(std::move(task));
+        ADD_FAILURE() << "no failure";
+    } catch (const tolm::BackendError& error) {
+        EXPECT_EQ(error.message(), "Tolm stopped responding. Refresh this chat before trying again.");
+    }
+    service.releaseHeld();
+}
+
 TEST_F(ChatClientTest, CancelledBeforeTheRequestSendsNothing) {
     std::stop_source stop;
     stop.request_stop();
