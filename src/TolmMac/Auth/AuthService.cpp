@@ -3,16 +3,11 @@
 #include "TolmCore/Error.h"
 #include "TolmCore/Text.h"
 #include "TolmMac/Auth/AuthHTTPError.h"
-#include "TolmMac/Auth/RefreshFlight.h"
 #include "TolmMac/Support/Log.h"
 #include "TolmMac/Support/UserFacingError.h"
 
 #include <QPointer>
 #include <QStringList>
-#include <qcoro/qcorosignal.h>
-
-#include <coroutine>
-#include <utility>
 
 namespace tolm {
 
@@ -49,59 +44,7 @@ QString codeDigits(const QString& code) {
     return digits;
 }
 
-QCoro::Task<StoredSession> awaitFlight(std::shared_ptr<RefreshFlight> flight) {
-    while (!flight->done) {
-        co_await qCoro(flight.get(), &RefreshFlight::finished);
-    }
-    if (flight->error) {
-        std::rethrow_exception(flight->error);
-    }
-    // A copy: every waiter reads the same result, and QCoro moves from an lvalue that is co_returned.
-    co_return StoredSession(*flight->session);
-}
-
 } // namespace
-
-// One waiter's place in the keychain queue.
-class AuthService::KeychainTurn {
-public:
-    struct Awaiter {
-        explicit Awaiter(std::shared_ptr<KeychainTurn> turn)
-            : turn(std::move(turn)) {}
-        bool await_ready() const noexcept { return turn->m_granted; }
-        void await_suspend(std::coroutine_handle<> waiter) noexcept { turn->m_waiter = waiter; }
-        void await_resume() const noexcept {}
-        std::shared_ptr<KeychainTurn> turn;
-    };
-
-    void grant() {
-        m_granted = true;
-        if (auto waiter = std::exchange(m_waiter, {})) {
-            waiter.resume();
-        }
-    }
-
-private:
-    bool m_granted = false;
-    std::coroutine_handle<> m_waiter;
-};
-
-// Holds the keychain for one operation; released when it goes out of scope, unless the service is gone.
-class AuthService::KeychainLock {
-public:
-    explicit KeychainLock(AuthService* service)
-        : m_service(service) {}
-    ~KeychainLock() {
-        if (m_service) {
-            m_service->unlockKeychain();
-        }
-    }
-    KeychainLock(const KeychainLock&) = delete;
-    KeychainLock& operator=(const KeychainLock&) = delete;
-
-private:
-    QPointer<AuthService> m_service;
-};
 
 AuthService::AuthService(AppEnvironment environment, SessionStoring& keychain, HttpTransport& transport,
                          Clock& clock, QObject* parent)
@@ -125,43 +68,10 @@ QString AuthService::keychainAccount(AppEnvironment::Kind kind) {
                                                     : QStringLiteral("development");
 }
 
-void AuthService::setListener(Listener listener) {
-    m_listener = std::move(listener);
-}
-
-// The keychain is handed from one holder to the next waiter in the order they asked, each waiter resumed
-// exactly once; nobody arriving in between can take it first.
-QCoro::Task<void> AuthService::lockKeychain() {
-    QPointer self(this);
-    if (!m_keychainBusy) {
-        m_keychainBusy = true;
-        co_return;
-    }
-    auto turn = std::make_shared<KeychainTurn>();
-    m_keychainQueue.push_back(turn);
-    KeychainTurn::Awaiter awaiter(turn);
-    co_await awaiter;
-    if (!self) {
-        throw Cancelled();
-    }
-}
-
-void AuthService::unlockKeychain() {
-    if (m_keychainQueue.empty()) {
-        m_keychainBusy = false;
-        return;
-    }
-    std::shared_ptr<KeychainTurn> next = m_keychainQueue.front();
-    m_keychainQueue.pop_front();
-    QMetaObject::invokeMethod(
-        this, [next] { next->grant(); }, Qt::QueuedConnection);
-}
-
 QCoro::Task<std::optional<AuthUser>> AuthService::restore() {
     QPointer self(this);
     const QUuid generation = m_generation;
-    co_await lockKeychain();
-    KeychainLock lock(this);
+    const AsyncLock::Guard keychain = co_await m_keychainLock.acquire();
     const auto blob = co_await m_keychain.read();
     if (!self) {
         throw Cancelled();
@@ -179,6 +89,7 @@ QCoro::Task<std::optional<AuthUser>> AuthService::restore() {
     }
     if (!m_stored) {
         m_stored = session;
+        announceUser(std::nullopt);
     }
     co_return AuthUser(m_stored->user);
 }
@@ -208,7 +119,9 @@ QCoro::Task<AuthUser> AuthService::refreshUser() {
     if (!self || m_generation != generation || !m_stored || m_stored->user.id != user.id) {
         throw Cancelled();
     }
+    const std::optional<AuthUser> before = currentUser();
     m_stored->user = user;
+    announceUser(before);
     persist(m_generation, false);
     co_return user;
 }
@@ -293,69 +206,54 @@ QCoro::Task<QString> AuthService::accessToken(bool forceRefresh) {
 }
 
 QCoro::Task<StoredSession> AuthService::refreshed() {
-    if (m_refreshing) {
-        co_return co_await awaitFlight(m_refreshing);
-    }
-    if (!m_stored) {
+    if (!m_refreshing.running() && !m_stored) {
         throw UserFacingError(signInFirst);
     }
-    auto flight = std::make_shared<RefreshFlight>();
-    m_refreshing = flight;
-    // Not a child of this caller: a caller that goes away does not end the refresh the others wait for.
-    runRefresh(flight, *m_stored, m_generation);
-    co_return co_await awaitFlight(flight);
+    // The refresh is not a child of this caller: one that goes away does not end it for the others. The work
+    // is named first: a closure built inside the awaited expression would be destroyed twice.
+    RefreshFlight::Work refresh = [this, copy = m_stored, generation = m_generation](
+                                      std::shared_ptr<const RefreshFlight::Flight> flight) {
+        return runRefresh(std::move(flight), *copy, generation);
+    };
+    StoredSession session = co_await m_refreshing.run(std::move(refresh));
+    co_return session;
 }
 
-QCoro::Task<void> AuthService::runRefresh(std::shared_ptr<RefreshFlight> flight, StoredSession copy,
-                                          QUuid generation) {
+QCoro::Task<StoredSession> AuthService::runRefresh(std::shared_ptr<const RefreshFlight::Flight> flight,
+                                                   StoredSession copy, QUuid generation) {
     QPointer self(this);
+    TokenResponse reply;
     try {
-        TokenResponse reply;
-        try {
-            const QString grant = QStringLiteral("refresh_token");
-            const QJsonObject body{{"refresh_token", copy.refreshToken}};
-            reply = co_await m_client.tokenRequest(grant, body, flight->abort.get_token());
-        } catch (const AuthHTTPError& error) {
-            if (!self || flight->cancelled || m_generation != generation) {
-                throw Cancelled();
-            }
-            const int status = error.status();
-            if (status == 400 || status == 401 || status == 403) {
-                // Its waiters learn that the sign-in expired, not that the refresh was cancelled.
-                if (m_refreshing == flight) {
-                    m_refreshing.reset();
-                }
-                clear();
-                throw UserFacingError(signInExpired);
-            }
-            throw UserFacingError(refreshFailed);
-        } catch (const Error&) {
-            if (!self || flight->cancelled || m_generation != generation) {
-                throw Cancelled();
-            }
-            throw;
-        }
-        if (!self || flight->cancelled || m_generation != generation) {
+        const QString grant = QStringLiteral("refresh_token");
+        const QJsonObject body{{"refresh_token", copy.refreshToken}};
+        reply = co_await m_client.tokenRequest(grant, body, flight->stopToken());
+    } catch (const AuthHTTPError& error) {
+        if (!self || flight->cancelled() || m_generation != generation) {
             throw Cancelled();
         }
-        const StoredSession session = makeSession(reply, copy.user);
-        m_stored = session;
-        flight->session = session;
-        persist(generation, true);
-    } catch (...) {
-        if (!flight->done) {
-            flight->error = std::current_exception();
+        const int status = error.status();
+        if (status == 400 || status == 401 || status == 403) {
+            // Its callers learn that the sign-in expired, not that the refresh was cancelled.
+            m_refreshing.detach();
+            clear();
+            throw UserFacingError(signInExpired);
         }
+        throw UserFacingError(refreshFailed);
+    } catch (const Error&) {
+        if (!self || flight->cancelled() || m_generation != generation) {
+            throw Cancelled();
+        }
+        throw;
     }
-    if (flight->done) {
-        // Cancelled: its waiters have been told already.
-        co_return;
+    if (!self || flight->cancelled() || m_generation != generation) {
+        throw Cancelled();
     }
-    flight->done = true;
-    if (self && m_generation == generation && m_refreshing == flight) {
-        m_refreshing.reset();
-    }
-    Q_EMIT flight->finished();
+    const StoredSession session = makeSession(reply, copy.user);
+    const std::optional<AuthUser> before = currentUser();
+    m_stored = session;
+    announceUser(before);
+    persist(generation, true);
+    co_return session;
 }
 
 StoredSession AuthService::makeSession(const TokenResponse& reply,
@@ -380,8 +278,7 @@ QCoro::Task<AuthUser> AuthService::adopt(TokenResponse reply) {
     QPointer self(this);
     const StoredSession session = makeSession(reply, std::nullopt);
     const QUuid before = m_generation;
-    co_await lockKeychain();
-    KeychainLock lock(this);
+    const AsyncLock::Guard keychain = co_await m_keychainLock.acquire();
     co_await m_keychain.write(session.encode());
     if (!self) {
         throw Cancelled();
@@ -398,47 +295,38 @@ QCoro::Task<AuthUser> AuthService::adopt(TokenResponse reply) {
         }
         throw Cancelled();
     }
+    const std::optional<AuthUser> previousUser = currentUser();
     m_stored = session;
     m_generation = QUuid::createUuid();
     cancelRefresh();
-    if (m_listener) {
-        m_listener(session.user);
-    }
+    announceUser(previousUser);
     co_return session.user;
 }
 
 void AuthService::cancelRefresh() {
-    const std::shared_ptr<RefreshFlight> flight = std::exchange(m_refreshing, nullptr);
-    if (!flight) {
-        return;
-    }
-    flight->cancelled = true;
-    if (!flight->done) {
-        // Every waiter fails at once rather than wait for a reply that would be dropped. They resume from
-        // the event loop, after the state change that cancelled the refresh is complete.
-        flight->done = true;
-        flight->error = std::make_exception_ptr(Cancelled());
-        QMetaObject::invokeMethod(
-            flight.get(), [flight] { Q_EMIT flight->finished(); }, Qt::QueuedConnection);
-    }
-    flight->abort.request_stop();
+    // Every caller fails at once rather than wait for a reply that would be dropped.
+    m_refreshing.cancel(std::make_exception_ptr(Cancelled()));
 }
 
 void AuthService::clear() {
+    const std::optional<AuthUser> before = currentUser();
     m_generation = QUuid::createUuid();
     cancelRefresh();
     m_stored.reset();
     removeStored();
-    if (m_listener) {
-        m_listener(std::nullopt);
+    announceUser(before);
+}
+
+void AuthService::announceUser(const std::optional<AuthUser>& before) {
+    if (currentUser() != before) {
+        Q_EMIT currentUserChanged();
     }
 }
 
 QCoro::Task<void> AuthService::removeStored() {
     QPointer self(this);
     try {
-        co_await lockKeychain();
-        KeychainLock lock(this);
+        const AsyncLock::Guard keychain = co_await m_keychainLock.acquire();
         // A session restored or signed in after the clear has already been written by its own turn.
         if (!m_stored) {
             co_await m_keychain.remove();
@@ -450,8 +338,7 @@ QCoro::Task<void> AuthService::removeStored() {
 QCoro::Task<void> AuthService::persist(QUuid generation, bool logFailure) {
     QPointer self(this);
     try {
-        co_await lockKeychain();
-        KeychainLock lock(this);
+        const AsyncLock::Guard keychain = co_await m_keychainLock.acquire();
         if (m_generation != generation || !m_stored) {
             co_return;
         }
@@ -468,7 +355,7 @@ QCoro::Task<void> AuthService::signOut() {
     QPointer self(this);
     const QUuid generation = m_generation;
     std::optional<QString> token;
-    if (m_refreshing && m_stored) {
+    if (m_refreshing.running() && m_stored) {
         // A refresh in flight would only be thrown away by the clear below: end it now, and sign out with
         // the token at hand.
         cancelRefresh();

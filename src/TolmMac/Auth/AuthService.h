@@ -9,24 +9,23 @@
 #include "TolmMac/Auth/StoredSession.h"
 #include "TolmMac/Auth/TokenResponse.h"
 #include "TolmMac/Support/AppEnvironment.h"
+#include "TolmMac/Support/AsyncLock.h"
+#include "TolmMac/Support/SingleFlight.h"
 
 #include <QMap>
 #include <QObject>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace tolm {
 
-class RefreshFlight;
-
 // The one owner of the signed-in session: signs in (browser code exchange or e-mail code), keeps the session
 // in memory and in the keychain, hands out a current access token refreshed one request at a time, reloads
-// the user, signs out, and tells one listener of every sign-in and every clearing of the session.
+// the user and signs out. `currentUserChanged` announces every change of the signed-in user.
 // Lives on the GUI thread; every wait on the network or the keychain is followed by a check of the
 // generation, so that a late result never revives a session after a sign-out or overwrites a newer one.
 class AuthService : public QObject {
@@ -35,7 +34,6 @@ class AuthService : public QObject {
 public:
     using TokenResponse = tolm::TokenResponse;
     using StoredSession = tolm::StoredSession;
-    using Listener = std::function<void(const std::optional<AuthUser>&)>;
 
     AuthService(AppEnvironment environment, SessionStoring& keychain, HttpTransport& transport, Clock& clock,
                 QObject* parent = nullptr);
@@ -46,9 +44,8 @@ public:
     static QString keychainService();
     static QString keychainAccount(AppEnvironment::Kind kind);
 
-    void setListener(Listener listener);
-    // Reads the stored session; no network, no listener call. Nothing when there is none or it does not
-    // decode (the item is left in place).
+    // Reads the stored session; no network. Nothing when there is none or it does not decode (the item is
+    // left in place).
     QCoro::Task<std::optional<AuthUser>> restore();
     std::optional<AuthUser> currentUser() const;
     QCoro::Task<AuthUser> refreshUser();
@@ -73,33 +70,35 @@ public:
 
     static constexpr qint64 refreshMarginMilliseconds = 60'000;
 
+Q_SIGNALS:
+    // `currentUser()` changed: a sign-in, a restore, a reloaded user record or the session cleared.
+    void currentUserChanged();
+
 private:
-    class KeychainLock;
-    class KeychainTurn;
+    using RefreshFlight = SingleFlight<StoredSession>;
 
     QCoro::Task<StoredSession> refreshed();
-    QCoro::Task<void> runRefresh(std::shared_ptr<RefreshFlight> flight, StoredSession copy, QUuid generation);
+    QCoro::Task<StoredSession> runRefresh(std::shared_ptr<const RefreshFlight::Flight> flight,
+                                          StoredSession copy, QUuid generation);
     QCoro::Task<AuthUser> adopt(TokenResponse reply);
     void clear();
+    void announceUser(const std::optional<AuthUser>& before);
     void cancelRefresh();
     StoredSession makeSession(const TokenResponse& reply, const std::optional<AuthUser>& fallbackUser) const;
     // Writes the session in the background, after the keychain work queued before it, unless the sign-in
     // has changed by then.
     QCoro::Task<void> persist(QUuid generation, bool logFailure);
     QCoro::Task<void> removeStored();
-    QCoro::Task<void> lockKeychain();
-    void unlockKeychain();
 
     AppEnvironment m_environment;
     SessionStoring& m_keychain;
     HostedAuthClient m_client;
     Clock& m_clock;
     std::optional<StoredSession> m_stored;
-    std::shared_ptr<RefreshFlight> m_refreshing;
+    RefreshFlight m_refreshing;
     QUuid m_generation;
-    Listener m_listener;
-    bool m_keychainBusy = false;
-    std::deque<std::shared_ptr<KeychainTurn>> m_keychainQueue;
+    // Keychain work runs one operation at a time, in the order it was asked for.
+    AsyncLock m_keychainLock;
 };
 
 } // namespace tolm

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <coroutine>
 
 namespace tolm {
 
@@ -36,14 +35,6 @@ QString describe(std::exception_ptr error) {
 
 } // namespace
 
-// Suspends a coroutine until the helper call in flight hands over to it.
-struct AwakeController::CallTurn {
-    AwakeController& controller;
-    bool await_ready() const noexcept { return !controller.m_working; }
-    void await_suspend(std::coroutine_handle<> handle) { controller.m_callWaiters.push_back(handle); }
-    void await_resume() const noexcept {}
-};
-
 AwakeController::AwakeController(Platform platform, QObject* parent)
     : QObject(parent)
     , m_clock(platform.clock)
@@ -55,6 +46,8 @@ AwakeController::AwakeController(Platform platform, QObject* parent)
     , m_lid(std::make_unique<LidMonitor>(platform.lid, platform.timers))
     , m_power(std::make_unique<PowerMonitor>(platform.power)) {
     m_lastTick = now();
+    connect(m_lid.get(), &LidMonitor::closedChanged, this, &AwakeController::lidChanged);
+    connect(m_power.get(), &PowerMonitor::readingChanged, this, &AwakeController::evaluate);
     if (const auto stored = m_defaults.data(settingsKey)) {
         if (const auto settings = AwakeSettings::decode(*stored)) {
             m_settings = *settings;
@@ -71,17 +64,6 @@ double AwakeController::now() const {
 
 void AwakeController::start() {
     setHelperState(m_helper.state());
-    QPointer<AwakeController> self(this);
-    m_lid->onChange = [self](bool closed) {
-        if (self) {
-            self->lidChanged(closed);
-        }
-    };
-    m_power->onChange = [self] {
-        if (self) {
-            self->evaluate();
-        }
-    };
     m_lid->start();
     m_power->start();
     m_stopped = false;
@@ -125,12 +107,12 @@ void AwakeController::evaluate() {
     if (running) {
         m_lastTaskActivity = moment;
     }
-    if (m_holding && onAwakeSeconds) {
+    if (m_holding) {
         double elapsed = moment - m_lastTick;
         if (!(elapsed >= 0)) {
             elapsed = 0;
         }
-        onAwakeSeconds(std::min(elapsed, 60.0));
+        Q_EMIT awakeSecondsElapsed(std::min(elapsed, 60.0));
     }
     m_lastTick = moment;
     setHelperState(m_helper.state());
@@ -173,28 +155,18 @@ void AwakeController::evaluate() {
     }
 }
 
-QCoro::Task<> AwakeController::beginCall() {
-    if (m_working) {
-        CallTurn turn{*this};
-        co_await turn;
-        // The finishing call handed its turn over without clearing `working`.
-    } else {
-        setWorking(true);
+void AwakeController::endCall(AsyncLock::Guard& call) {
+    QPointer<AwakeController> self(this);
+    call.release();
+    // The next call, resumed by the release, may have run to its end already.
+    if (self) {
+        setWorking(m_calls.locked());
     }
-}
-
-void AwakeController::endCall() {
-    if (!m_callWaiters.empty()) {
-        const auto next = m_callWaiters.front();
-        m_callWaiters.pop_front();
-        next.resume();
-        return;
-    }
-    setWorking(false);
 }
 
 QCoro::Task<> AwakeController::hold(AwakePlan plan) {
-    if (m_working) {
+    std::optional<AsyncLock::Guard> call = m_calls.tryAcquire();
+    if (!call) {
         co_return;
     }
     setWorking(true);
@@ -242,7 +214,7 @@ QCoro::Task<> AwakeController::hold(AwakePlan plan) {
             }
         }
     }
-    endCall();
+    endCall(*call);
 }
 
 QCoro::Task<> AwakeController::release(QString reason) {
@@ -250,12 +222,13 @@ QCoro::Task<> AwakeController::release(QString reason) {
         co_return;
     }
     QPointer<AwakeController> self(this);
-    co_await beginCall();
+    AsyncLock::Guard call = co_await m_calls.acquire();
     if (!self) {
         co_return;
     }
+    setWorking(true);
     if (!m_holding) {
-        endCall();
+        endCall(call);
         co_return;
     }
     try {
@@ -272,7 +245,7 @@ QCoro::Task<> AwakeController::release(QString reason) {
     }
     finishHold(AwakeEnd(AwakeEndReason::released, now()), false);
     qCInfo(Log::awake(), "lid-closed mode off (%s)", qUtf8Printable(reason));
-    endCall();
+    endCall(call);
 }
 
 void AwakeController::finishHold(const AwakeEnd& end, bool notify) {
@@ -284,8 +257,8 @@ void AwakeController::finishHold(const AwakeEnd& end, bool notify) {
     m_activity.reset();
     stopDisplayTimer();
     m_lid->refresh();
-    if (notify && onHoldEnded) {
-        onHoldEnded(end);
+    if (notify) {
+        Q_EMIT holdEnded(end);
     }
 }
 
@@ -499,36 +472,48 @@ QString AwakeController::statusTitle() const {
     return QStringLiteral("Off");
 }
 
-#define TOLM_OBSERVED_SETTER(name, member, type)                                                             \
-    void AwakeController::name(const type& value) {                                                          \
-        if (!(member == value)) {                                                                            \
-            member = value;                                                                                  \
-            Q_EMIT changed();                                                                                \
-        }                                                                                                    \
-    }
-
-TOLM_OBSERVED_SETTER(setSettings, m_settings, AwakeSettings)
-TOLM_OBSERVED_SETTER(setHelperState, m_helperState, HelperState)
-TOLM_OBSERVED_SETTER(setHelperStatus, m_helperStatus, std::optional<AwakeHelperStatus>)
-TOLM_OBSERVED_SETTER(setPlan, m_plan, AwakePlanState)
-TOLM_OBSERVED_SETTER(setLastError, m_lastError, std::optional<QString>)
-TOLM_OBSERVED_SETTER(setLastEnd, m_lastEnd, std::optional<AwakeEnd>)
-TOLM_OBSERVED_SETTER(setHeldSince, m_heldSince, std::optional<double>)
-
-#undef TOLM_OBSERVED_SETTER
-
-void AwakeController::setHolding(bool value) {
-    if (m_holding != value) {
-        m_holding = value;
-        Q_EMIT changed();
+template <typename T>
+void AwakeController::assign(T& field, const T& value, void (AwakeController::*notify)()) {
+    if (!(field == value)) {
+        field = value;
+        Q_EMIT(this->*notify)();
     }
 }
 
+void AwakeController::setSettings(const AwakeSettings& value) {
+    assign(m_settings, value, &AwakeController::settingsChanged);
+}
+
+void AwakeController::setHelperState(const HelperState& value) {
+    assign(m_helperState, value, &AwakeController::helperStateChanged);
+}
+
+void AwakeController::setHelperStatus(const std::optional<AwakeHelperStatus>& value) {
+    assign(m_helperStatus, value, &AwakeController::helperStatusChanged);
+}
+
+void AwakeController::setPlan(const AwakePlanState& value) {
+    assign(m_plan, value, &AwakeController::planChanged);
+}
+
+void AwakeController::setHolding(bool value) {
+    assign(m_holding, value, &AwakeController::holdingChanged);
+}
+
 void AwakeController::setWorking(bool value) {
-    if (m_working != value) {
-        m_working = value;
-        Q_EMIT changed();
-    }
+    assign(m_working, value, &AwakeController::workingChanged);
+}
+
+void AwakeController::setLastError(const std::optional<QString>& value) {
+    assign(m_lastError, value, &AwakeController::lastErrorChanged);
+}
+
+void AwakeController::setLastEnd(const std::optional<AwakeEnd>& value) {
+    assign(m_lastEnd, value, &AwakeController::lastEndChanged);
+}
+
+void AwakeController::setHeldSince(const std::optional<double>& value) {
+    assign(m_heldSince, value, &AwakeController::heldSinceChanged);
 }
 
 } // namespace tolm

@@ -6,13 +6,12 @@
 #include "TolmCore/AwakeSettings.h"
 #include "TolmMac/Awake/HelperState.h"
 #include "TolmMac/Awake/SleepInhibitor.h"
+#include "TolmMac/Support/AsyncLock.h"
 
 #include <QObject>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
 
-#include <coroutine>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,7 +62,7 @@ public:
     explicit AwakeController(Platform platform, QObject* parent = nullptr);
     ~AwakeController() override;
 
-    // Observed state; `changed` follows every write that changes one of them.
+    // Observed state; each has its own notify signal, emitted only when a write changes it.
     const AwakeSettings& settings() const { return m_settings; }
     const HelperState& helperState() const { return m_helperState; }
     const std::optional<AwakeHelperStatus>& helperStatus() const { return m_helperStatus; }
@@ -79,10 +78,8 @@ public:
     // The id of the current hold, or of the next one.
     const QUuid& holdId() const { return m_holdId; }
 
-    // Set by the application model before start().
+    // Asked on every pass whether assistant tasks run; set by the application model before start().
     std::function<bool()> tasksRunning = [] { return false; };
-    std::function<void(const AwakeEnd&)> onHoldEnded;
-    std::function<void(double seconds)> onAwakeSeconds;
 
     void start();
     // Stops the loop and releases a running hold, waiting for the release; never throws.
@@ -104,12 +101,21 @@ public:
     QString statusTitle() const;
 
 Q_SIGNALS:
-    void changed();
+    void settingsChanged();
+    void helperStateChanged();
+    void helperStatusChanged();
+    void planChanged();
+    void holdingChanged();
+    void workingChanged();
+    void lastErrorChanged();
+    void lastEndChanged();
+    void heldSinceChanged();
+    // A hold ended in a way the user should hear about.
+    void holdEnded(const tolm::AwakeEnd& end);
+    // Seconds spent holding since the previous pass, at most 60; for the statistics.
+    void awakeSecondsElapsed(double seconds);
 
 private:
-    struct CallTurn;
-    friend struct CallTurn;
-
     double now() const;
     QCoro::Task<> hold(AwakePlan plan);
     QCoro::Task<> release(QString reason);
@@ -122,9 +128,8 @@ private:
     QCoro::Task<> checkDisplay(quint64 generation);
     void stopDisplayTimer();
     void beginActivity();
-    // Waits until no helper call is in flight, then marks one as in flight.
-    QCoro::Task<> beginCall();
-    void endCall();
+    // Ends a helper call: hands the turn to the next one waiting, and clears `working` when none is.
+    void endCall(AsyncLock::Guard& call);
 
     void setSettings(const AwakeSettings& value);
     void setHelperState(const HelperState& value);
@@ -135,6 +140,7 @@ private:
     void setLastError(const std::optional<QString>& value);
     void setLastEnd(const std::optional<AwakeEnd>& value);
     void setHeldSince(const std::optional<double>& value);
+    template <typename T> void assign(T& field, const T& value, void (AwakeController::*notify)());
 
     Clock& m_clock;
     TimerFactory& m_timers;
@@ -164,8 +170,8 @@ private:
     quint64 m_displayGeneration = 0;
     std::unique_ptr<SleepInhibitor::Token> m_activity;
     double m_lastTick;
-    // Calls to the helper waiting for the one in flight, in order.
-    std::deque<std::coroutine_handle<>> m_callWaiters;
+    // Calls to the helper run one at a time, in order; `working` is true while one holds this.
+    AsyncLock m_calls;
 };
 
 } // namespace tolm

@@ -39,13 +39,8 @@ void LidMonitor::start() {
 void LidMonitor::scheduleRead() {
     QPointer<LidMonitor> self(this);
     m_debounce = m_timers.singleShot(debounceMilliseconds, [self] {
-        if (!self) {
-            return;
-        }
-        const bool before = self->m_closed;
-        self->refresh();
-        if (self->m_closed != before && self->onChange) {
-            self->onChange(self->m_closed);
+        if (self) {
+            self->refresh();
         }
     });
 }

@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -12,8 +11,8 @@ class LidSource;
 class Timer;
 class TimerFactory;
 
-// Whether the lid is closed and whether closing it puts the machine to sleep. A change of the lid is
-// reported once, 1.5 s after the last of a burst of lid messages.
+// Whether the lid is closed and whether closing it puts the machine to sleep. Lid messages are read once,
+// 1.5 s after the last of a burst; each property announces a change of its value, whichever read saw it.
 class LidMonitor final : public QObject {
     Q_OBJECT
 
@@ -26,9 +25,6 @@ public:
     bool closed() const { return m_closed; }
     bool lidCausesSleep() const { return m_lidCausesSleep; }
     bool started() const { return m_started; }
-
-    // Called with the new `closed` after a debounced change; never by start() or refresh().
-    std::function<void(bool closed)> onChange;
 
     // Reads the lid once and subscribes to lid messages; does nothing once subscribed.
     void start();

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <tuple>
 
 namespace tolm {
 
@@ -39,29 +40,25 @@ void PowerMonitor::start() {
     refresh();
     QPointer<PowerMonitor> self(this);
     m_source.subscribePower([self] {
-        if (!self) {
-            return;
-        }
-        self->refresh();
-        if (self->onChange) {
-            self->onChange();
+        if (self) {
+            self->refresh();
         }
     });
     m_source.subscribeThermal([self] {
-        if (!self) {
-            return;
-        }
-        self->setThermal(self->m_source.thermalState());
-        if (self->onChange) {
-            self->onChange();
+        if (self) {
+            self->setThermal(self->m_source.thermalState());
         }
     });
     m_started = true;
 }
 
 void PowerMonitor::refresh() {
-    setThermal(m_source.thermalState());
+    const auto before = std::tuple(m_batteryPercent, m_hasBattery, m_onExternalPower, m_thermal);
+    m_thermal = m_source.thermalState();
     readPowerSources();
+    if (before != std::tuple(m_batteryPercent, m_hasBattery, m_onExternalPower, m_thermal)) {
+        Q_EMIT readingChanged();
+    }
 }
 
 void PowerMonitor::readPowerSources() {
@@ -77,7 +74,6 @@ void PowerMonitor::readPowerSources() {
             break;
         }
     }
-    const auto before = std::tuple(m_batteryPercent, m_hasBattery, m_onExternalPower);
     if (!battery) {
         m_hasBattery = false;
         m_onExternalPower = true;
@@ -101,15 +97,12 @@ void PowerMonitor::readPowerSources() {
                 std::round(static_cast<double>(*current) / static_cast<double>(*maximum) * 100.0));
         }
     }
-    if (before != std::tuple(m_batteryPercent, m_hasBattery, m_onExternalPower)) {
-        Q_EMIT changed();
-    }
 }
 
 void PowerMonitor::setThermal(ThermalState thermal) {
     if (thermal != m_thermal) {
         m_thermal = thermal;
-        Q_EMIT changed();
+        Q_EMIT readingChanged();
     }
 }
 

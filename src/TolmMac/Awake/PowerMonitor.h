@@ -4,7 +4,6 @@
 
 #include <QObject>
 
-#include <functional>
 #include <optional>
 
 namespace tolm {
@@ -25,16 +24,14 @@ public:
     ThermalState thermal() const { return m_thermal; }
     bool started() const { return m_started; }
 
-    // Called after every power-source notification and every change of heat; never by start() or refresh().
-    std::function<void()> onChange;
-
     // Reads power and heat once and subscribes to their notifications; does nothing once started.
     void start();
     // Reads heat and the power sources now.
     void refresh();
 
 Q_SIGNALS:
-    void changed();
+    // Any of the four readings changed, whichever read saw it.
+    void readingChanged();
 
 private:
     void readPowerSources();

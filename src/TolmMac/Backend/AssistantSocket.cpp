@@ -2,6 +2,7 @@
 
 #include "TolmCore/Error.h"
 #include "TolmCore/Text.h"
+#include "TolmMac/Support/AppEnvironment.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,13 +13,6 @@
 #include <array>
 
 namespace tolm {
-
-namespace {
-
-const QString loopbackHosts[] = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost"),
-                                 QStringLiteral("::1")};
-
-} // namespace
 
 AssistantSocket::AssistantSocket(QUrl url, TokenSource token, Clock& clock, TimerFactory& timers,
                                  WebSocketTransportFactory transports, QObject* parent)
@@ -39,7 +33,7 @@ void AssistantSocket::setState(AssistantConversationState state) {
         return;
     }
     m_state = std::move(state);
-    changed();
+    Q_EMIT stateChanged();
 }
 
 void AssistantSocket::enable() {
@@ -102,16 +96,17 @@ std::optional<QString> AssistantSocket::send(const QString& text) {
     };
     // A prompt that never left must not stay "sending": it fails like a request the service refused.
     const auto failed = [this, requestId] {
-        m_state.apply(AssistantServerEvent(AssistantServerEvent::Error{
-                          requestId, QStringLiteral("send_failed"), sendFailedMessage}),
-                      m_clock.now());
-        changed();
+        update([&](AssistantConversationState& state) {
+            state.apply(AssistantServerEvent(AssistantServerEvent::Error{
+                            requestId, QStringLiteral("send_failed"), sendFailedMessage}),
+                        m_clock.now());
+        });
     };
     if (!write(frame, failed)) {
         return std::nullopt;
     }
-    m_state.addOptimistic(requestId, trimmed, m_clock.now());
-    changed();
+    update(
+        [&](AssistantConversationState& state) { state.addOptimistic(requestId, trimmed, m_clock.now()); });
     return requestId;
 }
 
@@ -135,17 +130,19 @@ bool AssistantSocket::answer(const TerminalDecision& decision, const DecisionAns
     const QString id = decision.id;
     // An answer that never left must not stay "answering", or it could not be given again.
     const auto failed = [this, id] {
-        m_state.error = sendFailedMessage;
-        m_state.apply(AssistantServerEvent(AssistantServerEvent::DecisionError{id, sendFailedMessage}),
-                      m_clock.now());
-        changed();
+        update([&](AssistantConversationState& state) {
+            state.error = sendFailedMessage;
+            state.apply(AssistantServerEvent(AssistantServerEvent::DecisionError{id, sendFailedMessage}),
+                        m_clock.now());
+        });
     };
     if (!write(frame, failed)) {
         return false;
     }
-    m_state.answeringDecisions.insert(id);
-    m_state.decisionErrors.remove(id);
-    changed();
+    update([&](AssistantConversationState& state) {
+        state.answeringDecisions.insert(id);
+        state.decisionErrors.remove(id);
+    });
     return true;
 }
 
@@ -164,15 +161,17 @@ bool AssistantSocket::cancel() {
     if (!write(frame)) {
         return false;
     }
-    m_state.stopping = true;
-    m_state.stopError.reset();
-    changed();
+    update([](AssistantConversationState& state) {
+        state.stopping = true;
+        state.stopError.reset();
+    });
     m_stopTimer = m_timers.singleShot(stopConfirmationMilliseconds, [this] {
         const auto fired = std::move(m_stopTimer);
         if (m_state.stopping) {
-            m_state.stopping = false;
-            m_state.stopError = stopNotConfirmedMessage;
-            changed();
+            update([](AssistantConversationState& state) {
+                state.stopping = false;
+                state.stopError = stopNotConfirmedMessage;
+            });
         }
     });
     return true;
@@ -185,9 +184,7 @@ bool AssistantSocket::isAllowedAddress(const QUrl& url) {
     if (url.scheme() == QLatin1String("wss")) {
         return true;
     }
-    return url.scheme() == QLatin1String("ws") &&
-           std::find(std::begin(loopbackHosts), std::end(loopbackHosts), url.host()) !=
-               std::end(loopbackHosts);
+    return url.scheme() == QLatin1String("ws") && AppEnvironment::isLoopbackHost(url.host());
 }
 
 QString AssistantSocket::json(const QJsonObject& frame) {
@@ -202,9 +199,10 @@ void AssistantSocket::connectNow() {
     setConnection(m_attempts == 0 ? AssistantConnection::connecting : AssistantConnection::reconnecting);
     if (!isAllowedAddress(m_url)) {
         // The token would go to a host that is not the service's; trying again cannot change that.
-        m_state.connection = AssistantConnection::offline;
-        m_state.error = refusedAddressMessage;
-        changed();
+        update([](AssistantConversationState& state) {
+            state.connection = AssistantConnection::offline;
+            state.error = refusedAddressMessage;
+        });
         return;
     }
     openConnection(ticket);
@@ -216,7 +214,7 @@ QCoro::Task<> AssistantSocket::openConnection(quint64 ticket) {
     bool failed = false;
     std::optional<QString> failure;
     try {
-        token = co_await m_token();
+        token = co_await m_token(false);
     } catch (const Error& error) {
         failed = true;
         failure = error.message();
@@ -262,11 +260,12 @@ void AssistantSocket::tokenFailed(quint64 ticket, std::optional<QString> message
     if (ticket != m_generation) {
         return;
     }
-    m_state.connection = AssistantConnection::offline;
-    if (message) {
-        m_state.error = std::move(message);
-    }
-    changed();
+    update([&](AssistantConversationState& state) {
+        state.connection = AssistantConnection::offline;
+        if (message) {
+            state.error = std::move(message);
+        }
+    });
     scheduleRetry();
 }
 
@@ -281,8 +280,7 @@ void AssistantSocket::received(quint64 ticket, const QString& text) {
     if (event.is<AssistantServerEvent::StatePayload>()) {
         m_attempts = 0;
     }
-    m_state.apply(event, m_clock.now());
-    changed();
+    update([&](AssistantConversationState& state) { state.apply(event, m_clock.now()); });
     QPointer self(this);
     if (m_onEvent) {
         m_onEvent(event);
@@ -294,8 +292,7 @@ void AssistantSocket::received(quint64 ticket, const QString& text) {
 
 bool AssistantSocket::write(const QJsonObject& frame, std::function<void()> onFailed) {
     if (m_state.connection != AssistantConnection::connected || !m_transport) {
-        m_state.error = notConnectedMessage;
-        changed();
+        update([](AssistantConversationState& state) { state.error = notConnectedMessage; });
         return false;
     }
     QPointer self(this);
@@ -306,8 +303,7 @@ bool AssistantSocket::write(const QJsonObject& frame, std::function<void()> onFa
         if (onFailed) {
             onFailed();
         } else {
-            self->m_state.error = sendFailedMessage;
-            self->changed();
+            self->update([](AssistantConversationState& state) { state.error = sendFailedMessage; });
         }
     });
     return true;
@@ -318,9 +314,10 @@ void AssistantSocket::dropped(quint64 ticket) {
         return;
     }
     detach();
-    m_state.connection = AssistantConnection::offline;
-    m_state.answeringDecisions.clear();
-    changed();
+    update([](AssistantConversationState& state) {
+        state.connection = AssistantConnection::offline;
+        state.answeringDecisions.clear();
+    });
     scheduleRetry();
 }
 
@@ -357,8 +354,7 @@ qint64 AssistantSocket::retryDelay(int attempts) {
 }
 
 void AssistantSocket::setConnection(AssistantConnection connection) {
-    m_state.connection = connection;
-    changed();
+    update([connection](AssistantConversationState& state) { state.connection = connection; });
 }
 
 } // namespace tolm

@@ -7,6 +7,7 @@
 #include "TolmCore/DecisionAnswer.h"
 #include "TolmCore/TerminalDecision.h"
 #include "TolmCore/TimerFactory.h"
+#include "TolmMac/Backend/ServiceClient.h"
 #include "TolmMac/Backend/WebSocketTransport.h"
 
 #include <QJsonObject>
@@ -28,7 +29,7 @@ class AssistantSocket : public QObject {
     Q_OBJECT
 
 public:
-    using TokenSource = std::function<QCoro::Task<QString>()>;
+    using TokenSource = ServiceClient::TokenSource;
     using EventHandler = std::function<void(const AssistantServerEvent&)>;
 
     static constexpr qint64 maximumMessageBytes = 2'097'152;
@@ -80,6 +81,7 @@ public:
     static QString json(const QJsonObject& frame);
 
 Q_SIGNALS:
+    // The state changed; emitted only when a write changes it.
     void stateChanged();
 
 private:
@@ -93,7 +95,12 @@ private:
     void scheduleRetry();
     static qint64 retryDelay(int attempts);
     void setConnection(AssistantConnection connection);
-    void changed() { Q_EMIT stateChanged(); }
+    // Applies `change` to a copy of the state and keeps it, announcing it only when it differs.
+    template <typename Change> void update(Change change) {
+        AssistantConversationState next = m_state;
+        change(next);
+        setState(std::move(next));
+    }
 
     AssistantConversationState m_state;
     QUrl m_url;

@@ -95,28 +95,25 @@ void TolmChatStore::cancel(const std::shared_ptr<Job>& job) {
 }
 
 void TolmChatStore::setMessages(QList<TolmChatMessage> messages) {
-    m_messages = std::move(messages);
-    Q_EMIT changed();
+    assign(m_messages, std::move(messages), &TolmChatStore::messagesChanged);
 }
 
 void TolmChatStore::setTaskFeeds(QHash<QString, TolmComputerTaskFeed> feeds) {
-    m_taskFeeds = std::move(feeds);
-    Q_EMIT changed();
+    assign(m_taskFeeds, std::move(feeds), &TolmChatStore::taskFeedsChanged);
 }
 
 void TolmChatStore::storeFeed(const QString& key, const TolmComputerTaskFeed& feed) {
+    const auto stored = m_taskFeeds.constFind(key);
+    if (stored != m_taskFeeds.constEnd() && *stored == feed) {
+        return;
+    }
     m_taskFeeds.insert(key, feed);
-    Q_EMIT changed();
+    Q_EMIT taskFeedsChanged();
 }
 
 QString TolmChatStore::message(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
-    } catch (const HttpTransportError& failure) {
-        if (failure.kind() == HttpTransportError::Kind::timedOut) {
-            return QStringLiteral("Tolm stopped responding. Refresh this chat before trying again.");
-        }
-        return QStringLiteral("Could not reach Tolm. Check your connection.");
     } catch (const Error& failure) {
         return failure.message();
     } catch (const Cancelled&) {
@@ -196,8 +193,8 @@ std::optional<TolmChatMessage> TolmChatStore::unconfirmedRetryMessage() const {
 void TolmChatStore::cancelAttachmentPreparation() {
     cancel(m_attachmentTask);
     m_attachmentTask.reset();
-    assign(m_preparingAttachments, false);
-    assign(m_attachmentError, std::optional<QString>());
+    assign(m_preparingAttachments, false, &TolmChatStore::composerChanged);
+    assign(m_attachmentError, std::optional<QString>(), &TolmChatStore::composerChanged);
 }
 
 void TolmChatStore::clearTaskActivity() {
@@ -217,20 +214,20 @@ void TolmChatStore::reset(std::optional<QString> user) {
     m_generation = freshToken();
     m_selection = freshToken();
     m_owner = std::move(user);
-    assign(m_threads, QList<TolmChatThread>());
+    assign(m_threads, QList<TolmChatThread>(), &TolmChatStore::threadsChanged);
     setMessages({});
-    assign(m_draft, QString());
-    assign(m_attachments, QList<TolmChatAttachment>());
+    assign(m_draft, QString(), &TolmChatStore::composerChanged);
+    assign(m_attachments, QList<TolmChatAttachment>(), &TolmChatStore::composerChanged);
     m_drafts.clear();
-    assign(m_nextCursor, std::optional<QString>());
-    assign(m_selectedID, UuidText::createLowercase());
-    assign(m_loadingThreads, false);
-    assign(m_loadingMessages, false);
-    assign(m_sending, false);
-    assign(m_hasOlder, false);
-    assign(m_historyReady, true);
-    assign(m_listError, std::optional<QString>());
-    assign(m_error, std::optional<QString>());
+    assign(m_nextCursor, std::optional<QString>(), &TolmChatStore::threadsChanged);
+    assign(m_selectedID, UuidText::createLowercase(), &TolmChatStore::selectedIDChanged);
+    assign(m_loadingThreads, false, &TolmChatStore::threadsChanged);
+    assign(m_loadingMessages, false, &TolmChatStore::messagesChanged);
+    assign(m_sending, false, &TolmChatStore::replyChanged);
+    assign(m_hasOlder, false, &TolmChatStore::messagesChanged);
+    assign(m_historyReady, true, &TolmChatStore::messagesChanged);
+    assign(m_listError, std::optional<QString>(), &TolmChatStore::threadsChanged);
+    assign(m_error, std::optional<QString>(), &TolmChatStore::errorChanged);
     m_retryBody.reset();
     m_assistantID.reset();
 }
@@ -252,7 +249,7 @@ void TolmChatStore::leaveSelectedChat() {
             local.title = Text::graphemePrefix(unsent->content.text, titleCharacters);
             QList<TolmChatThread> threads = m_threads;
             threads.append(local);
-            assign(m_threads, std::move(threads));
+            assign(m_threads, std::move(threads), &TolmChatStore::threadsChanged);
         }
     }
     m_drafts.insert(m_selectedID, saved);
@@ -263,15 +260,15 @@ void TolmChatStore::newChat() {
         return;
     }
     leaveSelectedChat();
-    assign(m_selectedID, UuidText::createLowercase());
+    assign(m_selectedID, UuidText::createLowercase(), &TolmChatStore::selectedIDChanged);
     setMessages({});
-    assign(m_draft, QString());
-    assign(m_attachments, QList<TolmChatAttachment>());
-    assign(m_error, std::optional<QString>());
+    assign(m_draft, QString(), &TolmChatStore::composerChanged);
+    assign(m_attachments, QList<TolmChatAttachment>(), &TolmChatStore::composerChanged);
+    assign(m_error, std::optional<QString>(), &TolmChatStore::errorChanged);
     m_retryBody.reset();
-    assign(m_hasOlder, false);
-    assign(m_loadingMessages, false);
-    assign(m_historyReady, true);
+    assign(m_hasOlder, false, &TolmChatStore::messagesChanged);
+    assign(m_loadingMessages, false, &TolmChatStore::messagesChanged);
+    assign(m_historyReady, true, &TolmChatStore::messagesChanged);
 }
 
 QCoro::Task<> TolmChatStore::select(TolmChatThread thread) {
@@ -282,19 +279,19 @@ QCoro::Task<> TolmChatStore::select(TolmChatThread thread) {
     if (!findThread(m_threads, thread.id)) {
         QList<TolmChatThread> threads = m_threads;
         threads.append(thread);
-        assign(m_threads, std::move(threads));
+        assign(m_threads, std::move(threads), &TolmChatStore::threadsChanged);
     }
-    assign(m_selectedID, thread.id);
+    assign(m_selectedID, thread.id, &TolmChatStore::selectedIDChanged);
     const Draft saved = m_drafts.value(thread.id);
     setMessages(saved.unsentMessage ? QList<TolmChatMessage>{*saved.unsentMessage}
                                     : QList<TolmChatMessage>());
-    assign(m_draft, saved.text);
-    assign(m_attachments, saved.attachments);
-    assign(m_error, std::optional<QString>());
+    assign(m_draft, saved.text, &TolmChatStore::composerChanged);
+    assign(m_attachments, saved.attachments, &TolmChatStore::composerChanged);
+    assign(m_error, std::optional<QString>(), &TolmChatStore::errorChanged);
     m_retryBody = saved.unsent;
-    assign(m_hasOlder, false);
-    assign(m_loadingMessages, false);
-    assign(m_historyReady, false);
+    assign(m_hasOlder, false, &TolmChatStore::messagesChanged);
+    assign(m_loadingMessages, false, &TolmChatStore::messagesChanged);
+    assign(m_historyReady, false, &TolmChatStore::messagesChanged);
     co_await refreshMessages(false);
 }
 
@@ -318,7 +315,7 @@ QCoro::Task<> TolmChatStore::refreshMessages(bool older) {
             co_return;
         }
     }
-    assign(m_loadingMessages, true);
+    assign(m_loadingMessages, true, &TolmChatStore::messagesChanged);
     auto job = std::make_shared<Job>();
     m_historyTask = job;
 
@@ -346,11 +343,11 @@ QCoro::Task<> TolmChatStore::refreshMessages(bool older) {
         } else {
             mergeNewest(page);
         }
-        assign(m_historyReady, true);
+        assign(m_historyReady, true, &TolmChatStore::messagesChanged);
         if (!m_retryBody) {
-            assign(m_error, std::optional<QString>());
+            assign(m_error, std::optional<QString>(), &TolmChatStore::errorChanged);
         }
-        assign(m_loadingMessages, false);
+        assign(m_loadingMessages, false, &TolmChatStore::messagesChanged);
         co_return;
     }
     if (!job->cancelled() && !isCancellation(failure)) {
@@ -359,17 +356,17 @@ QCoro::Task<> TolmChatStore::refreshMessages(bool older) {
         // A failed reply's sentence stays until the reply is retried or the chat is left, unless the chat
         // itself is gone.
         if (!m_retryBody || gone) {
-            assign(m_error, std::optional<QString>(message(failure)));
+            assign(m_error, std::optional<QString>(message(failure)), &TolmChatStore::errorChanged);
         }
         if (gone) {
             setMessages({});
-            assign(m_historyReady, false);
+            assign(m_historyReady, false, &TolmChatStore::messagesChanged);
         } else if (unknown) {
             // The service has not created this chat yet: it has no history, only the message to send again.
-            assign(m_historyReady, true);
+            assign(m_historyReady, true, &TolmChatStore::messagesChanged);
         }
     }
-    assign(m_loadingMessages, false);
+    assign(m_loadingMessages, false, &TolmChatStore::messagesChanged);
 }
 
 void TolmChatStore::mergeNewest(const QList<TolmChatMessage>& page) {
@@ -396,7 +393,7 @@ void TolmChatStore::mergeNewest(const QList<TolmChatMessage>& page) {
     merged.append(page);
     setMessages(TolmChatMessage::visible(merged));
     if (!keptOlder) {
-        assign(m_hasOlder, page.size() == TolmChatServing::messagePageSize);
+        assign(m_hasOlder, page.size() == TolmChatServing::messagePageSize, &TolmChatStore::messagesChanged);
     }
 }
 
@@ -413,7 +410,7 @@ void TolmChatStore::mergeOlder(const QList<TolmChatMessage>& page) {
     }
     merged.append(m_messages);
     setMessages(TolmChatMessage::visible(merged));
-    assign(m_hasOlder, page.size() == TolmChatServing::messagePageSize);
+    assign(m_hasOlder, page.size() == TolmChatServing::messagePageSize, &TolmChatStore::messagesChanged);
 }
 
 // Threads and search
@@ -423,7 +420,7 @@ QCoro::Task<> TolmChatStore::refreshThreads(bool more) {
         co_return;
     }
     const QUuid generation = m_generation;
-    assign(m_loadingThreads, true);
+    assign(m_loadingThreads, true, &TolmChatStore::threadsChanged);
     const std::optional<QString> cursor = more ? m_nextCursor : std::nullopt;
     auto job = std::make_shared<Job>();
     m_listTask = job;
@@ -442,9 +439,9 @@ QCoro::Task<> TolmChatStore::refreshThreads(bool more) {
     }
     if (failure) {
         if (!job->cancelled() && !isCancellation(failure)) {
-            assign(m_listError, std::optional<QString>(message(failure)));
+            assign(m_listError, std::optional<QString>(message(failure)), &TolmChatStore::threadsChanged);
         }
-        assign(m_loadingThreads, false);
+        assign(m_loadingThreads, false, &TolmChatStore::threadsChanged);
         co_return;
     }
     QList<TolmChatThread> threads;
@@ -465,10 +462,10 @@ QCoro::Task<> TolmChatStore::refreshThreads(bool more) {
             }
         }
     }
-    assign(m_threads, std::move(threads));
-    assign(m_nextCursor, page.nextCursor);
-    assign(m_listError, std::optional<QString>());
-    assign(m_loadingThreads, false);
+    assign(m_threads, std::move(threads), &TolmChatStore::threadsChanged);
+    assign(m_nextCursor, page.nextCursor, &TolmChatStore::threadsChanged);
+    assign(m_listError, std::optional<QString>(), &TolmChatStore::threadsChanged);
+    assign(m_loadingThreads, false, &TolmChatStore::threadsChanged);
 }
 
 QCoro::Task<TolmChatPage> TolmChatStore::searchThreads(QString query, std::optional<QString> cursor,
@@ -515,9 +512,9 @@ void TolmChatStore::send() {
     optimistic.status = pendingStatus;
     optimistic.clientMessageId = clientID;
 
-    assign(m_draft, QString());
-    assign(m_attachments, QList<TolmChatAttachment>());
-    assign(m_attachmentError, std::optional<QString>());
+    assign(m_draft, QString(), &TolmChatStore::composerChanged);
+    assign(m_attachments, QList<TolmChatAttachment>(), &TolmChatStore::composerChanged);
+    assign(m_attachmentError, std::optional<QString>(), &TolmChatStore::composerChanged);
     m_drafts.remove(m_selectedID);
     QList<TolmChatMessage> messages = m_messages;
     messages.append(optimistic);
@@ -534,7 +531,7 @@ void TolmChatStore::retry() {
 
 void TolmChatStore::begin(TolmChatSend body) {
     cancel(m_historyTask);
-    assign(m_loadingMessages, false);
+    assign(m_loadingMessages, false, &TolmChatStore::messagesChanged);
     // A reply that ended without the service keeping it cannot be placed among later messages, and a retry
     // answers it again: it gives way to the new reply.
     QList<TolmChatMessage> messages = m_messages;
@@ -549,9 +546,9 @@ void TolmChatStore::begin(TolmChatSend body) {
     const QUuid epoch = m_generation;
     const QUuid view = m_selection;
     const QString thread = m_selectedID;
-    assign(m_sending, true);
-    assign(m_error, std::optional<QString>());
-    assign(m_activity, thinking);
+    assign(m_sending, true, &TolmChatStore::replyChanged);
+    assign(m_error, std::optional<QString>(), &TolmChatStore::errorChanged);
+    assign(m_activity, thinking, &TolmChatStore::replyChanged);
     m_retryBody = body;
     m_assistantID.reset();
     auto job = std::make_shared<Job>();
@@ -589,12 +586,12 @@ QCoro::Task<> TolmChatStore::runReply(QString thread, TolmChatSend body, QUuid e
             co_return;
         }
         if (failure) {
-            assign(m_error, std::optional<QString>(message(failure)));
+            assign(m_error, std::optional<QString>(message(failure)), &TolmChatStore::errorChanged);
             markReplyFailed();
         } else {
             m_retryBody.reset();
         }
-        assign(m_sending, false);
+        assign(m_sending, false, &TolmChatStore::replyChanged);
         co_await refreshMessages(false);
         if (!self) {
             co_return;
@@ -632,7 +629,7 @@ void TolmChatStore::receive(const TolmChatEvent& event, QUuid epoch, QUuid view,
         touched = true;
     }
     if (event.type == u"status" && event.label && !event.label->isEmpty()) {
-        assign(m_activity, *event.label);
+        assign(m_activity, *event.label, &TolmChatStore::replyChanged);
     }
     const auto reply =
         m_assistantID
@@ -697,8 +694,8 @@ void TolmChatStore::stop() {
     }
     cancel(m_sendTask);
     m_selection = freshToken();
-    assign(m_sending, false);
-    assign(m_error, std::optional<QString>(stoppedText));
+    assign(m_sending, false, &TolmChatStore::replyChanged);
+    assign(m_error, std::optional<QString>(stoppedText), &TolmChatStore::errorChanged);
     // Before the reply started, the message may never have reached the service: it stays and can be sent
     // again under the same client message id.
     if (m_assistantID) {
@@ -822,11 +819,12 @@ void TolmChatStore::addAttachments(QList<TolmChatAttachmentSource> sources, QUui
         return;
     }
     if (sources.size() + m_attachments.size() > attachmentLimit) {
-        assign(m_attachmentError, std::optional<QString>(tooManyAttachments));
+        assign(m_attachmentError, std::optional<QString>(tooManyAttachments),
+               &TolmChatStore::composerChanged);
         return;
     }
-    assign(m_preparingAttachments, true);
-    assign(m_attachmentError, std::optional<QString>());
+    assign(m_preparingAttachments, true, &TolmChatStore::composerChanged);
+    assign(m_attachmentError, std::optional<QString>(), &TolmChatStore::composerChanged);
     auto job = std::make_shared<Job>();
     m_attachmentTask = job;
     finishAttachments(m_preparer->prepare(std::move(sources), job->stop.get_token()), job, context);
@@ -849,13 +847,14 @@ QCoro::Task<> TolmChatStore::finishAttachments(QFuture<ChatAttachmentPreparer::R
                 ? preparation.result()
                 : ChatAttachmentPreparer::Result{{}, std::make_exception_ptr(Error(unreadableBatch))};
         if (result.error) {
-            assign(m_attachmentError, std::optional<QString>(message(result.error)));
+            assign(m_attachmentError, std::optional<QString>(message(result.error)),
+                   &TolmChatStore::composerChanged);
         } else {
             QList<TolmChatAttachment> attachments = m_attachments;
             attachments.append(result.attachments);
-            assign(m_attachments, std::move(attachments));
+            assign(m_attachments, std::move(attachments), &TolmChatStore::composerChanged);
         }
-        assign(m_preparingAttachments, false);
+        assign(m_preparingAttachments, false, &TolmChatStore::composerChanged);
         m_attachmentTask.reset();
     } catch (...) {
         // Nobody awaits this job; a result it cannot apply is dropped.
@@ -865,8 +864,8 @@ QCoro::Task<> TolmChatStore::finishAttachments(QFuture<ChatAttachmentPreparer::R
 void TolmChatStore::removeAttachment(const QString& id) {
     QList<TolmChatAttachment> attachments = m_attachments;
     attachments.removeIf([&id](const TolmChatAttachment& attachment) { return attachment.id == id; });
-    assign(m_attachments, std::move(attachments));
-    assign(m_attachmentError, std::optional<QString>());
+    assign(m_attachments, std::move(attachments), &TolmChatStore::composerChanged);
+    assign(m_attachmentError, std::optional<QString>(), &TolmChatStore::composerChanged);
 }
 
 } // namespace tolm

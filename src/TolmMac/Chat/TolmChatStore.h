@@ -57,8 +57,10 @@ public:
         m_preparer = std::move(preparer);
     }
 
-    // Observable state; `changed` is emitted after every write that changes a value, and after every write
-    // of `messages` or `taskFeeds`.
+    // Observable state in slices, each with its notify signal, emitted only when a write changes a value
+    // of the slice: the thread list (`threadsChanged`), the open chat's id and history (`selectedIDChanged`,
+    // `messagesChanged`), its error (`errorChanged`), the running reply (`replyChanged`), task activity
+    // (`taskFeedsChanged`) and the composer (`composerChanged`).
     const QList<TolmChatThread>& threads() const { return m_threads; }
     const QList<TolmChatMessage>& messages() const { return m_messages; }
     const QString& selectedID() const { return m_selectedID; }
@@ -78,7 +80,7 @@ public:
     const std::optional<QString>& attachmentError() const { return m_attachmentError; }
 
     // The composer's text binding.
-    void setDraft(const QString& draft) { assign(m_draft, draft); }
+    void setDraft(const QString& draft) { assign(m_draft, draft, &TolmChatStore::composerChanged); }
     // The token of the moment the user started choosing attachments; handed back to `addAttachments`.
     QUuid selection() const { return m_selection; }
 
@@ -119,7 +121,17 @@ public:
     static const QString attachmentsOnlyText;
 
 Q_SIGNALS:
-    void changed();
+    // threads, nextCursor, loadingThreads, listError
+    void threadsChanged();
+    void selectedIDChanged();
+    // messages, loadingMessages, hasOlder, historyReady
+    void messagesChanged();
+    void errorChanged();
+    // sending, activity
+    void replyChanged();
+    void taskFeedsChanged();
+    // draft, attachments, preparingAttachments, attachmentError
+    void composerChanged();
 
 private:
     // A running operation that can be asked to stop; its late result is then dropped.
@@ -138,12 +150,12 @@ private:
         std::optional<TolmChatMessage> unsentMessage;
     };
 
-    template <typename T> void assign(T& field, T value) {
+    template <typename T> void assign(T& field, T value, void (TolmChatStore::*notify)()) {
         if (field == value) {
             return;
         }
         field = std::move(value);
-        Q_EMIT changed();
+        Q_EMIT(this->*notify)();
     }
     void setMessages(QList<TolmChatMessage> messages);
     void setTaskFeeds(QHash<QString, TolmComputerTaskFeed> feeds);

@@ -21,8 +21,8 @@ class ConnectorServing {
 public:
     // Gives the pairing code, or throws. The code is written only to the child's standard input.
     using PairingCodeProvider = std::function<QCoro::Task<QString>()>;
-    // Called on a background thread for each meaningful line of the setup script, in order; must hand the
-    // event over to its own thread and return at once.
+    // Called on the caller's thread for each meaningful line of the setup script, in order, before the
+    // install gives its result.
     using EventHandler = std::function<void(const ConnectorSetupEvent&)>;
 
     virtual ~ConnectorServing() = default;

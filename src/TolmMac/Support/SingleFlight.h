@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <utility>
 #include <vector>
 
@@ -22,11 +24,14 @@ public:
     public:
         // Set by `cancel()`: the owner has moved on and the work's result must not be kept.
         bool cancelled() const { return m_cancelled; }
+        // Requested by `cancel()`: whatever the work is waiting for can be abandoned.
+        std::stop_token stopToken() const { return m_stop.get_token(); }
 
     private:
         friend class SingleFlight;
 
         bool m_cancelled = false;
+        std::stop_source m_stop;
         bool m_done = false;
         std::optional<T> m_value;
         std::exception_ptr m_error;
@@ -52,14 +57,29 @@ public:
         co_return co_await Wait(flight);
     }
 
-    // Marks the run in flight cancelled and lets the next `run` start a new one. Its callers still get
-    // what it gives.
-    void cancel() {
-        if (m_slot->current) {
-            m_slot->current->m_cancelled = true;
-            m_slot->current.reset();
+    // Ends the run in flight: its callers fail with `error` at once (resumed from the event loop, once the
+    // state change that cancelled it is complete), the work is asked to stop and whatever it gives later is
+    // dropped, and the next `run` starts a new one.
+    void cancel(std::exception_ptr error) {
+        const std::shared_ptr<Flight> flight = std::exchange(m_slot->current, nullptr);
+        if (!flight) {
+            return;
         }
+        flight->m_cancelled = true;
+        if (!flight->m_done) {
+            flight->m_done = true;
+            flight->m_error = std::move(error);
+            QTimer::singleShot(0, [waiters = std::exchange(flight->m_waiters, {})] {
+                for (const std::coroutine_handle<> waiter : waiters) {
+                    waiter.resume();
+                }
+            });
+        }
+        flight->m_stop.request_stop();
     }
+
+    // Lets the next `run` start a new one while the run in flight goes on for its own callers.
+    void detach() { m_slot->current.reset(); }
 
 private:
     struct Slot {
@@ -86,11 +106,19 @@ private:
 
     // Not awaited by anyone: it keeps the run alive on its own and catches everything.
     static QCoro::Task<> drive(std::weak_ptr<Slot> slot, std::shared_ptr<Flight> flight, Work work) {
+        std::optional<T> value;
+        std::exception_ptr error;
         try {
-            flight->m_value.emplace(co_await work(flight));
+            value.emplace(co_await work(flight));
         } catch (...) {
-            flight->m_error = std::current_exception();
+            error = std::current_exception();
         }
+        if (flight->m_done) {
+            // Cancelled: its callers have been answered already.
+            co_return;
+        }
+        flight->m_value = std::move(value);
+        flight->m_error = error;
         flight->m_done = true;
         if (const std::shared_ptr<Slot> owner = slot.lock(); owner && owner->current == flight) {
             owner->current.reset();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QSignalSpy>
 
 #include <deque>
 #include <functional>
@@ -50,7 +51,10 @@ TEST_F(AuthServiceTest, EmailSignInSurvivesARestart) {
     auto restarted = makeService();
     EXPECT_EQ(runTask(restarted->restore()), user);
     EXPECT_EQ(runTask(restarted->accessToken()), token);
-    EXPECT_EQ(heard.size(), 1u) << "restoring tells no listener";
+    ASSERT_EQ(heard.size(), 2u) << "restoring announces the restored user";
+    EXPECT_EQ(heard.back(), user);
+    EXPECT_EQ(runTask(restarted->restore()), user);
+    EXPECT_EQ(heard.size(), 2u) << "restoring again changes nothing";
 }
 
 // The code with each ASCII digit moved to the same digit of another script, which starts at `zero`.
@@ -279,6 +283,19 @@ TEST_F(AuthServiceTest, ANewSignInDuringARefreshWins) {
     EXPECT_EQ(storedSession().user, second);
 }
 
+TEST_F(AuthServiceTest, AnnouncesTheUserOnlyWhenItChanges) {
+    QSignalSpy changes(auth.get(), &tolm::AuthService::currentUserChanged);
+    const AuthUser user = signIn();
+    EXPECT_EQ(changes.count(), 1);
+    runTask(auth->accessToken(true)); // a refreshed token for the same user
+    EXPECT_EQ(auth->currentUser(), user);
+    EXPECT_EQ(changes.count(), 1);
+    runTask(auth->signOut());
+    EXPECT_EQ(changes.count(), 2);
+    runTask(auth->signOut());
+    EXPECT_EQ(changes.count(), 2);
+}
+
 TEST_F(AuthServiceTest, SignOutClearsEvenWithoutTheNetwork) {
     signIn();
     heard.clear();
@@ -291,8 +308,8 @@ TEST_F(AuthServiceTest, SignOutClearsEvenWithoutTheNetwork) {
     service.clearReceived();
     runTask(auth->signOut());
     EXPECT_TRUE(service.receivedRequests().isEmpty());
-    EXPECT_EQ(heard.size(), 2u);
-    EXPECT_EQ(heard.back(), std::nullopt);
+    EXPECT_EQ(heard.size(), 1u) << "signing out again changes nothing";
+    EXPECT_EQ(auth->currentUser(), std::nullopt);
 }
 
 TEST_F(AuthServiceTest, TheKeychainRefusingASignInLeavesTheUserOut) {
@@ -339,7 +356,7 @@ TEST_F(AuthServiceTest, ExpiryComesFromTheReply) {
     }
 }
 
-TEST_F(AuthServiceTest, ARefreshWithoutUserKeepsTheUserAndTellsNoListener) {
+TEST_F(AuthServiceTest, ARefreshKeepsOrReplacesTheUserAndAnnouncesOnlyAReplacement) {
     const AuthUser user = signIn();
     heard.clear();
     leaveSeconds(10);
@@ -349,14 +366,15 @@ TEST_F(AuthServiceTest, ARefreshWithoutUserKeepsTheUserAndTellsNoListener) {
     EXPECT_EQ(auth->currentUser(), user);
     EXPECT_TRUE(heard.empty());
 
-    // A reply that carries the user replaces it, still without telling the listener.
+    // A reply that carries a changed user replaces it, and that change is announced.
     service.failNext("/auth/v1/token", 200,
                      R"({"access_token":"newer","refresh_token":"last","expires_in":3600,)"
                      R"("user":{"id":")" +
                          user.id.toUtf8() + R"(","email":"ada@new.example"}})");
     EXPECT_EQ(runTask(auth->accessToken(true)), "newer");
     EXPECT_EQ(auth->currentUser()->email, QString("ada@new.example"));
-    EXPECT_TRUE(heard.empty());
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard.back(), auth->currentUser());
 
     service.failNext("/auth/v1/verify", 200, R"({"access_token":"a","refresh_token":"r"})");
     EXPECT_EQ(failureOf(auth->verifyEmailCode("ada@example.com", "123456")),
@@ -406,7 +424,7 @@ TEST_F(AuthServiceTest, ASignOutWhileTheSessionIsReadKeepsTheUserOut) {
     EXPECT_TRUE(waitUntil([&] { return !slow.blob; }));
 }
 
-TEST_F(AuthServiceTest, ProfileReloadReplacesTheUserOfTheSameAccount) {
+TEST_F(AuthServiceTest, ProfileReloadReplacesAndAnnouncesTheUserOfTheSameAccount) {
     const AuthUser user = signIn();
     heard.clear();
     auto seeded = *service.auth().user(user.id);
@@ -414,7 +432,9 @@ TEST_F(AuthServiceTest, ProfileReloadReplacesTheUserOfTheSameAccount) {
     service.auth().seedUser(seeded);
     EXPECT_EQ(runTask(auth->refreshUser()).name, QString("Ada Lovelace"));
     EXPECT_EQ(auth->currentUser()->name, QString("Ada Lovelace"));
-    EXPECT_TRUE(heard.empty());
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard.back(), auth->currentUser());
+    heard.clear();
 
     service.holdNext("/auth/v1/user");
     auto reload = auth->refreshUser();

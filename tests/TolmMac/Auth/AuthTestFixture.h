@@ -2,9 +2,9 @@
 
 #include "TolmCore/Error.h"
 #include "TolmMac/Auth/AuthService.h"
-#include "TolmMac/Auth/MemorySessionStore.h"
 #include "TolmMac/Support/HttpTransport.h"
 #include "devservice/DevService.h"
+#include "testsupport/Auth/MemorySessionStore.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/RunTask.h"
 
@@ -42,7 +42,8 @@ protected:
 
     std::unique_ptr<AuthService> makeService(const QString& key = standInKey) {
         auto made = std::make_unique<AuthService>(environment(key), store, transport, clock);
-        made->setListener([this](const std::optional<AuthUser>& user) { heard.push_back(user); });
+        QObject::connect(made.get(), &AuthService::currentUserChanged,
+                         [this, service = made.get()] { heard.push_back(service->currentUser()); });
         return made;
     }
 

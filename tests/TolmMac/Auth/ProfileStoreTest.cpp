@@ -7,6 +7,7 @@
 #include "testsupport/RunTask.h"
 
 #include <QBuffer>
+#include <QSignalSpy>
 
 #include <coroutine>
 #include <gtest/gtest.h>
@@ -83,6 +84,24 @@ TEST_F(ProfileStoreTest, AReplyForAnotherAccountIsDropped) {
     EXPECT_EQ(store.name(), QString("Ada L"));
     EXPECT_EQ(imageLoads, QList<QUrl>{*ada.avatarURL});
     EXPECT_FALSE(store.image().isNull());
+}
+
+TEST_F(ProfileStoreTest, EachFieldAnnouncesOnlyItsRealChanges) {
+    QSignalSpy owner(&store, &ProfileStore::ownerChanged);
+    QSignalSpy name(&store, &ProfileStore::nameChanged);
+    QSignalSpy image(&store, &ProfileStore::imageChanged);
+    store.reset(QString("ada"));
+    EXPECT_EQ(owner.count(), 1);
+    runTask(store.refresh("ada", true, load(std::nullopt, ada)));
+    EXPECT_EQ(name.count(), 1);
+    EXPECT_EQ(image.count(), 1);
+    runTask(store.refresh("ada", true, load(std::nullopt, ada))); // the same name and photo again
+    store.reset(QString("ada"));                                  // the same owner
+    EXPECT_EQ(owner.count(), 1);
+    EXPECT_EQ(name.count(), 2); // the reset cleared it
+    store.reset(std::nullopt);
+    EXPECT_EQ(owner.count(), 2);
+    EXPECT_EQ(name.count(), 2); // already clear
 }
 
 TEST_F(ProfileStoreTest, SpacesUnforcedRefreshesAMinuteApart) {

@@ -1,14 +1,16 @@
 #include "TolmMac/Awake/AwakeController.h"
 
-#include "TolmMac/Awake/FakeDisplayControl.h"
-#include "TolmMac/Awake/FakeHelperConnection.h"
-#include "TolmMac/Awake/FakeLidSource.h"
-#include "TolmMac/Awake/FakePowerSource.h"
-#include "TolmMac/Awake/FakeSleepInhibitor.h"
 #include "TolmMac/Awake/LidMonitor.h"
-#include "TolmMac/Awake/MemorySettingsStore.h"
+#include "testsupport/Awake/FakeDisplayControl.h"
+#include "testsupport/Awake/FakeHelperConnection.h"
+#include "testsupport/Awake/FakeLidSource.h"
+#include "testsupport/Awake/FakePowerSource.h"
+#include "testsupport/Awake/FakeSleepInhibitor.h"
+#include "testsupport/Awake/MemorySettingsStore.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/RunTask.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -38,8 +40,10 @@ protected:
         controller = std::make_unique<AwakeController>(
             AwakeController::Platform{clock, clock, defaults, helper, lid, power, display, inhibitor});
         controller->tasksRunning = [this] { return tasks; };
-        controller->onHoldEnded = [this](const AwakeEnd& end) { ended.append(end); };
-        controller->onAwakeSeconds = [this](double value) { awakeSeconds.append(value); };
+        QObject::connect(controller.get(), &AwakeController::holdEnded,
+                         [this](const AwakeEnd& end) { ended.append(end); });
+        QObject::connect(controller.get(), &AwakeController::awakeSecondsElapsed,
+                         [this](double value) { awakeSeconds.append(value); });
         return *controller;
     }
 
@@ -91,6 +95,33 @@ TEST_F(AwakeControllerTest, RenewsEverySixtyToSeventyFiveSecondsUnderOneId) {
     }
     EXPECT_EQ(inhibitor.alive(), 1);
     EXPECT_TRUE(ended.isEmpty());
+}
+
+TEST_F(AwakeControllerTest, EachSliceAnnouncesOnlyItsRealChanges) {
+    auto& awake = make();
+    QSignalSpy settings(&awake, &AwakeController::settingsChanged);
+    QSignalSpy holding(&awake, &AwakeController::holdingChanged);
+    QSignalSpy heldSince(&awake, &AwakeController::heldSinceChanged);
+    QSignalSpy working(&awake, &AwakeController::workingChanged);
+    QSignalSpy plan(&awake, &AwakeController::planChanged);
+    awake.start();
+    EXPECT_EQ(holding.count(), 0);
+    awake.turnOn(AwakeMode::untilTurnedOff);
+    EXPECT_EQ(settings.count(), 1);
+    EXPECT_EQ(holding.count(), 1);
+    EXPECT_EQ(heldSince.count(), 1);
+    EXPECT_EQ(working.count(), 2); // on while the hold was asked for, off again
+    EXPECT_GE(plan.count(), 1);
+
+    plan.clear();
+    working.clear();
+    awake.evaluate(); // the renewal is not due and nothing else moved
+    EXPECT_EQ(plan.count(), 0);
+    EXPECT_EQ(working.count(), 0);
+    awake.save(awake.settings()); // the same settings again
+    EXPECT_EQ(settings.count(), 1);
+    EXPECT_EQ(holding.count(), 1);
+    EXPECT_EQ(heldSince.count(), 1);
 }
 
 TEST_F(AwakeControllerTest, SettingsChangeRenewsAtOnceWithTheNewValues) {

@@ -1,16 +1,17 @@
-#include "TolmMac/Awake/FakeLidSource.h"
-#include "TolmMac/Awake/FakePowerSource.h"
 #include "TolmMac/Awake/LidMonitor.h"
 #include "TolmMac/Awake/PowerMonitor.h"
 #include "TolmMac/Awake/ProcLidSource.h"
 #include "TolmMac/Awake/SysfsPowerMonitorSource.h"
 #include "TolmMac/Awake/XDisplayControl.h"
+#include "testsupport/Awake/FakeLidSource.h"
+#include "testsupport/Awake/FakePowerSource.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/RunTask.h"
 #include "testsupport/TemporaryFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,8 @@ protected:
     LidMonitorTest() {
         lid.setClosed(false);
         lid.setCausesSleep(true);
-        monitor.onChange = [this](bool closed) { changes.append(closed); };
+        QObject::connect(&monitor, &LidMonitor::closedChanged,
+                         [this](bool closed) { changes.append(closed); });
     }
 
     ManualClock clock;
@@ -61,16 +63,19 @@ TEST_F(LidMonitorTest, CausesSleepChangeAloneCallsNothing) {
     EXPECT_TRUE(changes.isEmpty());
 }
 
-TEST_F(LidMonitorTest, StartAndRefreshStoreButNeverCall) {
+TEST_F(LidMonitorTest, StartAndRefreshAnnounceOnlyRealChanges) {
+    QSignalSpy causesSleep(&monitor, &LidMonitor::lidCausesSleepChanged);
     lid.setClosed(true);
     monitor.start();
     EXPECT_TRUE(monitor.closed());
+    monitor.refresh(); // nothing changed
     lid.setClosed(false);
     monitor.refresh();
     EXPECT_FALSE(monitor.closed());
-    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(changes, (QList<bool>{true, false}));
     monitor.start();
     EXPECT_EQ(lid.subscriptions, 1);
+    EXPECT_EQ(causesSleep.count(), 0);
 }
 
 TEST_F(LidMonitorTest, MissingPropertiesReadAsOpenAndSleeping) {
@@ -193,30 +198,33 @@ TEST(PowerMonitor, UnavailableSnapshotUpdatesOnlyHeat) {
     EXPECT_EQ(monitor.thermal(), ThermalState::serious);
 }
 
-TEST(PowerMonitor, NotificationsCallOnChangeAndStartDoesNot) {
+TEST(PowerMonitor, AnnouncesEachReadingThatChangesOnce) {
     FakePowerSource source;
     source.thermal = ThermalState::fair;
     PowerMonitor monitor(source);
     EXPECT_EQ(monitor.thermal(), ThermalState::fair);
-    int calls = 0;
-    monitor.onChange = [&] { ++calls; };
+    QSignalSpy changes(&monitor, &PowerMonitor::readingChanged);
     source.setBattery(battery({{PowerSource::currentCapacityKey, 40}, {PowerSource::maxCapacityKey, 100}}));
     monitor.start();
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(changes.count(), 1); // the first reading, battery and heat together
     EXPECT_EQ(monitor.batteryPercent(), 40);
 
     source.notifyPower();
     source.notifyPower();
-    EXPECT_EQ(calls, 2); // also when nothing changed
+    EXPECT_EQ(changes.count(), 1); // nothing changed
+
+    source.setBattery(battery({{PowerSource::currentCapacityKey, 41}, {PowerSource::maxCapacityKey, 100}}));
+    source.notifyPower();
+    EXPECT_EQ(changes.count(), 2);
 
     const int snapshots = source.snapshots;
     source.thermal = ThermalState::critical;
     source.setBattery(battery({{PowerSource::currentCapacityKey, 10}, {PowerSource::maxCapacityKey, 100}}));
     source.notifyThermal();
-    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(changes.count(), 3);
     EXPECT_EQ(monitor.thermal(), ThermalState::critical);
     EXPECT_EQ(source.snapshots, snapshots);
-    EXPECT_EQ(monitor.batteryPercent(), 40);
+    EXPECT_EQ(monitor.batteryPercent(), 41);
 }
 
 // Linux readings from fake kernel trees.

@@ -1,7 +1,7 @@
 #include "TolmMac/Backend/AssistantSocket.h"
 
 #include "TolmCore/Error.h"
-#include "TolmMac/Backend/FakeWebSocketTransport.h"
+#include "testsupport/Backend/FakeWebSocketTransport.h"
 #include "testsupport/ManualClock.h"
 
 #include <QJsonArray>
@@ -108,7 +108,7 @@ protected:
     void make(const QUrl& url) {
         socket = std::make_unique<AssistantSocket>(
             url,
-            [this]() -> QCoro::Task<QString> {
+            [this](bool) -> QCoro::Task<QString> {
                 ++tokenCalls;
                 if (tokenFailure) {
                     return failingToken(tokenFailure);
@@ -496,6 +496,16 @@ TEST_F(AssistantSocketTest, AssigningAnEqualStateNotifiesNobody) {
     tolm::AssistantConversationState changed = state();
     changed.error = QStringLiteral("x");
     socket->setState(changed);
+    EXPECT_EQ(notifications, before + 1);
+}
+
+TEST_F(AssistantSocketTest, ARefusedWriteAnnouncesItsErrorOnce) {
+    socket->enable();
+    const int before = notifications;
+    EXPECT_EQ(socket->send(QStringLiteral("hello")), std::nullopt);
+    socket->setProvider(tolm::AssistantProvider::codex); // not connected: the same error again
+    socket->setProvider(tolm::AssistantProvider::codex);
+    EXPECT_EQ(state().error, tolm::AssistantSocket::notConnectedMessage);
     EXPECT_EQ(notifications, before + 1);
 }
 

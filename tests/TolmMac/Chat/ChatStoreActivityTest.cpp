@@ -223,12 +223,13 @@ TEST_F(TaskActivity, AnInvalidSnapshotKeepsThePreviousOne) {
 
 TEST_F(TaskActivity, FeedsAlwaysSignal) {
     openWith({referring("a", 1, {task(1)})});
-    int signals = 0;
-    QObject::connect(&store, &tolm::TolmChatStore::changed, [&signals] { ++signals; });
+    const auto heard = announcements();
     auto refreshing = store.refreshTaskActivity(std::nullopt);
-    EXPECT_EQ(signals, 1);
+    EXPECT_EQ(*heard, QStringList{"taskFeeds"});
     service->activityCalls.last()->resolve(snapshot(task(1)));
-    EXPECT_GE(signals, 2);
+    EXPECT_GE(heard->size(), 2);
+    EXPECT_TRUE(
+        std::all_of(heard->cbegin(), heard->cend(), [](const QString& name) { return name == "taskFeeds"; }));
 }
 
 } // namespace

@@ -46,11 +46,10 @@ TEST_F(DraftAttachments, AtMostThreeFilesPerMessage) {
 
 TEST_F(DraftAttachments, IgnoredCallsChangeNothing) {
     signIn();
-    int signals = 0;
-    QObject::connect(&store, &tolm::TolmChatStore::changed, [&signals] { ++signals; });
+    const auto heard = announcements();
     store.addAttachments({}, store.selection());
     store.addAttachments(pasted(1), QUuid::createUuid());
-    EXPECT_EQ(signals, 0);
+    EXPECT_TRUE(heard->isEmpty());
     EXPECT_TRUE(preparer->batches.isEmpty());
 
     const QUuid before = store.selection();

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FakeChatServing.h"
 #include "TolmCore/Base64.h"
 #include "TolmCore/UuidText.h"
 #include "TolmMac/Chat/TolmChatStore.h"
+#include "testsupport/Chat/FakeChatServing.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/RunTask.h"
 
@@ -118,6 +118,22 @@ protected:
         ASSERT_FALSE(service->messageCalls.isEmpty());
         service->messageCalls.last()->resolve(page);
         ASSERT_TRUE(selecting.isReady());
+    }
+
+    // The names of the store's notify signals, in the order they are emitted from now on.
+    std::shared_ptr<QStringList> announcements() {
+        auto heard = std::make_shared<QStringList>();
+        const auto note = [this, heard](auto signal, const char* name) {
+            QObject::connect(&store, signal, [heard, name] { heard->append(QString::fromLatin1(name)); });
+        };
+        note(&TolmChatStore::threadsChanged, "threads");
+        note(&TolmChatStore::selectedIDChanged, "selectedID");
+        note(&TolmChatStore::messagesChanged, "messages");
+        note(&TolmChatStore::errorChanged, "error");
+        note(&TolmChatStore::replyChanged, "reply");
+        note(&TolmChatStore::taskFeedsChanged, "taskFeeds");
+        note(&TolmChatStore::composerChanged, "composer");
+        return heard;
     }
 
     // Lets queued results (attachment batches) reach the store.

@@ -343,7 +343,8 @@ INSTANTIATE_TEST_SUITE_P(Statuses, HistoryFailure,
 TEST_F(ChatStoreState, AChatJustSelectedStaysNotReadyAfterAnotherFailure) {
     signIn();
     auto selecting = store.select(chatThread(threadA));
-    service->messageCalls.at(0)->fail(tolm::HttpTransportError(tolm::HttpTransportError::Kind::connection));
+    service->messageCalls.at(0)->fail(
+        tolm::BackendError(0, "network", "Could not reach Tolm. Check your connection."));
     EXPECT_FALSE(store.historyReady());
     EXPECT_EQ(store.error(), QString("Could not reach Tolm. Check your connection."));
 }
@@ -466,13 +467,40 @@ TEST_F(ChatStoreState, DraftsAreKeptPerChat) {
 
 TEST_F(ChatStoreState, ChangesAreSignalledOnlyWhenValuesChange) {
     signIn();
-    int signals = 0;
-    QObject::connect(&store, &tolm::TolmChatStore::changed, [&signals] { ++signals; });
+    const auto heard = announcements();
     store.setDraft("a");
     store.setDraft("a");
-    EXPECT_EQ(signals, 1);
+    EXPECT_EQ(*heard, QStringList{"composer"});
     store.removeAttachment("missing");
-    EXPECT_EQ(signals, 1);
+    EXPECT_EQ(*heard, QStringList{"composer"});
+}
+
+TEST_F(ChatStoreState, EachSliceAnnouncesItsOwnChangesOnce) {
+    const auto heard = announcements();
+    signIn();
+    // A new account starts a new local chat: a new id, nothing else differs from the start.
+    EXPECT_EQ(*heard, QStringList{"selectedID"});
+    heard->clear();
+    signIn(); // the same account again changes nothing but the local chat's id
+    EXPECT_FALSE(heard->contains("threads"));
+    EXPECT_FALSE(heard->contains("messages"));
+    EXPECT_FALSE(heard->contains("composer"));
+    heard->clear();
+
+    auto selecting = store.select(chatThread(threadA));
+    EXPECT_TRUE(heard->contains("selectedID"));
+    EXPECT_TRUE(heard->contains("messages")); // loading
+    EXPECT_TRUE(heard->contains("threads"));  // the chosen chat joins the list
+    heard->clear();
+    service->messageCalls.last()->resolve(messageRange(1, 2));
+    EXPECT_TRUE(heard->contains("messages"));
+    EXPECT_FALSE(heard->contains("selectedID"));
+    EXPECT_FALSE(heard->contains("reply"));
+    heard->clear();
+
+    store.setDraft("hello");
+    store.setDraft("hello");
+    EXPECT_EQ(*heard, QStringList{"composer"});
 }
 
 } // namespace

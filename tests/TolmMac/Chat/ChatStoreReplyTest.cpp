@@ -290,14 +290,14 @@ INSTANTIATE_TEST_SUITE_P(
             "Forbidden",
             std::make_exception_ptr(BackendError(403, std::nullopt, "This account cannot open this chat.")),
             "This account cannot open this chat."},
-        FailureRow{
-            "TimedOut",
-            std::make_exception_ptr(tolm::HttpTransportError(tolm::HttpTransportError::Kind::timedOut)),
-            "Tolm stopped responding. Refresh this chat before trying again."},
-        FailureRow{
-            "ConnectionLost",
-            std::make_exception_ptr(tolm::HttpTransportError(tolm::HttpTransportError::Kind::connection)),
-            "Could not reach Tolm. Check your connection."},
+        FailureRow{"TimedOut",
+                   std::make_exception_ptr(BackendError(
+                       0, "network", "Tolm stopped responding. Refresh this chat before trying again.")),
+                   "Tolm stopped responding. Refresh this chat before trying again."},
+        FailureRow{"ConnectionLost",
+                   std::make_exception_ptr(BackendError(0, "network",
+                                                        "Could not reach Tolm. Check your connection.")),
+                   "Could not reach Tolm. Check your connection."},
         FailureRow{"BadThreadId", std::make_exception_ptr(UserFacingError("This chat could not be opened.")),
                    "This chat could not be opened."}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 #include "TolmMac/Support/SingleFlight.h"
 #include "testsupport/Gate.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
@@ -70,10 +71,12 @@ struct Job {
     Gate gate;
     int runs = 0;
     bool sawCancelled = false;
+    std::stop_token stop;
     std::optional<QString> failure;
 
     QCoro::Task<QString> work(std::shared_ptr<const SingleFlight<QString>::Flight> flight) {
         ++runs;
+        stop = flight->stopToken();
         co_await gate.wait();
         sawCancelled = flight->cancelled();
         if (failure) {
@@ -122,23 +125,43 @@ TEST(SingleFlightTest, EveryCallerGetsTheSameError) {
     EXPECT_EQ(results, (QStringList{"error refused", "error refused"}));
 }
 
-TEST(SingleFlightTest, ACancelledRunFinishesForItsCallersAndTheNextCallStartsAnew) {
+TEST(SingleFlightTest, ACancelledRunFailsItsCallersAtOnceAndTheNextCallStartsAnew) {
     SingleFlight<QString> flight;
     Job first;
     Job second;
     QStringList results;
     auto a = collect(flight, first, results);
-    flight.cancel();
+    flight.cancel(std::make_exception_ptr(std::runtime_error("cancelled")));
     EXPECT_FALSE(flight.running());
+    EXPECT_TRUE(first.stop.stop_requested());
+    EXPECT_TRUE(results.isEmpty()); // answered from the event loop, not inside cancel()
+    QCoreApplication::processEvents();
+    EXPECT_EQ(results, QStringList{"error cancelled"});
+
     auto b = collect(flight, second, results);
     EXPECT_EQ(second.runs, 1);
-
     first.gate.open();
     EXPECT_TRUE(first.sawCancelled);
-    EXPECT_EQ(results, QStringList{"value 1"});
+    EXPECT_EQ(results, QStringList{"error cancelled"}); // the cancelled run's late value is dropped
     EXPECT_TRUE(flight.running()); // the old run's end does not detach the new one
     second.gate.open();
     EXPECT_FALSE(second.sawCancelled);
+    EXPECT_EQ(results, (QStringList{"error cancelled", "value 1"}));
+}
+
+TEST(SingleFlightTest, ADetachedRunStillAnswersItsCallers) {
+    SingleFlight<QString> flight;
+    Job first;
+    Job second;
+    QStringList results;
+    auto a = collect(flight, first, results);
+    flight.detach();
+    auto b = collect(flight, second, results);
+    EXPECT_EQ(second.runs, 1);
+    first.gate.open();
+    EXPECT_FALSE(first.sawCancelled);
+    EXPECT_EQ(results, QStringList{"value 1"});
+    second.gate.open();
     EXPECT_EQ(results, (QStringList{"value 1", "value 1"}));
 }
 
