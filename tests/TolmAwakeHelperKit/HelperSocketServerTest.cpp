@@ -1,10 +1,10 @@
 #include "TolmAwakeHelperKit/HelperSocketServer.h"
 
-#include "HelperFakes.h"
 #include "TolmAwakeHelper/HelperSocketClient.h"
 #include "TolmAwakeHelperKit/AwakeHelperService.h"
 #include "TolmAwakeHelperKit/HoldAuthorizing.h"
 #include "TolmAwakeShared/AwakeJSON.h"
+#include "testsupport/Helper/HelperFakes.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/RunTask.h"
 #include "testsupport/TemporaryFolder.h"

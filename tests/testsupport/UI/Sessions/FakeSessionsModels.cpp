@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Sessions/FakeSessionsModels.h"
+#include "testsupport/UI/Sessions/FakeSessionsModels.h"
 
 namespace tolm {
 
