@@ -4,9 +4,9 @@
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Sessions/ApprovalsInbox.h"
 #include "TolmMac/UI/Sessions/DecisionCard.h"
-#include "TolmMac/UI/Sessions/FakeSessionsModels.h"
 #include "TolmMac/UI/Sessions/SessionDetail.h"
 #include "TolmMac/UI/Sessions/SessionsPage.h"
+#include "testsupport/UI/Sessions/FakeSessionsModels.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -53,7 +53,7 @@ AppModel::AppModel(AppServices services, QObject* parent)
     m_auth = std::make_unique<AuthService>(m_services.environment, m_services.keychain, m_services.transport,
                                            m_services.clock);
     AuthService* auth = m_auth.get();
-    const ServiceRequest::TokenSource token = [auth](bool forceRefresh) {
+    const ServiceClient::TokenSource token = [auth](bool forceRefresh) {
         return auth->accessToken(forceRefresh);
     };
     m_chat = std::make_unique<TolmChatStore>(
@@ -67,9 +67,8 @@ AppModel::AppModel(AppServices services, QObject* parent)
             std::make_unique<ConnectorService>(m_services.environment, ConnectorPaths(m_services.home),
                                                m_services.transport, m_services.system, m_services.connector);
     }
-    m_socket = std::make_unique<AssistantSocket>(
-        m_services.environment.socketURL(), [auth] { return auth->accessToken(false); }, m_services.clock,
-        m_services.timers, m_services.sockets);
+    m_socket = std::make_unique<AssistantSocket>(m_services.environment.socketURL(), token, m_services.clock,
+                                                 m_services.timers, m_services.sockets);
 
     const ModelPreferences preferences = ModelPreferences::read(m_services.preferences);
     m_savedFolders = preferences.savedFolders;

@@ -7,10 +7,10 @@
 #include "TolmMac/UI/Sessions/DecisionCard.h"
 #include "TolmMac/UI/Sessions/DecisionCardList.h"
 #include "TolmMac/UI/Sessions/ElidedLabel.h"
-#include "TolmMac/UI/Sessions/FakeSessionsModels.h"
 #include "TolmMac/UI/Sessions/MessageRow.h"
 #include "TolmMac/UI/Sessions/SendButton.h"
 #include "TolmMac/UI/Sessions/TranscriptView.h"
+#include "testsupport/UI/Sessions/FakeSessionsModels.h"
 
 #include <QApplication>
 #include <QLabel>
