@@ -35,10 +35,12 @@ AccountFlows::AccountFlows(AppModel& model, QObject* parent)
 
 void AccountFlows::installListener() {
     QPointer<AccountFlows> self(this);
-    m_model.auth().setListener([self](const std::optional<AuthUser>& user) {
+    AuthService& auth = m_model.auth();
+    disconnect(&auth, &AuthService::currentUserChanged, this, nullptr);
+    connect(&auth, &AuthService::currentUserChanged, this, [self, &auth] {
         QMetaObject::invokeMethod(
             self.data(),
-            [self, user] {
+            [self, user = auth.currentUser()] {
                 if (self) {
                     self->accountReported(user);
                 }

@@ -41,18 +41,18 @@ QCoro::Task<> RefreshLoop::start() {
     QPointer<AppModel> weak(model);
     AwakeController& awake = model->awake();
     awake.tasksRunning = [weak] { return weak && weak->thisMacBusy(); };
-    awake.onHoldEnded = [weak](const AwakeEnd& end) {
+    connect(&awake, &AwakeController::holdEnded, model, [weak](const AwakeEnd& end) {
         if (weak) {
             weak->awakeEnded(end);
         }
-    };
-    awake.onAwakeSeconds = [weak](double seconds) {
+    });
+    connect(&awake, &AwakeController::awakeSecondsElapsed, model, [weak](double seconds) {
         if (weak) {
             LocalStats stats = weak->stats();
             stats.awakeSeconds += seconds;
             weak->setStats(stats);
         }
-    };
+    });
     awake.start();
     model->socket().setEventHandler([weak](const AssistantServerEvent& event) {
         if (weak) {

@@ -8,7 +8,7 @@ TolmChatSearchStore::TolmChatSearchStore(TolmChatStore& store, QObject* parent)
     : ChatSearchStore(parent)
     , m_store(store)
     , m_sending(store.sending()) {
-    connect(&store, &TolmChatStore::changed, this, [this] {
+    connect(&store, &TolmChatStore::replyChanged, this, [this] {
         if (m_store.sending() != m_sending) {
             m_sending = m_store.sending();
             Q_EMIT sendingChanged();

@@ -1,6 +1,5 @@
 #include "TolmMac/UI/Chat/ChatAttachmentStrip.h"
 
-#include "Platform/FakePasteboard.h"
 #include "TolmCore/Base64.h"
 #include "TolmMac/UI/Chat/ChatAttachmentChip.h"
 #include "TolmMac/UI/Chat/ChatAttachmentDropDelegate.h"
@@ -9,6 +8,7 @@
 #include "TolmMac/UI/Chat/ChatImageAttachment.h"
 #include "TolmMac/UI/Chat/FileSizeText.h"
 #include "TolmMac/UI/Components/Fonts.h"
+#include "testsupport/Platform/FakePasteboard.h"
 #include "testsupport/RunTask.h"
 #include "testsupport/TemporaryFolder.h"
 

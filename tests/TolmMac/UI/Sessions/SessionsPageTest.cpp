@@ -3,12 +3,12 @@
 #include "AccessibilityWalk.h"
 #include "SessionsTestData.h"
 #include "TolmMac/UI/Sessions/ApprovalsInbox.h"
-#include "TolmMac/UI/Sessions/FakeSessionsModels.h"
 #include "TolmMac/UI/Sessions/RowListView.h"
 #include "TolmMac/UI/Sessions/SessionDetail.h"
 #include "TolmMac/UI/Sessions/SessionGrouping.h"
 #include "TolmMac/UI/Sessions/SessionListModel.h"
 #include "TolmMac/UI/Sessions/SessionProviderFilter.h"
+#include "testsupport/UI/Sessions/FakeSessionsModels.h"
 
 #include <QAbstractButton>
 #include <QLabel>
