@@ -547,7 +547,8 @@ protected:
     void SetUp() override {
         AuthServiceTest::SetUp();
         auth = std::make_unique<tolm::AuthService>(environment(), keychain, transport, hookedClock);
-        auth->setListener([this](const std::optional<AuthUser>& user) { heard.push_back(user); });
+        QObject::connect(auth.get(), &tolm::AuthService::currentUserChanged,
+                         [this] { heard.push_back(auth->currentUser()); });
     }
     void TearDown() override {
         keychain.releaseAll();
@@ -590,7 +591,9 @@ TEST_P(SignOutDuringSignIn, WinsAndLeavesNothingStored) {
     EXPECT_TRUE(waitUntil([&] { return !keychain.blob; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(keychain.blob);
-    EXPECT_EQ(heard, (std::vector<std::optional<AuthUser>>{std::nullopt}));
+    // Only a user who was signed in is announced gone; the cancelled sign-in never showed.
+    EXPECT_EQ(heard, signedInBefore ? std::vector<std::optional<AuthUser>>{std::nullopt}
+                                    : std::vector<std::optional<AuthUser>>{});
     EXPECT_EQ(failureOf(auth->accessToken()), "Sign in to Tolm first.");
 }
 
