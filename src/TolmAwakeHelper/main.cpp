@@ -11,6 +11,7 @@
 #include "TolmAwakeHelperKit/PolkitHoldAuthority.h"
 #include "TolmAwakeHelperKit/ProcLidState.h"
 #include "TolmAwakeHelperKit/SysfsPowerSource.h"
+#include "TolmAwakeShared/ProcLidFiles.h"
 #include "TolmCore/SystemClock.h"
 
 #include <QCommandLineParser>
@@ -40,7 +41,7 @@ struct Options {
     std::optional<QSet<qint64>> allowedUsers;
     QString powerSupplyDirectory = QStringLiteral("/sys/class/power_supply");
     QString thermalDirectory = QStringLiteral("/sys/class/thermal");
-    QString lidDirectory = QStringLiteral("/proc/acpi/button/lid");
+    QString lidDirectory = ProcLidFiles::defaultDirectory;
     QString bootIdFile = QStringLiteral("/proc/sys/kernel/random/boot_id");
     double sleepToolTimeout = 20;
     AwakeHelperTiming timing;

@@ -1,6 +1,7 @@
-#include "TolmAwakeHelperKit/ProcessRunner.h"
+#include "TolmAwakeHelperKit/BlockingProcessRunner.h"
 
 #include "TolmAwakeHelperKit/HelperCommandError.h"
+#include "TolmCore/FileDescriptor.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -20,26 +21,6 @@ namespace tolm {
 
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return m_fd; }
-    void reset(int fd = -1) {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
-
 int pidfdOpen(pid_t pid) {
     return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 }
@@ -54,7 +35,7 @@ bool drain(int fd, QByteArray& kept) {
     for (;;) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
         if (count > 0) {
-            const qsizetype room = ProcessRunner::outputCap - kept.size();
+            const qsizetype room = BlockingProcessRunner::outputCap - kept.size();
             if (room > 0) {
                 kept.append(buffer, std::min<qsizetype>(room, count));
             }
@@ -101,14 +82,14 @@ bool waitForExit(pid_t pid, int pidfd, int timeoutMilliseconds, int& waitStatus)
 
 } // namespace
 
-ProcessRunner::Result ProcessRunner::run(const QString& executable, const QStringList& arguments,
-                                         double timeoutSeconds) {
+BlockingProcessRunner::Result
+BlockingProcessRunner::run(const QString& executable, const QStringList& arguments, double timeoutSeconds) {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
         throw HelperCommandError(QStringLiteral("Could not configure pmset output."));
     }
-    Descriptor readEnd(pipeEnds[0]);
-    Descriptor writeEnd(pipeEnds[1]);
+    FileDescriptor readEnd(pipeEnds[0]);
+    FileDescriptor writeEnd(pipeEnds[1]);
     if (::fcntl(readEnd.get(), F_SETFL, O_NONBLOCK) != 0) {
         throw HelperCommandError(QStringLiteral("Could not configure pmset output."));
     }
@@ -158,7 +139,7 @@ ProcessRunner::Result ProcessRunner::run(const QString& executable, const QStrin
     }
     writeEnd.reset();
     // The child stays unreaped until waitpid below, so its process id cannot be reused before this.
-    Descriptor pidfd(pidfdOpen(pid));
+    FileDescriptor pidfd(pidfdOpen(pid));
 
     QByteArray kept;
     bool pipeOpen = true;

@@ -8,7 +8,7 @@ namespace tolm {
 // Runs a short-lived child program to its end, blocking the caller: an absolute path and an argument list,
 // no shell, an environment of PATH alone, standard input and error on the null device, standard output
 // kept up to 256 KiB (the rest is read and dropped so that the child never blocks).
-class ProcessRunner {
+class BlockingProcessRunner {
 public:
     struct Result {
         int status = 0; // the exit status, or 128 plus the signal that ended the child

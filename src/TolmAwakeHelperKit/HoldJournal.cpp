@@ -3,6 +3,7 @@
 #include "TolmAwakeHelperKit/HelperCommandError.h"
 #include "TolmAwakeHelperKit/HelperLog.h"
 #include "TolmAwakeShared/AwakeJSON.h"
+#include "TolmCore/FileDescriptor.h"
 #include "TolmCore/UuidText.h"
 
 #include <QDir>
@@ -18,34 +19,6 @@ namespace tolm {
 namespace {
 
 const char journalName[] = "awake-hold.json";
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd) {}
-    ~Descriptor() { close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    int release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    int close() {
-        int result = 0;
-        if (m_fd >= 0) {
-            result = ::close(m_fd);
-            m_fd = -1;
-        }
-        return result;
-    }
-
-private:
-    int m_fd;
-};
 
 [[noreturn]] void notWritten() {
     throw HelperCommandError(QStringLiteral("The hold journal could not be written."));
@@ -71,7 +44,7 @@ bool makeFolders(const QString& directory) {
 // The folder, opened without following a link, owned by the daemon's user and not writable by others.
 int openSafeFolder(const QString& directory) {
     const QByteArray path = directory.toLocal8Bit();
-    Descriptor folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid()) {
         return -1;
     }
@@ -117,11 +90,12 @@ bool HoldJournal::exists() const {
 }
 
 std::optional<AwakeHold> HoldJournal::read() const {
-    Descriptor folder(openSafeFolder(m_directory));
+    FileDescriptor folder(openSafeFolder(m_directory));
     if (!folder.valid()) {
         return std::nullopt;
     }
-    Descriptor journal(::openat(folder.get(), journalName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor journal(
+        ::openat(folder.get(), journalName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!journal.valid()) {
         return std::nullopt;
     }
@@ -159,7 +133,7 @@ void HoldJournal::write(const AwakeHold& hold) {
     if (!makeFolders(m_directory)) {
         notWritten();
     }
-    Descriptor folder(openSafeFolder(m_directory));
+    FileDescriptor folder(openSafeFolder(m_directory));
     if (!folder.valid() || ::fchmod(folder.get(), 0700) != 0) {
         notWritten();
     }
@@ -167,8 +141,8 @@ void HoldJournal::write(const AwakeHold& hold) {
 
     const QByteArray temporary =
         (QStringLiteral(".awake-hold-") + UuidText::createUppercase() + QStringLiteral(".tmp")).toLatin1();
-    Descriptor file(::openat(folder.get(), temporary.constData(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    FileDescriptor file(::openat(folder.get(), temporary.constData(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.valid()) {
         notWritten();
     }
@@ -189,7 +163,7 @@ void HoldJournal::write(const AwakeHold& hold) {
 }
 
 void HoldJournal::remove() {
-    Descriptor folder(
+    FileDescriptor folder(
         ::open(m_directory.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid()) {
         return;

@@ -1,7 +1,7 @@
 #include "TolmAwakeHelperKit/PmsetSleepControl.h"
 
+#include "TolmAwakeHelperKit/BlockingProcessRunner.h"
 #include "TolmAwakeHelperKit/HelperCommandError.h"
-#include "TolmAwakeHelperKit/ProcessRunner.h"
 #include "TolmAwakeShared/PmsetOutput.h"
 
 namespace tolm {
@@ -11,7 +11,7 @@ PmsetSleepControl::PmsetSleepControl(QString toolPath, double timeoutSeconds)
     , m_timeout(timeoutSeconds) {}
 
 void PmsetSleepControl::runExpectingSuccess(const QStringList& arguments) {
-    const auto result = ProcessRunner::run(m_toolPath, arguments, m_timeout);
+    const auto result = BlockingProcessRunner::run(m_toolPath, arguments, m_timeout);
     if (result.status != 0) {
         throw HelperCommandError(QStringLiteral("pmset exited with status %1.").arg(result.status));
     }
@@ -24,7 +24,7 @@ void PmsetSleepControl::setSleepDisabled(bool disabled) {
 
 std::optional<bool> PmsetSleepControl::readSleepDisabled() {
     try {
-        const auto result = ProcessRunner::run(m_toolPath, {QStringLiteral("-g")}, m_timeout);
+        const auto result = BlockingProcessRunner::run(m_toolPath, {QStringLiteral("-g")}, m_timeout);
         if (result.status != 0) {
             return std::nullopt;
         }

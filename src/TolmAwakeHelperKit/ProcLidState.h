@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TolmAwakeHelperKit/LidSensing.h"
+#include "TolmAwakeShared/ProcLidFiles.h"
 
 #include <QString>
 
@@ -9,7 +10,7 @@ namespace tolm {
 // The lid switch from the ACPI button tree: a "state" file per lid reading "state:      closed" or "open".
 class ProcLidState final : public LidSensing {
 public:
-    explicit ProcLidState(QString directory = QStringLiteral("/proc/acpi/button/lid"));
+    explicit ProcLidState(QString directory = ProcLidFiles::defaultDirectory);
 
     std::optional<bool> lidClosed() override;
 

@@ -1,5 +1,7 @@
 #include "TolmCore/CappedFile.h"
 
+#include "TolmCore/FileDescriptor.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -10,34 +12,14 @@
 
 namespace tolm::CappedFile {
 
-namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-} // namespace
+namespace {} // namespace
 
 std::optional<QByteArray> read(const QString& path, qint64 limit) {
     if (limit < 0 || path.isEmpty()) {
         return std::nullopt;
     }
     const QByteArray encoded = QFile::encodeName(path);
-    const Descriptor file(::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const FileDescriptor file(::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (file.get() < 0) {
         return std::nullopt;
     }

@@ -1,10 +1,10 @@
+#include "TolmAwakeHelperKit/BlockingProcessRunner.h"
 #include "TolmAwakeHelperKit/BootSession.h"
 #include "TolmAwakeHelperKit/ClientPolicy.h"
 #include "TolmAwakeHelperKit/HelperLog.h"
 #include "TolmAwakeHelperKit/LogindLidPolicy.h"
 #include "TolmAwakeHelperKit/PmsetSleepControl.h"
 #include "TolmAwakeHelperKit/ProcLidState.h"
-#include "TolmAwakeHelperKit/ProcessRunner.h"
 #include "TolmAwakeHelperKit/SysfsPowerSource.h"
 #include "TolmAwakeShared/AwakeJSON.h"
 #include "testsupport/Helper/HelperFakes.h"
@@ -32,21 +32,21 @@ QString script(const TemporaryFolder& folder, const QString& name, const QByteAr
     return path;
 }
 
-TEST(ProcessRunner, KeepsTheFirst256KiBOfAChattyChildWithoutBlockingIt) {
+TEST(BlockingProcessRunner, KeepsTheFirst256KiBOfAChattyChildWithoutBlockingIt) {
     TemporaryFolder folder;
-    const auto result = ProcessRunner::run(
+    const auto result = BlockingProcessRunner::run(
         script(folder, QStringLiteral("chatty"), "head -c 1048576 /dev/zero | tr '\\0' 'a'\nexit 0\n"), {},
         20);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, QString(ProcessRunner::outputCap, u'a'));
+    EXPECT_EQ(result.output, QString(BlockingProcessRunner::outputCap, u'a'));
 }
 
-TEST(ProcessRunner, PassesOnlyPathAndReplacesInvalidUtf8) {
+TEST(BlockingProcessRunner, PassesOnlyPathAndReplacesInvalidUtf8) {
     TemporaryFolder folder;
     qputenv("TOLM_SECRET_FOR_TEST", "leak");
-    const auto result =
-        ProcessRunner::run(script(folder, QStringLiteral("env"), "env | sort\nprintf 'x\\377y'\nexit 3\n"),
-                           {QStringLiteral("ignored")}, 20);
+    const auto result = BlockingProcessRunner::run(
+        script(folder, QStringLiteral("env"), "env | sort\nprintf 'x\\377y'\nexit 3\n"),
+        {QStringLiteral("ignored")}, 20);
     qunsetenv("TOLM_SECRET_FOR_TEST");
     EXPECT_EQ(result.status, 3);
     EXPECT_FALSE(result.output.contains(QStringLiteral("TOLM_SECRET_FOR_TEST")));
@@ -54,10 +54,10 @@ TEST(ProcessRunner, PassesOnlyPathAndReplacesInvalidUtf8) {
     EXPECT_TRUE(result.output.endsWith(QStringLiteral("x\uFFFDy")));
 }
 
-TEST(ProcessRunner, KillsAChildThatOutlivesTheTimeout) {
+TEST(BlockingProcessRunner, KillsAChildThatOutlivesTheTimeout) {
     TemporaryFolder folder;
     try {
-        ProcessRunner::run(script(folder, QStringLiteral("hang"), "exec sleep 600\n"), {}, 0.2);
+        BlockingProcessRunner::run(script(folder, QStringLiteral("hang"), "exec sleep 600\n"), {}, 0.2);
         FAIL() << "no time-out";
     } catch (const HelperCommandError& error) {
         EXPECT_EQ(error.message(), "pmset did not finish in time.");

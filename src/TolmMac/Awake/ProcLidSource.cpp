@@ -1,5 +1,6 @@
 #include "TolmMac/Awake/ProcLidSource.h"
 
+#include "TolmAwakeShared/ProcLidFiles.h"
 #include "TolmCore/CappedFile.h"
 #include "TolmCore/TimerFactory.h"
 
@@ -63,21 +64,7 @@ std::optional<bool> ProcLidSource::lidSwitchSuspends(const QStringList& files) {
 }
 
 std::optional<bool> ProcLidSource::readClosed() const {
-    const QDir lids(m_directory);
-    for (const QString& name : lids.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const auto bytes = CappedFile::read(lids.filePath(name) + QStringLiteral("/state"), smallFileLimit);
-        if (!bytes) {
-            continue;
-        }
-        const QString text = QString::fromUtf8(*bytes).simplified();
-        if (text == u"state: closed") {
-            return true;
-        }
-        if (text == u"state: open") {
-            return false;
-        }
-    }
-    return std::nullopt;
+    return ProcLidFiles::lidClosed(m_directory);
 }
 
 std::optional<bool> ProcLidSource::property(const QString& key) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TolmAwakeShared/ProcLidFiles.h"
 #include "TolmMac/Awake/LidSource.h"
 
 #include <QStringList>
@@ -16,7 +17,7 @@ class TimerFactory;
 // tree, so a subscription checks the file once a second and reports when the reading changes.
 class ProcLidSource final : public LidSource {
 public:
-    ProcLidSource(TimerFactory& timers, QString lidDirectory = QStringLiteral("/proc/acpi/button/lid"),
+    ProcLidSource(TimerFactory& timers, QString lidDirectory = ProcLidFiles::defaultDirectory,
                   QStringList logindConfigFiles = defaultLogindConfigFiles());
     ~ProcLidSource() override;
 

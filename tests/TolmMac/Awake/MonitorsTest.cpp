@@ -1,3 +1,4 @@
+#include "TolmAwakeHelperKit/ProcLidState.h"
 #include "TolmMac/Awake/LidMonitor.h"
 #include "TolmMac/Awake/PowerMonitor.h"
 #include "TolmMac/Awake/ProcLidSource.h"
@@ -265,6 +266,20 @@ TEST(ProcLidSource, ReadsTheLidStateAndTheLoginManagerSetting) {
     EXPECT_EQ(source.property(LidSource::closedKey), true);
     clock.advance(ProcLidSource::pollMilliseconds * 3);
     EXPECT_EQ(messages, 1);
+}
+
+TEST(ProcLidSource, AnyClosedLidWinsAsInTheDaemon) {
+    tolm::testing::TemporaryFolder folder;
+    ManualClock clock;
+    const QString lids = folder.path() + "/lid";
+    ProcLidSource source(clock, lids, {});
+    writeFile(lids + "/LID0/state", "state:      open\n");
+    writeFile(lids + "/LID1/state", "state:      closed\n");
+    EXPECT_EQ(source.property(LidSource::closedKey), true);
+    EXPECT_EQ(ProcLidState(lids).lidClosed(), true);
+    writeFile(lids + "/LID1/state", "garbled\n");
+    EXPECT_EQ(source.property(LidSource::closedKey), false);
+    EXPECT_EQ(ProcLidState(lids).lidClosed(), false);
 }
 
 TEST(ProcLidSource, LidSwitchSettingTable) {
