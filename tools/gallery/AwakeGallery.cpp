@@ -2,9 +2,9 @@
 
 #include "GallerySheet.h"
 #include "TolmMac/UI/Awake/AwakePage.h"
-#include "TolmMac/UI/Awake/FakeAwakeControls.h"
 #include "TolmMac/UI/Awake/HelperSetupGuide.h"
 #include "TolmMac/UI/Awake/SafetySheet.h"
+#include "testsupport/UI/Awake/FakeAwakeControls.h"
 
 #include <QCheckBox>
 

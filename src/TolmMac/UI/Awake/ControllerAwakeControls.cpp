@@ -11,9 +11,15 @@ ControllerAwakeControls::ControllerAwakeControls(AwakeController& controller, st
     : AwakeControls(parent)
     , m_controller(controller)
     , m_tasksBusy(std::move(tasksBusy)) {
-    connect(&controller, &AwakeController::changed, this, &AwakeControls::changed);
+    for (const auto slice : {&AwakeController::settingsChanged, &AwakeController::helperStateChanged,
+                             &AwakeController::helperStatusChanged, &AwakeController::planChanged,
+                             &AwakeController::holdingChanged, &AwakeController::workingChanged,
+                             &AwakeController::lastErrorChanged, &AwakeController::lastEndChanged,
+                             &AwakeController::heldSinceChanged}) {
+        connect(&controller, slice, this, &AwakeControls::changed);
+    }
     connect(&controller.lid(), &LidMonitor::closedChanged, this, &AwakeControls::changed);
-    connect(&controller.power(), &PowerMonitor::changed, this, &AwakeControls::changed);
+    connect(&controller.power(), &PowerMonitor::readingChanged, this, &AwakeControls::changed);
 }
 
 const AwakeSettings& ControllerAwakeControls::settings() const {

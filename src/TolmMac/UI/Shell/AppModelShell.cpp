@@ -26,7 +26,7 @@ AppModelShell::AppModelShell(AppModel& model, OpenUrl openUrl, QString supportAd
     connect(&model, &AppModel::updateChanged, this, &ShellModel::updateChanged);
     connect(&model, &AppModel::pendingDecisionsChanged, this, &ShellModel::pendingDecisionsChanged);
     connect(&model.profile(), &ProfileStore::imageChanged, this, &ShellModel::profileImageChanged);
-    connect(&model.awake(), &AwakeController::changed, this, [this] {
+    connect(&model.awake(), &AwakeController::holdingChanged, this, [this] {
         const bool holding = m_model.awake().holding();
         if (holding != m_holding) {
             m_holding = holding;

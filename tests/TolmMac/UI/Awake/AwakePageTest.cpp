@@ -2,7 +2,6 @@
 
 #include "AccessibilityWalk.h"
 #include "TolmMac/UI/Awake/AwakePageText.h"
-#include "TolmMac/UI/Awake/FakeAwakeControls.h"
 #include "TolmMac/UI/Awake/HelperCard.h"
 #include "TolmMac/UI/Awake/LimitsCard.h"
 #include "TolmMac/UI/Awake/MenuPicker.h"
@@ -13,6 +12,7 @@
 #include "TolmMac/UI/Components/StyledButton.h"
 #include "TolmMac/UI/Components/Switch.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "testsupport/UI/Awake/FakeAwakeControls.h"
 
 #include <QCheckBox>
 #include <QSlider>

@@ -1,8 +1,8 @@
 #include "TolmMac/UI/Awake/HelperCard.h"
 
-#include "TolmMac/UI/Awake/FakeAwakeControls.h"
 #include "TolmMac/UI/Components/PrimaryButton.h"
 #include "TolmMac/UI/Components/SecondaryButton.h"
+#include "testsupport/UI/Awake/FakeAwakeControls.h"
 
 #include <QLabel>
 #include <QTest>
