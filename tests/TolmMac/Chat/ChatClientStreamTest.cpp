@@ -214,8 +214,8 @@ TEST_F(ChatClientStreamTest, ABodyThatBreaksOffEndsTheStreamAfterWhatArrived) {
     // Whether the end of a cut chunked body is seen as lost or as over depends on when it is read.
     try {
         std::rethrow_exception(outcome.error);
-    } catch (const tolm::HttpTransportError& error) {
-        EXPECT_EQ(error.kind(), tolm::HttpTransportError::Kind::connection);
+    } catch (const tolm::BackendError& error) {
+        EXPECT_EQ(error, tolm::BackendError(0, "network", "Could not reach Tolm. Check your connection."));
     } catch (const tolm::UserFacingError& error) {
         EXPECT_EQ(error.message(), interrupted);
     }
