@@ -3,8 +3,8 @@
 // the first frame, 1.6 for memory).
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Components/Fonts.h"
-#include "TolmMac/UI/Shell/FakeShellModel.h"
 #include "TolmMac/UI/Shell/MainWindow.h"
+#include "testsupport/UI/Shell/FakeShellModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,10 +7,10 @@
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Home/AssistantToolsCard.h"
 #include "TolmMac/UI/Home/ConnectionPill.h"
-#include "TolmMac/UI/Home/FakeHomeModels.h"
 #include "TolmMac/UI/Home/HomeMacOverview.h"
 #include "TolmMac/UI/Home/ZudiVuvCard.h"
 #include "testsupport/UI/FakeAssistantToolsFeed.h"
+#include "testsupport/UI/Home/FakeHomeModels.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

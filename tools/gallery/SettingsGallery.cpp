@@ -2,10 +2,10 @@
 
 #include "GallerySheet.h"
 #include "Platform/LaunchAtLogin.h"
-#include "TolmMac/UI/Settings/FakeProfileFeed.h"
-#include "TolmMac/UI/Settings/FakeSettingsModel.h"
 #include "TolmMac/UI/Settings/ProfilePage.h"
 #include "TolmMac/UI/Settings/SettingsPage.h"
+#include "testsupport/UI/Settings/FakeProfileFeed.h"
+#include "testsupport/UI/Settings/FakeSettingsModel.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
 #include "ShellGallery.h"
 
 #include "TolmCore/SystemClock.h"
-#include "TolmMac/UI/Shell/FakeShellModel.h"
 #include "TolmMac/UI/Shell/IconRail.h"
 #include "TolmMac/UI/Shell/MainWindow.h"
 #include "TolmMac/UI/Shell/ProfileRailButton.h"
 #include "TolmMac/UI/Shell/RootView.h"
+#include "testsupport/UI/Shell/FakeShellModel.h"
 
 #include <QCoreApplication>
 #include <QMenu>

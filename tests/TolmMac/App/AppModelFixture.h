@@ -1,10 +1,5 @@
 #pragma once
 
-#include "FakeLaunchAtLogin.h"
-#include "Platform/FakeApplicationLocator.h"
-#include "Platform/FakeSystemInfo.h"
-#include "Platform/RecordingTerminalOpener.h"
-#include "RecordingNotifier.h"
 #include "TolmCore/QuibRunPreference.h"
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/App/PreferencesStore.h"
@@ -23,6 +18,7 @@
 #include "testsupport/Platform/FakeLaunchAtLogin.h"
 #include "testsupport/Platform/FakeSystemInfo.h"
 #include "testsupport/Platform/RecordingNotifier.h"
+#include "testsupport/Platform/RecordingTerminalOpener.h"
 #include "testsupport/RunTask.h"
 #include "testsupport/TemporaryFolder.h"
 

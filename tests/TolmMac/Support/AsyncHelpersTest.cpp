@@ -143,7 +143,7 @@ TEST(SingleFlightTest, ACancelledRunFailsItsCallersAtOnceAndTheNextCallStartsAne
     first.gate.open();
     EXPECT_TRUE(first.sawCancelled);
     EXPECT_EQ(results, QStringList{"error cancelled"}); // the cancelled run's late value is dropped
-    EXPECT_TRUE(flight.running()); // the old run's end does not detach the new one
+    EXPECT_TRUE(flight.running());                      // the old run's end does not detach the new one
     second.gate.open();
     EXPECT_FALSE(second.sawCancelled);
     EXPECT_EQ(results, (QStringList{"error cancelled", "value 1"}));

@@ -7,7 +7,10 @@ namespace tolm {
 AwakeControllerHome::AwakeControllerHome(AwakeController& controller, QObject* parent)
     : HomeAwake(parent)
     , m_controller(controller) {
-    connect(&controller, &AwakeController::changed, this, &HomeAwake::changed);
+    for (const auto slice : {&AwakeController::settingsChanged, &AwakeController::holdingChanged,
+                             &AwakeController::planChanged, &AwakeController::heldSinceChanged}) {
+        connect(&controller, slice, this, &HomeAwake::changed);
+    }
 }
 
 AwakeSettings AwakeControllerHome::settings() const {

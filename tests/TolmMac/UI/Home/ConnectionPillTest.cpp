@@ -3,7 +3,7 @@
 #include "HomeTestData.h"
 #include "TolmMac/UI/Components/StatusDot.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/Home/FakeHomeModels.h"
 
 #include <QAccessible>
 

@@ -4,7 +4,7 @@
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/ApprovalReviewButton.h"
-#include "TolmMac/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/Home/FakeHomeModels.h"
 
 #include <QTest>
 

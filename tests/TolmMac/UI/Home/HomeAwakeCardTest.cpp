@@ -3,8 +3,8 @@
 #include "TolmMac/UI/Components/Switch.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Home/FakeHomeModels.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/UI/Home/FakeHomeModels.h"
 
 #include <QTest>
 

@@ -3,10 +3,10 @@
 #include "AccessibilityWalk.h"
 #include "HomeTestData.h"
 #include "SessionsTestData.h"
-#include "TolmMac/UI/Home/FakeHomeModels.h"
 #include "TolmMac/UI/Home/SetupCard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/UI/FakeAssistantToolsFeed.h"
+#include "testsupport/UI/Home/FakeHomeModels.h"
 
 #include <QSet>
 

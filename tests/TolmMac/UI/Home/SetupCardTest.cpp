@@ -4,8 +4,8 @@
 #include "TolmMac/UI/Components/ActivitySpinner.h"
 #include "TolmMac/UI/Components/PrimaryButton.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Home/FakeHomeModels.h"
 #include "TolmMac/UI/Home/SetupChecklist.h"
+#include "testsupport/UI/Home/FakeHomeModels.h"
 
 #include <QTest>
 

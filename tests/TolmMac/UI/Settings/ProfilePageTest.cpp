@@ -2,8 +2,8 @@
 
 #include "AccessibilityWalk.h"
 #include "TolmMac/UI/Components/StatusDot.h"
-#include "TolmMac/UI/Settings/FakeProfileFeed.h"
 #include "TolmMac/UI/Settings/ProfileFigures.h"
+#include "testsupport/UI/Settings/FakeProfileFeed.h"
 
 #include <QLabel>
 

@@ -7,7 +7,7 @@
 #include "TolmMac/UI/Components/SettingToggle.h"
 #include "TolmMac/UI/Components/Switch.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Settings/FakeSettingsModel.h"
+#include "testsupport/UI/Settings/FakeSettingsModel.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

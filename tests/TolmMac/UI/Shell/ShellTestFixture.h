@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TolmMac/UI/Shell/FakeShellModel.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/UI/Shell/FakeShellModel.h"
 
 #include <gtest/gtest.h>
 

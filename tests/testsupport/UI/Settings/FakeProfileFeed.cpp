@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Settings/FakeProfileFeed.h"
+#include "testsupport/UI/Settings/FakeProfileFeed.h"
 
 namespace tolm {
 

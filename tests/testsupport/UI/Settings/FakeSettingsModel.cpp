@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Settings/FakeSettingsModel.h"
+#include "testsupport/UI/Settings/FakeSettingsModel.h"
 
 namespace tolm {
 

@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/Home/FakeHomeModels.h"
 
 namespace tolm {
 

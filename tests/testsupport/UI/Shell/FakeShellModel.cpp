@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Shell/FakeShellModel.h"
+#include "testsupport/UI/Shell/FakeShellModel.h"
 
 #include "TolmMac/UI/Shell/PlaceholderPage.h"
 
