@@ -2,9 +2,9 @@
 
 #include "GallerySheet.h"
 #include "TolmMac/UI/Components/Theme.h"
-#include "TolmMac/UI/Home/FakeHomeModels.h"
 #include "TolmMac/UI/Shell/MenuBarPanel.h"
 #include "testsupport/UI/FakeMenuBarAwake.h"
+#include "testsupport/UI/Home/FakeHomeModels.h"
 #include "testsupport/UI/RecordingMenuBarCommands.h"
 
 #include <QApplication>

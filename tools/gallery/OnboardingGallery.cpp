@@ -2,9 +2,9 @@
 
 #include "GallerySheet.h"
 #include "TolmCore/SystemClock.h"
-#include "TolmMac/UI/Awake/FakeAwakeControls.h"
-#include "TolmMac/UI/Home/FakeHomeModels.h"
 #include "TolmMac/UI/Onboarding/OnboardingView.h"
+#include "testsupport/UI/Awake/FakeAwakeControls.h"
+#include "testsupport/UI/Home/FakeHomeModels.h"
 #include "testsupport/UI/Onboarding/FakeOnboardingModel.h"
 #include "testsupport/UI/Onboarding/FakeSignInModel.h"
 

@@ -8,7 +8,11 @@ namespace tolm {
 AwakeControllerMenuBar::AwakeControllerMenuBar(AwakeController& controller, QObject* parent)
     : MenuBarAwake(parent)
     , m_controller(controller) {
-    connect(&controller, &AwakeController::changed, this, &MenuBarAwake::changed);
+    for (const auto slice : {&AwakeController::settingsChanged, &AwakeController::helperStateChanged,
+                             &AwakeController::planChanged, &AwakeController::holdingChanged,
+                             &AwakeController::heldSinceChanged}) {
+        connect(&controller, slice, this, &MenuBarAwake::changed);
+    }
     connect(&controller.lid(), &LidMonitor::closedChanged, this, &MenuBarAwake::changed);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "TolmMac/UI/Awake/FakeAwakeControls.h"
-#include "TolmMac/UI/Home/FakeHomeModels.h"
 #include "TolmMac/UI/Onboarding/OnboardingView.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/UI/Awake/FakeAwakeControls.h"
+#include "testsupport/UI/Home/FakeHomeModels.h"
 #include "testsupport/UI/Onboarding/FakeOnboardingModel.h"
 #include "testsupport/UI/Onboarding/FakeSignInModel.h"
 

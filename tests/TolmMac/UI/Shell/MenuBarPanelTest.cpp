@@ -7,9 +7,9 @@
 #include "TolmMac/UI/Components/StatusDot.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/ApprovalReviewButton.h"
-#include "TolmMac/UI/Home/FakeHomeModels.h"
 #include "TolmMac/UI/Shell/MenuBarPopup.h"
 #include "testsupport/UI/FakeMenuBarAwake.h"
+#include "testsupport/UI/Home/FakeHomeModels.h"
 #include "testsupport/UI/RecordingMenuBarCommands.h"
 
 #include <QSignalSpy>
