@@ -9,7 +9,7 @@
 #include "TolmMac/UI/Home/ConnectionPill.h"
 #include "TolmMac/UI/Home/HomeMacOverview.h"
 #include "TolmMac/UI/Home/ZudiVuvCard.h"
-#include "testsupport/UI/FakeAssistantToolsFeed.h"
+#include "testsupport/UI/Home/FakeAssistantToolsFeed.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "GallerySheet.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Shell/MenuBarPanel.h"
-#include "testsupport/UI/FakeMenuBarAwake.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
-#include "testsupport/UI/RecordingMenuBarCommands.h"
+#include "testsupport/UI/Shell/FakeMenuBarAwake.h"
+#include "testsupport/UI/Shell/RecordingMenuBarCommands.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

@@ -7,7 +7,7 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/AssistantToolsRow.h"
 #include "TolmMac/UI/Sessions/Divider.h"
-#include "testsupport/UI/FakeAssistantToolsFeed.h"
+#include "testsupport/UI/Home/FakeAssistantToolsFeed.h"
 
 #include <QTest>
 

@@ -5,7 +5,7 @@
 #include "SessionsTestData.h"
 #include "TolmMac/UI/Home/SetupCard.h"
 #include "testsupport/ManualClock.h"
-#include "testsupport/UI/FakeAssistantToolsFeed.h"
+#include "testsupport/UI/Home/FakeAssistantToolsFeed.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "TolmMac/UI/Home/ZudiVuvCard.h"
 
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "testsupport/UI/FakeAssistantToolsFeed.h"
+#include "testsupport/UI/Home/FakeAssistantToolsFeed.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/ApprovalReviewButton.h"
 #include "TolmMac/UI/Shell/MenuBarPopup.h"
-#include "testsupport/UI/FakeMenuBarAwake.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
-#include "testsupport/UI/RecordingMenuBarCommands.h"
+#include "testsupport/UI/Shell/FakeMenuBarAwake.h"
+#include "testsupport/UI/Shell/RecordingMenuBarCommands.h"
 
 #include <QSignalSpy>
 #include <QTest>
