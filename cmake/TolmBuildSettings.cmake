@@ -5,6 +5,7 @@ set(TOLM_PRODUCTION_AUTH_ORIGIN "https://auth.tolm.app" CACHE STRING "Production
 set(TOLM_DEVELOPMENT_API_ORIGIN "https://api.dev.tolm.app" CACHE STRING "Development service origin")
 set(TOLM_DEVELOPMENT_AUTH_ORIGIN "https://auth.dev.tolm.app" CACHE STRING "Development hosted-auth origin")
 set(TOLM_WEBSITE_ORIGIN "https://tolm.app" CACHE STRING "Product web site origin")
+set(TOLM_SUPPORT_EMAIL "support@tolm.app" CACHE STRING "Address the account menu's Contact Support writes to")
 set(TOLM_DEVELOPMENT_AUTH_KEY
     "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJpc3MiOiJ0b2xtLWRldiIsInJlZiI6InRvbG1kZXZsb2NhbCIsInJvbGUiOiJhbm9uIiwiaWF0IjoxNzAwMDAwMDAwLCJleHAiOjIwMDAwMDAwMDB9.Zm9yLWRldmVsb3BtZW50LW9ubHktbm90LWEtc2VjcmV0LWtleS0wMD"
     CACHE STRING "Development hosted-auth public key")

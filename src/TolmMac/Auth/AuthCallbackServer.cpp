@@ -1,21 +1,15 @@
 #include "TolmMac/Auth/AuthCallbackServer.h"
 
 #include "TolmMac/Support/Log.h"
+#include "TolmMac/Support/PrivateLocalServer.h"
 #include "TolmMac/Support/PrivateLocalSocket.h"
-
-#include <QLocalServer>
-#include <QLocalSocket>
 
 namespace tolm {
 
-using PrivateLocalSocket::peerIsThisUser;
-
 AuthCallbackServer::AuthCallbackServer(QString serverName, QObject* parent)
     : QObject(parent)
-    , m_serverName(std::move(serverName))
-    , m_server(new QLocalServer(this)) {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &AuthCallbackServer::accept);
+    , m_server(new PrivateLocalServer(std::move(serverName), maxCallbackBytes, this)) {
+    connect(m_server, &PrivateLocalServer::lineReceived, this, &AuthCallbackServer::read);
 }
 
 AuthCallbackServer::~AuthCallbackServer() = default;
@@ -30,39 +24,12 @@ bool AuthCallbackServer::isCallback(const QUrl& url) {
 }
 
 bool AuthCallbackServer::forward(const QUrl& callback, const QString& serverName, int timeoutMilliseconds) {
-    if (!isCallback(callback)) {
-        return false;
-    }
-    QLocalSocket socket;
-    socket.connectToServer(serverName);
-    if (!socket.waitForConnected(timeoutMilliseconds)) {
-        return false;
-    }
-    if (!peerIsThisUser(socket.socketDescriptor())) {
-        socket.abort();
-        return false;
-    }
-    socket.write(callback.toEncoded() + '\n');
-    const bool written = socket.waitForBytesWritten(timeoutMilliseconds);
-    socket.disconnectFromServer();
-    return written;
+    return isCallback(callback) &&
+           PrivateLocalServer::sendLine(serverName, callback.toEncoded(), timeoutMilliseconds);
 }
 
 bool AuthCallbackServer::listen() {
-    if (m_server->isListening()) {
-        return true;
-    }
-    if (m_server->listen(m_serverName)) {
-        return true;
-    }
-    // A socket file left by an application that did not end cleanly.
-    QLocalSocket probe;
-    probe.connectToServer(m_serverName);
-    if (probe.waitForConnected(200)) {
-        return false;
-    }
-    QLocalServer::removeServer(m_serverName);
-    return m_server->listen(m_serverName);
+    return m_server->listen();
 }
 
 bool AuthCallbackServer::isListening() const {
@@ -77,30 +44,8 @@ void AuthCallbackServer::stopExpecting() {
     m_expecting = false;
 }
 
-void AuthCallbackServer::accept() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (!peerIsThisUser(socket->socketDescriptor())) {
-            qCInfo(Log::auth(), "sign-in callback from another user ignored");
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
-        read(socket);
-    }
-}
-
-void AuthCallbackServer::read(QLocalSocket* socket) {
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > maxCallbackBytes) {
-            socket->abort();
-        }
-        return;
-    }
-    const QByteArray line = socket->readLine(maxCallbackBytes + 1).trimmed();
-    socket->disconnectFromServer();
-    const QUrl callback = QUrl::fromEncoded(line, QUrl::StrictMode);
+void AuthCallbackServer::read(const QByteArray& line) {
+    const QUrl callback = QUrl::fromEncoded(line.trimmed(), QUrl::StrictMode);
     if (!isCallback(callback) || !m_expecting) {
         qCInfo(Log::auth(), "sign-in callback ignored");
         return;

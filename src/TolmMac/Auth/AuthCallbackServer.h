@@ -4,10 +4,9 @@
 #include <QString>
 #include <QUrl>
 
-class QLocalServer;
-class QLocalSocket;
-
 namespace tolm {
+
+class PrivateLocalServer;
 
 // Receives the "tolm://auth-callback" address from a second instance of the application, which the
 // desktop starts for the "tolm" scheme, over a local socket that only this user can reach. An address is
@@ -26,6 +25,7 @@ public:
     // True for "tolm://auth-callback" addresses.
     static bool isCallback(const QUrl& url);
 
+    // Listens unless this user's application already does: a second instance never takes the name.
     bool listen();
     bool isListening() const;
     // Opens the window in which one callback is taken.
@@ -39,11 +39,9 @@ Q_SIGNALS:
     void callbackReceived(const QUrl& callback);
 
 private:
-    void accept();
-    void read(QLocalSocket* socket);
+    void read(const QByteArray& line);
 
-    QString m_serverName;
-    QLocalServer* m_server;
+    PrivateLocalServer* m_server;
     bool m_expecting = false;
 };
 

@@ -207,6 +207,31 @@ TEST(CallbackHandOff, ReachesTheApplicationOfThisUser) {
     EXPECT_TRUE(waitUntil([&] { return received.size() == 1; }));
 }
 
+// A second instance asks before it listens, so the running application keeps the name and the code; a name
+// whose server has gone is taken over.
+TEST(CallbackHandOff, StaysWithTheFirstListener) {
+    const QString name = "tolm-auth-test-" + QUuid::createUuid().toString(QUuid::Id128);
+    auto first = std::make_unique<tolm::AuthCallbackServer>(name);
+    ASSERT_TRUE(first->listen());
+    first->expectCallback();
+    tolm::AuthCallbackServer second{name};
+    EXPECT_FALSE(second.listen());
+    second.expectCallback();
+    QList<QUrl> received;
+    QObject::connect(first.get(), &tolm::AuthCallbackServer::callbackReceived,
+                     [&](const QUrl& url) { received.append(url); });
+    QObject::connect(&second, &tolm::AuthCallbackServer::callbackReceived,
+                     [&](const QUrl& url) { received.append(url); });
+    EXPECT_TRUE(tolm::AuthCallbackServer::forward(QUrl("tolm://auth-callback?code=mine"), name));
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(received.first(), QUrl("tolm://auth-callback?code=mine"));
+
+    first.reset();
+    EXPECT_TRUE(second.listen());
+    EXPECT_TRUE(tolm::AuthCallbackServer::forward(QUrl("tolm://auth-callback?code=again"), name));
+    EXPECT_TRUE(waitUntil([&] { return received.size() == 2; }));
+}
+
 // A server that another user put in place of the application never gets the code.
 TEST(CallbackHandOff, GoesToNoOtherUser) {
     if (::geteuid() != 0) {

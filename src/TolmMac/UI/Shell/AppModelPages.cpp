@@ -10,22 +10,77 @@
 #include "TolmMac/UI/Onboarding/AppModelOnboarding.h"
 #include "TolmMac/UI/Onboarding/AppModelSignIn.h"
 #include "TolmMac/UI/Onboarding/OnboardingView.h"
+#include "TolmMac/UI/Sessions/AppModelDecisionsFeed.h"
+#include "TolmMac/UI/Sessions/AppModelSessionCommands.h"
+#include "TolmMac/UI/Sessions/AppModelSessionsFeed.h"
+#include "TolmMac/UI/Sessions/AssistantSocketConversation.h"
+#include "TolmMac/UI/Sessions/SessionsPage.h"
+#include "TolmMac/UI/Settings/AppModelProfileFeed.h"
+#include "TolmMac/UI/Settings/AppModelSettings.h"
+#include "TolmMac/UI/Settings/ProfilePage.h"
+#include "TolmMac/UI/Settings/SettingsPage.h"
 #include "TolmMac/UI/Shell/PlaceholderPage.h"
 
 namespace tolm {
 
+namespace {
+
+// The models go with the page, after its own destructor has run.
+QWidget* owning(QWidget* page, std::initializer_list<QObject*> models) {
+    for (QObject* model : models) {
+        model->setParent(page);
+    }
+    return page;
+}
+
+} // namespace
+
 AppModelPages::AppModelPages(AppModel& model, TimerFactory& timers)
     : m_model(model)
-    , m_timers(timers) {}
+    , m_timers(timers)
+    , m_sessionCommands(std::make_unique<AppModelSessionCommands>(model)) {}
+
+AppModelPages::~AppModelPages() = default;
+
+QWidget* AppModelPages::sessionsPage(QWidget* parent) {
+    auto* sessions = new AppModelSessionsFeed(m_model);
+    auto* decisions = new AppModelDecisionsFeed(m_model);
+    auto* conversation = new AssistantSocketConversation(m_model.socket());
+    auto* page = new SessionsPage(
+        SessionsViewModels{*sessions, *decisions, *conversation, *m_sessionCommands, m_folders}, parent);
+    return owning(page, {sessions, decisions, conversation});
+}
+
+QWidget* AppModelPages::awakePage(QWidget* parent) {
+    AppModel& model = m_model;
+    auto* controls = new ControllerAwakeControls(model.awake(), [&model] { return model.thisMacBusy(); });
+    QObject::connect(&model, &AppModel::snapshotChanged, controls, &AwakeControls::changed);
+    return owning(new AwakePage(*controls, parent), {controls});
+}
+
+QWidget* AppModelPages::profilePage(QWidget* parent) {
+    auto* feed = new AppModelProfileFeed(m_model);
+    return owning(new ProfilePage(*feed, nullptr, parent), {feed});
+}
+
+QWidget* AppModelPages::settingsPage(QWidget* parent) {
+    auto* settings = new AppModelSettings(m_model);
+    return owning(new SettingsPage(*settings, m_model.services().launchAtLogin, parent), {settings});
+}
 
 QWidget* AppModelPages::page(AppPage page, QWidget* parent) {
-    if (page == AppPage::awake) {
-        AppModel& model = m_model;
-        auto* controls = new ControllerAwakeControls(model.awake(), [&model] { return model.thisMacBusy(); });
-        QObject::connect(&model, &AppModel::snapshotChanged, controls, &AwakeControls::changed);
-        auto* awakePage = new AwakePage(*controls, parent);
-        controls->setParent(awakePage);
-        return awakePage;
+    switch (page) {
+    case AppPage::sessions:
+        return sessionsPage(parent);
+    case AppPage::awake:
+        return awakePage(parent);
+    case AppPage::profile:
+        return profilePage(parent);
+    case AppPage::settings:
+        return settingsPage(parent);
+    case AppPage::home:
+    case AppPage::projects:
+        break;
     }
     return new PlaceholderPage(PlaceholderPage::pageTitle(page), parent);
 }
@@ -36,21 +91,13 @@ QWidget* AppModelPages::onboarding(QWidget* parent) {
     auto* setup = new AppModelHomeFeed(m_model);
     auto* awake = new ControllerAwakeControls(m_model.awake(), [] { return false; });
     auto* view = new OnboardingView(OnboardingViewModels{*flow, *signIn, *setup, *awake, m_timers}, parent);
-    // Children go after the view's own destructor has run, so they outlive its steps.
-    for (QObject* model : std::initializer_list<QObject*>{flow, signIn, setup, awake}) {
-        model->setParent(view);
-    }
-    return view;
+    return owning(view, {flow, signIn, setup, awake});
 }
 
 QWidget* AppModelPages::chatSearch(QWidget* parent) {
     auto* store = new TolmChatSearchStore(m_model.chat());
     auto* host = new AppModelChatSearchHost(m_model);
-    auto* overlay = new ChatSearchOverlay(*store, *host, m_timers, parent);
-    // Both outlive the panel's own members: children go after its destructor has run.
-    store->setParent(overlay);
-    host->setParent(overlay);
-    return overlay;
+    return owning(new ChatSearchOverlay(*store, *host, m_timers, parent), {store, host});
 }
 
 } // namespace tolm

@@ -1,24 +1,36 @@
 #pragma once
 
+#include "TolmMac/UI/Sessions/DesktopFolderOpener.h"
 #include "TolmMac/UI/Shell/ShellPages.h"
+
+#include <memory>
 
 namespace tolm {
 
 class AppModel;
+class SessionCommands;
 class TimerFactory;
 
 // The application's pages over the application model, each given the narrow models it reads.
 class AppModelPages final : public ShellPages {
 public:
     AppModelPages(AppModel& model, TimerFactory& timers);
+    ~AppModelPages() override;
 
     QWidget* page(AppPage page, QWidget* parent) override;
     QWidget* onboarding(QWidget* parent) override;
     QWidget* chatSearch(QWidget* parent) override;
 
 private:
+    QWidget* sessionsPage(QWidget* parent);
+    QWidget* awakePage(QWidget* parent);
+    QWidget* profilePage(QWidget* parent);
+    QWidget* settingsPage(QWidget* parent);
+
     AppModel& m_model;
     TimerFactory& m_timers;
+    DesktopFolderOpener m_folders;
+    std::unique_ptr<SessionCommands> m_sessionCommands;
 };
 
 } // namespace tolm

@@ -2,22 +2,19 @@
 
 #include "TolmMac/Auth/AuthCallbackServer.h"
 #include "TolmMac/Support/Log.h"
+#include "TolmMac/Support/PrivateLocalServer.h"
 #include "TolmMac/Support/PrivateLocalSocket.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QUrl>
 
 namespace tolm {
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
     : QObject(parent)
-    , m_serverName(std::move(serverName))
-    , m_server(new QLocalServer(this)) {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    , m_server(new PrivateLocalServer(std::move(serverName), maxMessageBytes, this)) {
+    connect(m_server, &PrivateLocalServer::lineReceived, this, &SingleInstance::read);
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -27,42 +24,17 @@ QString SingleInstance::defaultServerName() {
 }
 
 bool SingleInstance::listen() {
-    if (m_server->isListening()) {
-        return true;
-    }
-    // Listening with access options replaces a socket file in place, so ask first whether one answers.
-    QLocalSocket probe;
-    probe.connectToServer(m_serverName);
-    if (probe.waitForConnected(500) && PrivateLocalSocket::peerIsThisUser(probe.socketDescriptor())) {
-        probe.abort();
-        return false;
-    }
-    probe.abort();
-    // A socket file left by an application that did not end cleanly.
-    QLocalServer::removeServer(m_serverName);
-    return m_server->listen(m_serverName);
+    return m_server->listen();
 }
 
 bool SingleInstance::handOver(const QStringList& arguments, const QString& serverName,
                               int timeoutMilliseconds) {
-    QLocalSocket socket;
-    socket.connectToServer(serverName);
-    if (!socket.waitForConnected(timeoutMilliseconds)) {
-        return false;
-    }
-    if (!PrivateLocalSocket::peerIsThisUser(socket.socketDescriptor())) {
-        socket.abort();
-        return false;
-    }
     const QByteArray message =
-        QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n';
-    if (message.size() > maxMessageBytes) {
+        QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact);
+    if (message.size() >= maxMessageBytes) {
         return false;
     }
-    socket.write(message);
-    const bool written = socket.waitForBytesWritten(timeoutMilliseconds);
-    socket.disconnectFromServer();
-    return written;
+    return PrivateLocalServer::sendLine(serverName, message, timeoutMilliseconds);
 }
 
 bool SingleInstance::handOverLaunch(const QStringList& arguments, const QString& serverName,
@@ -76,29 +48,7 @@ bool SingleInstance::handOverLaunch(const QStringList& arguments, const QString&
     return handOver(arguments, serverName);
 }
 
-void SingleInstance::accept() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (!PrivateLocalSocket::peerIsThisUser(socket->socketDescriptor())) {
-            qCInfo(Log::app(), "launch from another user ignored");
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
-        read(socket);
-    }
-}
-
-void SingleInstance::read(QLocalSocket* socket) {
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > maxMessageBytes) {
-            socket->abort();
-        }
-        return;
-    }
-    const QByteArray line = socket->readLine(maxMessageBytes + 1);
-    socket->disconnectFromServer();
+void SingleInstance::read(const QByteArray& line) {
     const QJsonDocument document = QJsonDocument::fromJson(line);
     if (!document.isArray()) {
         qCInfo(Log::app(), "launch message ignored");

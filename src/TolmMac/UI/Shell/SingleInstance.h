@@ -3,10 +3,9 @@
 #include <QObject>
 #include <QStringList>
 
-class QLocalServer;
-class QLocalSocket;
-
 namespace tolm {
+
+class PrivateLocalServer;
 
 // Keeps one running application per user: the first to listen on a private local socket is the one; a
 // later launch hands it its arguments and ends. Only this user's processes are heard.
@@ -37,11 +36,9 @@ Q_SIGNALS:
     void activated(const QStringList& arguments);
 
 private:
-    void accept();
-    void read(QLocalSocket* socket);
+    void read(const QByteArray& line);
 
-    QString m_serverName;
-    QLocalServer* m_server;
+    PrivateLocalServer* m_server;
 };
 
 } // namespace tolm

@@ -1,0 +1,178 @@
+#include "ConnectorFlowsFixture.h"
+#include "SessionsTestData.h"
+#include "TolmMac/App/SessionActions.h"
+#include "TolmMac/Backend/AssistantSocket.h"
+#include "TolmMac/UI/Components/InfoRow.h"
+#include "TolmMac/UI/Components/ThemedLabel.h"
+#include "TolmMac/UI/Sessions/AppModelDecisionsFeed.h"
+#include "TolmMac/UI/Sessions/AppModelSessionCommands.h"
+#include "TolmMac/UI/Sessions/AppModelSessionsFeed.h"
+#include "TolmMac/UI/Sessions/ApprovalsInbox.h"
+#include "TolmMac/UI/Sessions/ApprovalsInboxModel.h"
+#include "TolmMac/UI/Sessions/RowListView.h"
+#include "TolmMac/UI/Sessions/SessionDetail.h"
+#include "TolmMac/UI/Sessions/SessionListModel.h"
+#include "TolmMac/UI/Sessions/SessionsPage.h"
+#include "TolmMac/UI/Settings/ProfilePage.h"
+#include "TolmMac/UI/Settings/SettingsPage.h"
+#include "TolmMac/UI/Shell/AppModelPages.h"
+#include "TolmMac/UI/Shell/AppModelShell.h"
+#include "TolmMac/UI/Shell/IconRail.h"
+#include "TolmMac/UI/Shell/MainShell.h"
+#include "TolmMac/UI/Shell/MainWindow.h"
+#include "TolmMac/UI/Shell/ProfileRailButton.h"
+#include "TolmMac/UI/Shell/RootView.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace tolm::testing {
+namespace {
+
+using Kind = LinkState::Kind;
+using SessionsTestData::pending;
+using SessionsTestData::session;
+
+// The window as the application builds it, over the application model against the stand-in.
+class WiredPagesTest : public ConnectorFlowsFixture {
+protected:
+    MainWindow& open(AppModel& model) {
+        model.setLaunchSplashFinished(true);
+        model.setOnboardingComplete(true);
+        shell = std::make_unique<AppModelShell>(
+            model, [](const QUrl&) {}, QStringLiteral("help@tolm.example"));
+        pages = std::make_unique<AppModelPages>(model, clock);
+        window = std::make_unique<MainWindow>(*shell, *pages, clock, clock);
+        window->resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
+        window->show();
+        return *window;
+    }
+    template <typename Page> Page* shown() const {
+        return qobject_cast<Page*>(window->rootView()->shell()->currentPage());
+    }
+
+    std::unique_ptr<AppModelShell> shell;
+    std::unique_ptr<AppModelPages> pages;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(WiredPagesTest, TheRailTheGoMenuAndTheSettingsCommandReachTheBuiltPages) {
+    AppModel& model = signedIn();
+    open(model);
+    ASSERT_EQ(window->rootView()->layer(), RootView::Layer::shell);
+
+    window->command(QStringLiteral("go.sessions"))->trigger();
+    EXPECT_EQ(model.page(), AppPage::sessions);
+    EXPECT_NE(shown<SessionsPage>(), nullptr);
+
+    window->command(QStringLiteral("command.settings"))->trigger();
+    auto* settings = shown<SettingsPage>();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->findChild<InfoRow*>(QStringLiteral("signedInAs"))->valueLabel()->text(),
+              user.email.value_or(QString()));
+
+    QTest::mouseClick(window->rootView()->shell()->rail()->profileButton(), Qt::LeftButton);
+    EXPECT_EQ(model.page(), AppPage::profile);
+    EXPECT_NE(shown<ProfilePage>(), nullptr);
+
+    QTest::mouseClick(window->findChild<QAbstractButton*>(QStringLiteral("navigation.sessions")),
+                      Qt::LeftButton);
+    EXPECT_NE(shown<SessionsPage>(), nullptr);
+}
+
+TEST_F(WiredPagesTest, AWaitingDecisionIsReviewedFromTheInboxAndAnsweredThroughTheService) {
+    AppModel& model = signedIn();
+    const MacSession here =
+        session(QStringLiteral("s1"), QStringLiteral("Fix the build"), QStringLiteral("/work"),
+                AssistantProvider::claude, MacSessionState::ready, thisMacId);
+    MacSnapshot& macs = stand.macs().account(user.id).macs;
+    macs.sessions = {here};
+    macs.decisions = {pending(here, QStringLiteral("d1"), QStringLiteral("Run npm test?"))};
+    runTask(model.refresh());
+    open(model);
+    window->command(QStringLiteral("go.sessions"))->trigger();
+    auto* page = shown<SessionsPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->listModel()->rowCount(), 2) << "one folder header and its session";
+
+    auto* inbox = page->findChild<ApprovalsInbox*>();
+    ASSERT_TRUE(inbox->isVisible());
+    RowListView* rows = inbox->list();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                      rows->visualRect(inbox->model()->index(0)).center());
+    EXPECT_EQ(model.openSessionKey(), here.conversationKey());
+    ASSERT_NE(page->detail(), nullptr);
+    ASSERT_FALSE(page->showsPlaceholder());
+
+    auto* allow = page->detail()->findChild<QAbstractButton*>(QStringLiteral("decision.choice.allow"));
+    ASSERT_NE(allow, nullptr);
+    QTest::mouseClick(allow, Qt::LeftButton);
+    ASSERT_TRUE(
+        waitUntil([&] { return !stand.macs().answers().isEmpty() && model.answeringInbox().isEmpty(); }));
+    EXPECT_EQ(stand.macs().answers().size(), 1);
+    EXPECT_TRUE(model.pendingDecisions().isEmpty());
+    EXPECT_FALSE(inbox->isVisible());
+}
+
+TEST_F(WiredPagesTest, TheSessionsFeedSpeaksOnlyWhenItsSliceChanged) {
+    AppModel& model = build();
+    AppModelSessionsFeed feed(model);
+    QSignalSpy sessions(&feed, &SessionsFeed::sessionsChanged);
+    QSignalSpy link(&feed, &SessionsFeed::linkChanged);
+    QSignalSpy device(&feed, &SessionsFeed::thisDeviceChanged);
+
+    MacSnapshot snapshot;
+    snapshot.sessions = {session(QStringLiteral("s1"))};
+    model.setSnapshot(snapshot);
+    EXPECT_EQ(sessions.count(), 1);
+    EXPECT_EQ(feed.sessions(), snapshot.sessions);
+    // A new decision alone leaves the sessions as they were.
+    snapshot.decisions = {pending(snapshot.sessions.first(), QStringLiteral("d1"))};
+    model.setSnapshot(snapshot);
+    EXPECT_EQ(sessions.count(), 1);
+
+    model.setLink(LinkState::of(Kind::connecting));
+    EXPECT_EQ(link.count(), 0);
+    model.setLink(LinkState::of(Kind::connected));
+    EXPECT_TRUE(feed.linkConnected());
+    model.setLink(LinkState::of(Kind::stopped));
+    EXPECT_EQ(link.count(), 2);
+
+    writeConfig();
+    model.rereadLocal();
+    EXPECT_EQ(feed.thisDeviceId(), thisMacId);
+    EXPECT_EQ(device.count(), 1);
+    model.rereadLocal();
+    EXPECT_EQ(device.count(), 1);
+}
+
+TEST_F(WiredPagesTest, TheDecisionsFeedAndCommandsActOnTheModel) {
+    AppModel& model = build();
+    AppModelDecisionsFeed decisions(model);
+    AppModelSessionCommands commands(model);
+    QSignalSpy inbox(&decisions, &DecisionsFeed::inboxChanged);
+    model.setAnsweringInbox({QStringLiteral("d1")});
+    model.setInboxErrors({{QStringLiteral("d2"), QStringLiteral("Could not send.")}});
+    EXPECT_EQ(inbox.count(), 2);
+    EXPECT_EQ(decisions.answeringInbox(), QSet<QString>{QStringLiteral("d1")});
+    EXPECT_EQ(decisions.inboxErrors().value(QStringLiteral("d2")), QStringLiteral("Could not send."));
+
+    const MacSession listed = session(QStringLiteral("s1"));
+    MacSnapshot snapshot;
+    snapshot.sessions = {listed};
+    model.setSnapshot(snapshot);
+    commands.review(pending(session(QStringLiteral("gone")), QStringLiteral("d9")));
+    ASSERT_TRUE(model.notice().has_value());
+    EXPECT_EQ(model.notice()->text, SessionActions::sessionGone);
+    commands.review(pending(listed, QStringLiteral("d1")));
+    EXPECT_EQ(model.page(), AppPage::sessions);
+    EXPECT_EQ(model.openSessionKey(), listed.conversationKey());
+    // Nothing is connected: a follow-up is not sent.
+    EXPECT_FALSE(commands.send(QStringLiteral("and the docs")));
+}
+
+} // namespace
+} // namespace tolm::testing
