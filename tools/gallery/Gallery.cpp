@@ -2,6 +2,7 @@
 
 #include "AwakeGallery.h"
 #include "ChatSheets.h"
+#include "FocusGallery.h"
 #include "GallerySheet.h"
 #include "HomeGallery.h"
 #include "MenuBarGallery.h"
@@ -401,6 +402,7 @@ bool renderAll(const QString& folder, QTextStream& log) {
         ok = renderHomeSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderOnboardingSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderMenuBarSheets(folder, QLatin1String(lookName), log) && ok;
+        ok = renderFocusSheets(folder, QLatin1String(lookName), log) && ok;
     }
     return ok;
 }

@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Components/Switch.h"
 
+#include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Theme.h"
 
 #include <QPainter>
@@ -16,8 +17,15 @@ Switch::Switch(QWidget* parent)
     Theme::bind(this, [this] { update(); });
 }
 
+namespace {
+
+// Room around the 32 × 18 track for the focus ring.
+constexpr double ringMargin = 3;
+
+} // namespace
+
 QSize Switch::sizeHint() const {
-    return QSize(32, 18);
+    return QSize(32 + 2 * ringMargin, 18 + 2 * ringMargin);
 }
 
 void Switch::paintEvent(QPaintEvent*) {
@@ -26,7 +34,11 @@ void Switch::paintEvent(QPaintEvent*) {
     if (!isEnabled()) {
         painter.setOpacity(0.45);
     }
-    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (hasFocus()) {
+        FocusRing::paint(painter, QRectF(rect()), height() / 2.0);
+    }
+    const QRectF track =
+        QRectF(rect()).adjusted(ringMargin + 0.5, ringMargin + 0.5, -ringMargin - 0.5, -ringMargin - 0.5);
     const double radius = track.height() / 2;
     QPainterPath trackPath;
     trackPath.addRoundedRect(track, radius, radius);
