@@ -7,6 +7,7 @@
 #include "HomeGallery.h"
 #include "MenuBarGallery.h"
 #include "OnboardingGallery.h"
+#include "ProjectsGallery.h"
 #include "SessionsGallery.h"
 #include "SettingsGallery.h"
 #include "ShellGallery.h"
@@ -400,6 +401,7 @@ bool renderAll(const QString& folder, QTextStream& log) {
         ok = renderSettingsSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderShellSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderHomeSheets(folder, QLatin1String(lookName), log) && ok;
+        ok = renderProjectSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderOnboardingSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderMenuBarSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderFocusSheets(folder, QLatin1String(lookName), log) && ok;

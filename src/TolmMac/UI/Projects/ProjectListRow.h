@@ -1,0 +1,44 @@
+#pragma once
+
+#include "TolmCore/ProjectSummary.h"
+
+#include <QAbstractButton>
+#include <QString>
+
+namespace tolm {
+
+class ElidedLabel;
+class ThemedLabel;
+
+// One folder of the projects list: its name, its path as shown, and how many of its sessions run. A click,
+// Space or Return chooses it; the chosen folder is drawn selected.
+class ProjectListRow final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    ProjectListRow(const ProjectSummary& project, const QString& home, QWidget* parent = nullptr);
+
+    const ProjectSummary& project() const { return m_project; }
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+
+    // "3 running": the folder's busy sessions; nothing when none is busy.
+    static QString runningText(const ProjectSummary& project);
+    // "1 session", "2 sessions", "0 sessions".
+    static QString sessionsText(const ProjectSummary& project);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    ProjectSummary m_project;
+    bool m_selected = false;
+    bool m_hovering = false;
+};
+
+} // namespace tolm
