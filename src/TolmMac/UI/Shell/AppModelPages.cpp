@@ -10,6 +10,9 @@
 #include "TolmMac/UI/Onboarding/AppModelOnboarding.h"
 #include "TolmMac/UI/Onboarding/AppModelSignIn.h"
 #include "TolmMac/UI/Onboarding/OnboardingView.h"
+#include "TolmMac/UI/Projects/AppModelProjectCommands.h"
+#include "TolmMac/UI/Projects/AppModelProjectsFeed.h"
+#include "TolmMac/UI/Projects/ProjectsPage.h"
 #include "TolmMac/UI/Sessions/AppModelDecisionsFeed.h"
 #include "TolmMac/UI/Sessions/AppModelSessionCommands.h"
 #include "TolmMac/UI/Sessions/AppModelSessionsFeed.h"
@@ -38,7 +41,8 @@ QWidget* owning(QWidget* page, std::initializer_list<QObject*> models) {
 AppModelPages::AppModelPages(AppModel& model, TimerFactory& timers)
     : m_model(model)
     , m_timers(timers)
-    , m_sessionCommands(std::make_unique<AppModelSessionCommands>(model)) {}
+    , m_sessionCommands(std::make_unique<AppModelSessionCommands>(model))
+    , m_projectCommands(std::make_unique<AppModelProjectCommands>(model)) {}
 
 AppModelPages::~AppModelPages() = default;
 
@@ -49,6 +53,13 @@ QWidget* AppModelPages::sessionsPage(QWidget* parent) {
     auto* page = new SessionsPage(
         SessionsViewModels{*sessions, *decisions, *conversation, *m_sessionCommands, m_folders}, parent);
     return owning(page, {sessions, decisions, conversation});
+}
+
+QWidget* AppModelPages::projectsPage(QWidget* parent) {
+    auto* feed = new AppModelProjectsFeed(m_model);
+    auto* page =
+        new ProjectsPage(ProjectsViewModels{*feed, *m_projectCommands, m_folderChooser, m_folders}, parent);
+    return owning(page, {feed});
 }
 
 QWidget* AppModelPages::awakePage(QWidget* parent) {
@@ -72,6 +83,8 @@ QWidget* AppModelPages::page(AppPage page, QWidget* parent) {
     switch (page) {
     case AppPage::sessions:
         return sessionsPage(parent);
+    case AppPage::projects:
+        return projectsPage(parent);
     case AppPage::awake:
         return awakePage(parent);
     case AppPage::profile:
@@ -79,7 +92,6 @@ QWidget* AppModelPages::page(AppPage page, QWidget* parent) {
     case AppPage::settings:
         return settingsPage(parent);
     case AppPage::home:
-    case AppPage::projects:
         break;
     }
     return new PlaceholderPage(PlaceholderPage::pageTitle(page), parent);

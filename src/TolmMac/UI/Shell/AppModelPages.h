@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TolmMac/UI/Projects/DesktopFolderChooser.h"
 #include "TolmMac/UI/Sessions/DesktopFolderOpener.h"
 #include "TolmMac/UI/Shell/ShellPages.h"
 
@@ -8,6 +9,7 @@
 namespace tolm {
 
 class AppModel;
+class ProjectCommands;
 class SessionCommands;
 class TimerFactory;
 
@@ -23,6 +25,7 @@ public:
 
 private:
     QWidget* sessionsPage(QWidget* parent);
+    QWidget* projectsPage(QWidget* parent);
     QWidget* awakePage(QWidget* parent);
     QWidget* profilePage(QWidget* parent);
     QWidget* settingsPage(QWidget* parent);
@@ -31,6 +34,8 @@ private:
     TimerFactory& m_timers;
     DesktopFolderOpener m_folders;
     std::unique_ptr<SessionCommands> m_sessionCommands;
+    DesktopFolderChooser m_folderChooser;
+    std::unique_ptr<ProjectCommands> m_projectCommands;
 };
 
 } // namespace tolm

@@ -1,0 +1,97 @@
+#include "ConnectorFlowsFixture.h"
+#include "TolmMac/UI/Projects/AppModelProjectCommands.h"
+#include "TolmMac/UI/Projects/AppModelProjectsFeed.h"
+#include "TolmMac/UI/Projects/ProjectDetail.h"
+#include "TolmMac/UI/Projects/ProjectListRow.h"
+#include "TolmMac/UI/Projects/ProjectsPage.h"
+#include "TolmMac/UI/Shell/AppModelPages.h"
+#include "TolmMac/UI/Shell/AppModelShell.h"
+#include "TolmMac/UI/Shell/MainShell.h"
+#include "TolmMac/UI/Shell/MainWindow.h"
+#include "TolmMac/UI/Shell/RootView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace tolm::testing {
+namespace {
+
+// The projects page as the window builds it, over the application model.
+class WiredProjectsPageTest : public ConnectorFlowsFixture {
+protected:
+    ProjectsPage* openProjects(AppModel& model) {
+        model.setLaunchSplashFinished(true);
+        model.setOnboardingComplete(true);
+        shell = std::make_unique<AppModelShell>(
+            model, [](const QUrl&) {}, QStringLiteral("help@tolm.example"));
+        pages = std::make_unique<AppModelPages>(model, clock);
+        window = std::make_unique<MainWindow>(*shell, *pages, clock, clock);
+        window->resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
+        window->show();
+        window->command(QStringLiteral("go.projects"))->trigger();
+        return qobject_cast<ProjectsPage*>(window->rootView()->shell()->currentPage());
+    }
+
+    static QAction* menuItem(ProjectsPage& page, const QString& text) {
+        for (ProjectDetail* detail : page.findChildren<ProjectDetail*>()) {
+            if (detail->isVisibleTo(&page)) {
+                for (QAction* action : detail->actionsMenu()->actions()) {
+                    if (action->text() == text && action->isVisible()) {
+                        return action;
+                    }
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<AppModelShell> shell;
+    std::unique_ptr<AppModelPages> pages;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(WiredProjectsPageTest, SavedFoldersAreListedAndTheDetailActsOnTheModel) {
+    AppModel& model = signedIn();
+    const QString gone = home.path() + QStringLiteral("/gone-away");
+    model.setSavedFolders({gone});
+    ProjectsPage* page = openProjects(model);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->filteredProjects().size(), 1);
+    EXPECT_EQ(page->selectedProject()->path, gone);
+
+    menuItem(*page, ProjectDetail::showInFinder)->trigger();
+    ASSERT_TRUE(model.notice().has_value());
+    EXPECT_EQ(model.notice()->text, AppModelProjectCommands::noFolderHere);
+
+    menuItem(*page, ProjectDetail::removeFromTolm)->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(model.savedFolders().isEmpty());
+    EXPECT_TRUE(page->findChildren<ProjectDetail*>().isEmpty());
+}
+
+TEST_F(WiredProjectsPageTest, TheFeedFollowsSavedFoldersLinkAndSnapshot) {
+    AppModel& model = build();
+    AppModelProjectsFeed feed(model);
+    AppModelProjectCommands commands(model);
+    QSignalSpy projects(&feed, &ProjectsFeed::projectsChanged);
+    QSignalSpy link(&feed, &ProjectsFeed::linkChanged);
+
+    commands.addFolders(
+        {QUrl::fromLocalFile(QStringLiteral("/srv/b")), QUrl::fromLocalFile(QStringLiteral("/srv/a/"))});
+    EXPECT_EQ(model.savedFolders(), (QStringList{"/srv/b", "/srv/a"}));
+    EXPECT_EQ(projects.count(), 1);
+    ASSERT_EQ(feed.projects().size(), 2);
+    EXPECT_EQ(feed.projects().first().path, QStringLiteral("/srv/a"));
+    commands.removeSavedFolder(QStringLiteral("/srv/b"));
+    EXPECT_EQ(projects.count(), 2);
+
+    model.setLink(LinkState::of(LinkState::Kind::connected));
+    EXPECT_TRUE(feed.linkConnected());
+    EXPECT_EQ(link.count(), 1);
+}
+
+} // namespace
+} // namespace tolm::testing
