@@ -169,6 +169,11 @@ void ProjectListRow::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        Q_EMIT stepped(event->key() == Qt::Key_Up ? -1 : 1);
+        event->accept();
+        return;
+    }
     QAbstractButton::keyPressEvent(event);
 }
 

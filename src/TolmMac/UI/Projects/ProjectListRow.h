@@ -11,7 +11,7 @@ class ElidedLabel;
 class ThemedLabel;
 
 // One folder of the projects list: its name, its path as shown, and how many of its sessions run. A click,
-// Space or Return chooses it; the chosen folder is drawn selected.
+// Space or Return chooses it; the chosen folder is drawn selected; the arrow keys step to the next row.
 class ProjectListRow final : public QAbstractButton {
     Q_OBJECT
 
@@ -28,6 +28,10 @@ public:
     static QString sessionsText(const ProjectSummary& project);
 
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // The arrow keys ask for the row above (-1) or below (+1).
+    void stepped(int direction);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -192,6 +192,22 @@ void ProjectsPage::choose(const QString& path) {
     render();
 }
 
+void ProjectsPage::step(ProjectListRow* from, int direction) {
+    const qsizetype index = m_rows.indexOf(from);
+    const qsizetype target = index + direction;
+    if (index < 0 || target < 0 || target >= m_rows.size()) {
+        return;
+    }
+    const QString path = m_rows.at(target)->project().path;
+    choose(path);
+    for (ProjectListRow* row : std::as_const(m_rows)) {
+        if (row->project().path == path) {
+            row->setFocus(Qt::TabFocusReason);
+            m_list->ensureWidgetVisible(row);
+        }
+    }
+}
+
 void ProjectsPage::render() {
     const bool anyFolder = !m_models.feed.projects().isEmpty();
     m_noFolders->setVisible(!anyFolder);
@@ -253,6 +269,7 @@ void ProjectsPage::addSection(const QString& title, const QList<ProjectSummary>&
         auto* row = new ProjectListRow(project, m_models.home, rows);
         row->setSelected(project.path == selectedPath);
         connect(row, &QAbstractButton::clicked, this, [this, path = project.path] { choose(path); });
+        connect(row, &ProjectListRow::stepped, this, [this, row](int direction) { step(row, direction); });
         m_listLayout->addWidget(row);
         row->show();
         m_rows.append(row);

@@ -50,6 +50,7 @@ private:
     void renderDetail(const std::optional<ProjectSummary>& selected);
     void addSection(const QString& title, const QList<ProjectSummary>& projects, const QString& selectedPath);
     void choose(const QString& path);
+    void step(ProjectListRow* from, int direction);
 
     ProjectsViewModels m_models;
     QString m_query;

@@ -306,6 +306,16 @@ TEST_F(ProjectsPageTest, KeyboardReachesEveryControlAndEachHasAName) {
     notes->setFocus();
     QTest::keyClick(notes, Qt::Key_Return);
     EXPECT_EQ(page->selectedPath(), QStringLiteral("/Users/ada/notes"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(page->selectedPath(), QStringLiteral("/Users/ada/code/api"));
+    auto* focused = qobject_cast<ProjectListRow*>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->project().path, QStringLiteral("/Users/ada/code/api"));
+    EXPECT_TRUE(focused->isSelected());
+    QTest::keyClick(focused, Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(page->selectedPath(), QStringLiteral("/Users/ada/code/web-app")) << "the first row stays first";
 }
 
 } // namespace
