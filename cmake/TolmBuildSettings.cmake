@@ -11,3 +11,7 @@ set(TOLM_DEVELOPMENT_AUTH_KEY
     CACHE STRING "Development hosted-auth public key")
 set(TOLM_ENVIRONMENT "development" CACHE STRING "Environment this build talks to: production or development")
 set(TOLM_PRODUCTION_AUTH_KEY "" CACHE STRING "Production hosted-auth public key")
+# The public half of the key the local stand-in signs its connector releases with (Ed25519 SPKI, standard
+# Base64; scripts/run makes one per machine). Only a development copy carries it: a production copy's
+# settings never name it, and a production copy never reads it.
+set(TOLM_DEVELOPMENT_CONNECTOR_RELEASE_KEY "" CACHE STRING "Development connector release public key")

@@ -11,6 +11,8 @@ namespace tolm {
 // development stand-in make their own.
 struct ConnectorRelease {
     static inline const QString productionKeyId = QStringLiteral("tolm-connector-release-2026");
+    // The name of the key a development stand-in signs with; production never accepts it.
+    static inline const QString developmentKeyId = QStringLiteral("tolm-connector-release-development");
 
     // Every envelope must carry exactly this key name.
     QString keyId;

@@ -8,7 +8,9 @@ DevService::DevService(Clock& clock, QObject* parent)
     , m_chat(m_server)
     , m_macs(m_server, m_auth)
     , m_assistantSocket(m_server, m_auth, clock)
-    , m_updateFeed(m_server) {
+    , m_updateFeed(m_server)
+    , m_connectorRelease(m_server)
+    , m_connectorLinks(m_server, m_auth, m_macs, clock) {
     m_server.setInterceptor(
         [this](const ServerRequest& request, ServerReply& reply) { return intercept(request, reply); });
 }

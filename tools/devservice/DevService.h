@@ -4,6 +4,8 @@
 #include "devservice/AssistantSocketStandIn.h"
 #include "devservice/AuthStandIn.h"
 #include "devservice/ChatStandIn.h"
+#include "devservice/ConnectorLinkStandIn.h"
+#include "devservice/ConnectorReleaseStandIn.h"
 #include "devservice/HttpServer.h"
 #include "devservice/MacStandIn.h"
 #include "devservice/UpdateFeedStandIn.h"
@@ -56,6 +58,8 @@ public:
     MacStandIn& macs() { return m_macs; }
     AssistantSocketStandIn& assistantSocket() { return m_assistantSocket; }
     UpdateFeedStandIn& updateFeed() { return m_updateFeed; }
+    ConnectorReleaseStandIn& connectorRelease() { return m_connectorRelease; }
+    ConnectorLinkStandIn& connectorLinks() { return m_connectorLinks; }
 
     void inject(Failure failure);
     void failNext(const QString& pathPrefix, int status, const QByteArray& body = {}, int count = 1);
@@ -80,6 +84,8 @@ private:
     MacStandIn m_macs;
     AssistantSocketStandIn m_assistantSocket;
     UpdateFeedStandIn m_updateFeed;
+    ConnectorReleaseStandIn m_connectorRelease;
+    ConnectorLinkStandIn m_connectorLinks;
     std::vector<Failure> m_failures;
     std::vector<std::pair<ServerRequest, ServerReply>> m_held;
     QList<ServerRequest> m_received;

@@ -205,15 +205,36 @@ MacAccount MacStandIn::demoAccount() {
     return account;
 }
 
-MacAccount* MacStandIn::authorize(const ServerRequest& request, ServerReply& reply) {
+std::optional<QString> MacStandIn::authorizedUser(const ServerRequest& request, ServerReply& reply) {
     const std::optional<QString> token = request.bearerToken();
     const std::optional<QString> userId = token ? m_auth.userForAccessToken(*token) : std::nullopt;
     if (!userId) {
         ServiceError::send(reply, 401, QStringLiteral("unauthorized"),
                            QStringLiteral("The access token is not valid."));
+    }
+    return userId;
+}
+
+MacAccount* MacStandIn::authorize(const ServerRequest& request, ServerReply& reply) {
+    const std::optional<QString> userId = authorizedUser(request, reply);
+    if (!userId) {
         return nullptr;
     }
-    return &account(*userId);
+    MacAccount& found = account(*userId);
+    if (m_refresher) {
+        m_refresher(*userId, found);
+    }
+    return &found;
+}
+
+std::optional<QString> MacStandIn::redeemPairingCode(const QString& code) {
+    const auto found = m_pairingCodeUsers.constFind(code);
+    if (found == m_pairingCodeUsers.constEnd()) {
+        return std::nullopt;
+    }
+    const QString userId = *found;
+    m_pairingCodeUsers.erase(found);
+    return userId;
 }
 
 void MacStandIn::profile(const ServerRequest& request, ServerReply reply) {
@@ -293,12 +314,14 @@ void MacStandIn::removeDevice(const ServerRequest& request, ServerReply reply) {
 }
 
 void MacStandIn::pairingCode(const ServerRequest& request, ServerReply reply) {
-    if (!authorize(request, reply)) {
+    const std::optional<QString> userId = authorizedUser(request, reply);
+    if (!userId) {
         return;
     }
     const QString code =
         QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1'000'000), 6, 10, QLatin1Char('0'));
     m_pairingCodes.append(code);
+    m_pairingCodeUsers.insert(code, *userId);
     reply.sendJson(200, {{"data", QJsonObject{{"code", code}}}});
 }
 

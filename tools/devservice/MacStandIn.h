@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tolm::devservice {
@@ -38,6 +39,12 @@ public:
 
     // Pairing codes handed out, oldest first.
     const QStringList& pairingCodes() const { return m_pairingCodes; }
+    // The user a pairing code was made for; a code links one Mac only.
+    std::optional<QString> redeemPairingCode(const QString& code);
+    // Runs before an account is read for a request, so that what changes with time is current.
+    void setAccountRefresher(std::function<void(const QString& userId, MacAccount&)> refresher) {
+        m_refresher = std::move(refresher);
+    }
     // Accepted bodies of "mac/decisions/respond", in order.
     const QList<QJsonObject>& answers() const { return m_answers; }
 
@@ -47,6 +54,8 @@ public:
     static MacAccount demoAccount();
 
 private:
+    // The user of the request's token, or nothing after answering 401.
+    std::optional<QString> authorizedUser(const ServerRequest& request, ServerReply& reply);
     // The account of the request's token, or nothing after answering 401.
     MacAccount* authorize(const ServerRequest& request, ServerReply& reply);
 
@@ -64,6 +73,8 @@ private:
     MacAccount m_defaultAccount;
     QHash<QString, MacAccount> m_accounts;
     QStringList m_pairingCodes;
+    QHash<QString, QString> m_pairingCodeUsers;
+    std::function<void(const QString& userId, MacAccount&)> m_refresher;
     QList<QJsonObject> m_answers;
 };
 

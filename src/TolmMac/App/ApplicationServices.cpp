@@ -56,6 +56,10 @@ std::optional<QString> ApplicationServices::applicationId() {
 AppServices ApplicationServices::services() {
     const AwakeController::Platform awake = m_awake.platform();
     AuthCallbackServer* callbacks = &m_callbacks;
+    ConnectorService::Settings connector;
+    connector.channel = ConnectorReleaseChannel::forEnvironment(m_environment);
+    // The stand-in's releases are built for the Mac this development copy stands for.
+    const bool standInReleases = connector.channel.release().keyId == ConnectorRelease::developmentKeyId;
     return AppServices{
         .environment = m_environment,
         .home = m_home,
@@ -75,8 +79,8 @@ AppServices ApplicationServices::services() {
         .awake = AwakeController::Platform{awake.clock, awake.timers, m_preferences, awake.helper, awake.lid,
                                            awake.power, awake.display, awake.inhibitor},
         .applications = m_applications,
-        .system = m_system,
-        .connector = ConnectorService::Settings(),
+        .system = standInReleases ? static_cast<const SystemInfo&>(m_developmentMac) : m_system,
+        .connector = connector,
         .notifier = m_notifier,
         .launchAtLogin = m_launchAtLogin,
         .applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },

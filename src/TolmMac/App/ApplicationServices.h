@@ -2,6 +2,7 @@
 
 #include "Platform/BundleApplicationLocator.h"
 #include "Platform/DesktopTerminalOpener.h"
+#include "Platform/DevelopmentMacSystemInfo.h"
 #include "Platform/FreedesktopNotifier.h"
 #include "Platform/LinuxSystemInfo.h"
 #include "Platform/XdgAutostartEntry.h"
@@ -41,6 +42,7 @@ private:
     LinuxAwakePlatform m_awake;
     BundleApplicationLocator m_applications;
     LinuxSystemInfo m_system;
+    DevelopmentMacSystemInfo m_developmentMac;
     FreedesktopNotifier m_notifier;
     XdgAutostartEntry m_launchAtLogin;
     DesktopTerminalOpener m_terminal;

@@ -1,6 +1,8 @@
 #include "TolmMac/Connector/ConnectorReleaseChannel.h"
 
+#include "TolmCore/Base64.h"
 #include "TolmCore/ConnectorManifestVerifier.h"
+#include "TolmCore/FileDigest.h"
 #include "TolmMac/Support/AppEnvironment.h"
 
 #include <stdexcept>
@@ -13,6 +15,26 @@ ConnectorReleaseChannel::ConnectorReleaseChannel(ConnectorRelease release, std::
 
 ConnectorReleaseChannel ConnectorReleaseChannel::production() {
     return forRelease(ConnectorRelease::production());
+}
+
+ConnectorReleaseChannel ConnectorReleaseChannel::forEnvironment(const AppEnvironment& environment) {
+    if (environment.kind != AppEnvironment::Kind::development ||
+        !environment.developmentConnectorReleaseKey) {
+        return production();
+    }
+    const QString& key = *environment.developmentConnectorReleaseKey;
+    // A key that does not decode gets no fingerprint, so every release fails the key's own check.
+    const std::optional<QByteArray> bytes = Base64::decodeStrict(key);
+    QUrl releaseOrigin;
+    releaseOrigin.setScheme(QStringLiteral("https"));
+    releaseOrigin.setHost(environment.apiBaseURL.host());
+    ConnectorRelease release{ConnectorRelease::developmentKeyId, key,
+                             bytes ? FileDigest::hexString(FileDigest::sha256Of(*bytes)) : QString(),
+                             releaseOrigin.toString(), environment.connectorBackend()};
+    if (AppEnvironment::isLoopback(environment.apiBaseURL)) {
+        return loopback(std::move(release), environment.apiBaseURL);
+    }
+    return forRelease(std::move(release));
 }
 
 ConnectorReleaseChannel ConnectorReleaseChannel::forRelease(ConnectorRelease release) {

@@ -9,6 +9,8 @@
 
 namespace tolm {
 
+struct AppEnvironment;
+
 // Where connector releases are downloaded from and which of their addresses are trusted. The production
 // channel fetches only https addresses on the release host. A loopback channel, for tests and the local
 // stand-in of the service, trusts exactly the same signed addresses but fetches their paths from an http
@@ -16,6 +18,11 @@ namespace tolm {
 class ConnectorReleaseChannel {
 public:
     static ConnectorReleaseChannel production();
+    // The channel a copy of the application trusts. Production, and a development copy without a
+    // development key, trust the production channel alone. A development copy with a key trusts releases
+    // signed with that key under its own key name, naming the connector's service and files on the service's
+    // host; from a service on this machine they are fetched over loopback.
+    static ConnectorReleaseChannel forEnvironment(const AppEnvironment& environment);
     // Releases signed for `release`, fetched over https from its host.
     static ConnectorReleaseChannel forRelease(ConnectorRelease release);
     // Throws std::invalid_argument when `origin` is not an http origin on a loopback address.

@@ -385,14 +385,7 @@ ConnectorService::install(ConnectorSetupPayload release, AssistantInstalls assis
 }
 
 QString ConnectorService::connectorBackend() const {
-    if (m_environment.connectorBackendOverride) {
-        return *m_environment.connectorBackendOverride;
-    }
-    QString origin = m_environment.apiBaseURL.toString();
-    if (origin.endsWith(u'/')) {
-        origin.chop(1);
-    }
-    return origin;
+    return m_environment.connectorBackend();
 }
 
 ConnectorService::Environment ConnectorService::baseEnvironment() const {

@@ -76,6 +76,11 @@ AppEnvironment AppEnvironment::current(const QVariantMap& information, const Bui
     if (const auto value = text(information, QStringLiteral("TolmConnectorBackend"))) {
         environment.connectorBackendOverride = connectorOrigin(*value, build);
     }
+    if (const auto value = text(information, QStringLiteral("TolmDevelopmentConnectorReleaseKey"))) {
+        if (const QString key = Text::trimmedSpacesAndTabs(*value); !key.isEmpty()) {
+            environment.developmentConnectorReleaseKey = key;
+        }
+    }
     environment.supabaseURL = build.developmentSupabase;
     environment.supabaseKey = build.developmentSupabaseKey;
     return environment;
@@ -158,6 +163,17 @@ QUrl AppEnvironment::socketURL() const {
     url.setPath(QStringLiteral("/v1/codex-demo/socket"));
     url.setQuery(QString());
     return url;
+}
+
+QString AppEnvironment::connectorBackend() const {
+    if (connectorBackendOverride) {
+        return *connectorBackendOverride;
+    }
+    QString origin = apiBaseURL.toString();
+    if (origin.endsWith(u'/')) {
+        origin.chop(1);
+    }
+    return origin;
 }
 
 QUrl AppEnvironment::updateFeedURL() const {

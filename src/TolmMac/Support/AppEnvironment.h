@@ -33,6 +33,9 @@ struct AppEnvironment {
     QString oauthCallbackScheme;
     QString oauthRedirect;
     std::optional<QString> connectorBackendOverride;
+    // A development copy's connector release key (Ed25519 SubjectPublicKeyInfo, standard Base64), with
+    // which the local stand-in signs its releases. Production never reads one.
+    std::optional<QString> developmentConnectorReleaseKey;
 
     static AppEnvironment current(const QVariantMap& information, const BuildSettings& build);
     // The environment of the running application, from its settings file; stops the program when the
@@ -42,6 +45,9 @@ struct AppEnvironment {
     static QString kindRawValue(Kind kind);
 
     QUrl socketURL() const;
+    // The service origin handed to the connector: the development override, else the API origin without
+    // a trailing "/".
+    QString connectorBackend() const;
     QUrl updateFeedURL() const;
 
     // Text to an origin (scheme http or https, a host, no user, query, fragment or path).

@@ -54,6 +54,7 @@ protected:
         environment.websiteURL = stand.origin();
         environment.oauthCallbackScheme = QStringLiteral("tolm");
         environment.oauthRedirect = QStringLiteral("tolm://auth-callback");
+        environment.developmentConnectorReleaseKey = developmentReleaseKey;
         return environment;
     }
 
@@ -83,7 +84,7 @@ protected:
                 AwakeController::Platform{clock, clock, preferences, helper, lid, power, display, inhibitor},
             .applications = applications,
             .system = system,
-            .connector = ConnectorService::Settings(),
+            .connector = connectorSettings,
             .notifier = notifier,
             .launchAtLogin = launchAtLogin,
             .applicationActive = [this] { return applicationActive; },
@@ -125,6 +126,9 @@ protected:
     bool applicationActive = true;
     RecordingTerminalOpener terminal;
     std::function<std::unique_ptr<ConnectorServing>(const ConnectorPaths&)> connectorService;
+    // The real connector service's settings, when no fake replaces it.
+    ConnectorService::Settings connectorSettings;
+    std::optional<QString> developmentReleaseKey;
     FakeWebAuthSession::Behaviour webBehaviour = FakeWebAuthSession::Behaviour::followRedirect;
     std::unique_ptr<AppModel> model;
 };

@@ -6,6 +6,7 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <optional>
 
 // Runs the local stand-in of the hosted services on loopback and prints its origin and the e-mail codes it
 // "sends", so that a development build of the application can sign in on this machine.
@@ -22,11 +23,37 @@ int main(int argc, char** argv) {
     const QCommandLineOption keyOption(QStringLiteral("api-key"),
                                        QStringLiteral("The sign-in key requests must carry (none: any)."),
                                        QStringLiteral("key"));
+    const QCommandLineOption releaseKeyOption(
+        QStringLiteral("release-key"),
+        QStringLiteral("File of the development key that signs the connector release (made when missing)."),
+        QStringLiteral("file"));
+    const QCommandLineOption printKeyOption(
+        QStringLiteral("print-release-key"),
+        QStringLiteral("Print the public half of --release-key, as a development build pins it, and stop."));
     parser.addOption(portOption);
     parser.addOption(keyOption);
+    parser.addOption(releaseKeyOption);
+    parser.addOption(printKeyOption);
     parser.process(application);
 
     QTextStream out(stdout);
+    std::optional<tolm::devservice::ReleaseSigningKey> releaseKey;
+    if (parser.isSet(releaseKeyOption)) {
+        try {
+            releaseKey = tolm::devservice::ReleaseSigningKey::loadOrCreate(parser.value(releaseKeyOption));
+        } catch (const std::exception& error) {
+            out << "tolm-devservice: " << error.what() << Qt::endl;
+            return 2;
+        }
+    }
+    if (parser.isSet(printKeyOption)) {
+        if (!releaseKey) {
+            out << "tolm-devservice: --print-release-key needs --release-key" << Qt::endl;
+            return 2;
+        }
+        out << releaseKey->publicKeySPKIBase64() << Qt::endl;
+        return 0;
+    }
     bool ok = false;
     const uint port = parser.value(portOption).toUInt(&ok);
     if (!ok || port > 65535) {
@@ -49,6 +76,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString origin = service.origin().toString();
+    if (releaseKey) {
+        service.connectorRelease().publish(*releaseKey, origin);
+        out << "connector release: " << origin << tolm::devservice::ConnectorReleaseStandIn::manifestPath
+            << Qt::endl;
+    }
     out << "service origin: " << origin << Qt::endl;
     out << "sign-in origin: " << origin << Qt::endl;
     out << "web site origin: " << origin << Qt::endl;
