@@ -116,6 +116,26 @@ TEST_F(Actions, LiveAnswersAndSendsCountOnlyWhatWentOut) {
     EXPECT_FALSE(model.send(QStringLiteral("Fix it")));
     EXPECT_EQ(model.stats().approvalsAnswered, 0);
     EXPECT_EQ(model.stats().tasksSent, 0);
+
+    // Live on a connected socket, the answer goes out as a frame and counts once.
+    writeConfig();
+    standInDevice().connected = true;
+    runTask(model.refresh());
+    ASSERT_NE(sockets.latest(), nullptr) << "a connected link switches the socket on";
+    sockets.latest()->setAutoComplete(true);
+    AssistantConversationState live = model.socket().state();
+    live.connection = AssistantConnection::connected;
+    live.sessionKey = waitingDecision().id().section(u'/', 0, 2);
+    live.decisions = {waitingDecision().decision};
+    model.socket().setState(live);
+    model.answer(waitingDecision().decision, allow());
+    EXPECT_EQ(model.stats().approvalsAnswered, 1);
+    ASSERT_FALSE(sockets.latest()->sentFrames().isEmpty());
+    const QJsonObject frame = sockets.latest()->sentFrames().last();
+    EXPECT_EQ(frame.value("type").toString(), QStringLiteral("decision_response"));
+    EXPECT_EQ(frame.value("decisionId").toString(), waitingDecision().decision.id);
+    model.answer(waitingDecision().decision, allow());
+    EXPECT_EQ(model.stats().approvalsAnswered, 1) << "already being answered";
 }
 
 TEST_F(Actions, OpenAndReview) {
@@ -189,6 +209,49 @@ TEST_F(Actions, PhoneAccessNeedsAConnectorConfiguration) {
     EXPECT_EQ(stand.receivedRequestsUnder(QStringLiteral("/v1/mac/devices/")).size(), 1);
     runTask(model.removeDevice(model.snapshot().devices.value(0)));
     EXPECT_TRUE(model.snapshot().devices.isEmpty());
+}
+
+TEST_F(Actions, AFailedDeviceRemovalShowsItsSentenceKeepsTheSnapshotAndRecomputesTheLink) {
+    AppModel& model = signedIn();
+    writeConfig();
+    model.rereadLocal();
+    standInDevice();
+    runTask(model.refresh());
+    const MacDevice device = model.snapshot().devices.value(0);
+    ASSERT_EQ(model.link().kind, LinkState::Kind::stopped);
+
+    struct Row {
+        const char* name;
+        devservice::Failure failure;
+        QString sentence;
+    };
+    const Row rows[] = {
+        {"unreadable reply",
+         devservice::Failure{
+             devservice::Failure::Kind::malformed, "DELETE", QStringLiteral("/v1/mac/devices/"), 200, {}, 1},
+         QStringLiteral("Tolm sent a session list this app could not read.")},
+        {"refused",
+         devservice::Failure{
+             devservice::Failure::Kind::status, "DELETE", QStringLiteral("/v1/mac/devices/"), 404,
+             R"({"error":{"code":"device_not_found","message":"This Mac is not linked."}})", 1},
+         QString()},
+    };
+    for (const Row& row : rows) {
+        stand.inject(row.failure);
+        model.setNotice(std::nullopt);
+        LinkState stale;
+        stale.kind = LinkState::Kind::connected;
+        model.setLink(stale);
+        runTask(model.removeDevice(device));
+        ASSERT_TRUE(model.notice()) << row.name;
+        EXPECT_EQ(model.notice()->tone, Notice::Tone::warning) << row.name;
+        EXPECT_FALSE(model.notice()->text.isEmpty()) << row.name;
+        if (!row.sentence.isEmpty()) {
+            EXPECT_EQ(model.notice()->text, row.sentence) << row.name;
+        }
+        EXPECT_EQ(model.snapshot().devices, QList<MacDevice>{device}) << row.name;
+        EXPECT_EQ(model.link().kind, LinkState::Kind::stopped) << row.name << ": the link is recomputed";
+    }
 }
 
 } // namespace
