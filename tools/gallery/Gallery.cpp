@@ -1,6 +1,7 @@
 #include "Gallery.h"
 
 #include "AwakeGallery.h"
+#include "ChatPageGallery.h"
 #include "ChatSheets.h"
 #include "FocusGallery.h"
 #include "GallerySheet.h"
@@ -405,6 +406,7 @@ bool renderAll(const QString& folder, QTextStream& log) {
         ok = renderOnboardingSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderMenuBarSheets(folder, QLatin1String(lookName), log) && ok;
         ok = renderFocusSheets(folder, QLatin1String(lookName), log) && ok;
+        ok = renderChatPageSheets(folder, QLatin1String(lookName), log) && ok;
     }
     return ok;
 }

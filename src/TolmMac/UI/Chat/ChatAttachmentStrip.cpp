@@ -50,12 +50,13 @@ ChatAttachmentStrip::ChatAttachmentStrip(const QList<TolmChatAttachment>& attach
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     m_row = new QHBoxLayout(content);
     m_row->setContentsMargins(0, verticalPadding, 0, verticalPadding);
     m_row->setSpacing(8);
     m_row->setSizeConstraint(QLayout::SetFixedSize);
     setWidget(content);
+    // The scroll area fills what it is given; the strip shows the surface it sits on.
+    content->setAutoFillBackground(false);
     content->installEventFilter(new SizeWatch(this));
     setAttachments(attachments);
 }

@@ -23,10 +23,18 @@ ChatIconButton::ChatIconButton(const QString& symbol, double symbolSize, Theme::
     Theme::bind(this, [this] { update(); });
 }
 
+void ChatIconButton::setSymbol(const QString& symbol) {
+    if (symbol != m_symbol) {
+        m_symbol = symbol;
+        setProperty("symbol", symbol);
+        update();
+    }
+}
+
 void ChatIconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isDown() ? 0.6 : 1.0);
+    painter.setOpacity(!isEnabled() ? 0.45 : isDown() ? 0.6 : 1.0);
     const QRectF area(QPointF(0, 0), QSizeF(m_symbolSize, m_symbolSize));
     SymbolIcons::paint(painter, m_symbol, area.translated(QRectF(rect()).center() - area.center()),
                        Theme::color(m_color));

@@ -16,6 +16,7 @@ public:
                    const QString& accessibleName, QWidget* parent = nullptr);
 
     QString symbol() const { return m_symbol; }
+    void setSymbol(const QString& symbol);
     QSize sizeHint() const override { return m_frame; }
 
 protected:

@@ -80,17 +80,39 @@ QWidget* proseEntry(const ChatProseBlock& block) {
     return nullptr;
 }
 
-QWidget* proseRun(const QString& prose) {
-    auto* holder = new QWidget;
-    holder->setObjectName(QStringLiteral("chatMessageBody.proseBlock"));
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    for (const ChatProseBlock& block : ChatProseBlock::parse(prose)) {
-        column->addWidget(proseEntry(block));
+// The paragraphs, headings, list items and quotes between two code blocks; a new prose keeps the entries
+// before the first block that changed.
+class ProseRun final : public QWidget {
+public:
+    explicit ProseRun(const QString& prose) {
+        setObjectName(QStringLiteral("chatMessageBody.proseBlock"));
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(0, 0, 0, 0);
+        m_column->setSpacing(12);
+        setProse(prose);
     }
-    return holder;
-}
+
+    void setProse(const QString& prose) {
+        const QList<ChatProseBlock> blocks = ChatProseBlock::parse(prose);
+        qsizetype same = 0;
+        while (same < blocks.size() && same < m_blocks.size() && blocks.at(same) == m_blocks.at(same)) {
+            ++same;
+        }
+        while (m_column->count() > same) {
+            QLayoutItem* item = m_column->takeAt(m_column->count() - 1);
+            delete item->widget();
+            delete item;
+        }
+        for (qsizetype index = same; index < blocks.size(); ++index) {
+            m_column->addWidget(proseEntry(blocks.at(index)));
+        }
+        m_blocks = blocks;
+    }
+
+private:
+    QVBoxLayout* m_column;
+    QList<ChatProseBlock> m_blocks;
+};
 
 } // namespace
 
@@ -128,18 +150,33 @@ QSize ChatMessageBody::minimumSizeHint() const {
 }
 
 void ChatMessageBody::rebuild() {
+    const QList<MessageBlock> blocks = MessageBlock::split(m_text);
+    qsizetype same = 0;
+    while (same < blocks.size() && same < m_blocks.size() && blocks.at(same) == m_blocks.at(same)) {
+        ++same;
+    }
     QLayout* column = layout();
-    while (QLayoutItem* item = column->takeAt(0)) {
+    // A prose block that grew keeps its widget and updates the entries that changed.
+    qsizetype kept = same;
+    if (same < blocks.size() && same < m_blocks.size() && blocks.at(same).kind == MessageBlock::Kind::text &&
+        m_blocks.at(same).kind == MessageBlock::Kind::text) {
+        static_cast<ProseRun*>(column->itemAt(int(same))->widget())->setProse(blocks.at(same).content);
+        kept = same + 1;
+    }
+    while (column->count() > kept) {
+        QLayoutItem* item = column->takeAt(column->count() - 1);
         delete item->widget();
         delete item;
     }
-    for (const MessageBlock& block : MessageBlock::split(m_text)) {
+    for (qsizetype index = kept; index < blocks.size(); ++index) {
+        const MessageBlock& block = blocks.at(index);
         if (block.kind == MessageBlock::Kind::code) {
             column->addWidget(new ChatCodeBlock(block.language, block.content));
         } else {
-            column->addWidget(proseRun(block.content));
+            column->addWidget(new ProseRun(block.content));
         }
     }
+    m_blocks = blocks;
 }
 
 } // namespace tolm

@@ -3,10 +3,16 @@
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/UI/Awake/AwakePage.h"
 #include "TolmMac/UI/Awake/ControllerAwakeControls.h"
+#include "TolmMac/UI/Chat/AppModelChatPageHost.h"
 #include "TolmMac/UI/Chat/AppModelChatSearchHost.h"
 #include "TolmMac/UI/Chat/ChatSearchOverlay.h"
+#include "TolmMac/UI/Chat/TolmChatPageStore.h"
+#include "TolmMac/UI/Chat/TolmChatPageView.h"
 #include "TolmMac/UI/Chat/TolmChatSearchStore.h"
+#include "TolmMac/UI/Home/AppModelAssistantTools.h"
+#include "TolmMac/UI/Home/AppModelHomeCommands.h"
 #include "TolmMac/UI/Home/AppModelHomeFeed.h"
+#include "TolmMac/UI/Home/AwakeControllerHome.h"
 #include "TolmMac/UI/Onboarding/AppModelOnboarding.h"
 #include "TolmMac/UI/Onboarding/AppModelSignIn.h"
 #include "TolmMac/UI/Onboarding/OnboardingView.h"
@@ -45,6 +51,21 @@ AppModelPages::AppModelPages(AppModel& model, TimerFactory& timers)
     , m_projectCommands(std::make_unique<AppModelProjectCommands>(model)) {}
 
 AppModelPages::~AppModelPages() = default;
+
+QWidget* AppModelPages::chatPage(QWidget* parent) {
+    if (!m_homeFeed) {
+        m_homeFeed = std::make_unique<AppModelHomeFeed>(m_model);
+        m_homeCommands = std::make_unique<AppModelHomeCommands>(m_model);
+        m_homeAwake = std::make_unique<AwakeControllerHome>(m_model.awake());
+        m_homeTools = std::make_unique<AppModelAssistantTools>(m_model);
+    }
+    auto* store = new TolmChatPageStore(m_model.chat());
+    auto* host = new AppModelChatPageHost(m_model);
+    const HomeViewModels home{*m_homeFeed, *m_homeCommands, *m_homeAwake, *m_homeTools, m_timers};
+    auto* page =
+        new TolmChatPageView(ChatPageModels{*store, *host, home, m_model.services().clock, m_timers}, parent);
+    return owning(page, {store, host});
+}
 
 QWidget* AppModelPages::sessionsPage(QWidget* parent) {
     auto* sessions = new AppModelSessionsFeed(m_model);
@@ -92,7 +113,7 @@ QWidget* AppModelPages::page(AppPage page, QWidget* parent) {
     case AppPage::settings:
         return settingsPage(parent);
     case AppPage::home:
-        break;
+        return chatPage(parent);
     }
     return new PlaceholderPage(PlaceholderPage::pageTitle(page), parent);
 }

@@ -9,6 +9,10 @@
 namespace tolm {
 
 class AppModel;
+class AppModelAssistantTools;
+class AppModelHomeCommands;
+class AppModelHomeFeed;
+class AwakeControllerHome;
 class ProjectCommands;
 class SessionCommands;
 class TimerFactory;
@@ -24,6 +28,7 @@ public:
     QWidget* chatSearch(QWidget* parent) override;
 
 private:
+    QWidget* chatPage(QWidget* parent);
     QWidget* sessionsPage(QWidget* parent);
     QWidget* projectsPage(QWidget* parent);
     QWidget* awakePage(QWidget* parent);
@@ -36,6 +41,11 @@ private:
     std::unique_ptr<SessionCommands> m_sessionCommands;
     DesktopFolderChooser m_folderChooser;
     std::unique_ptr<ProjectCommands> m_projectCommands;
+    // The home views' models, shared by every chat page made.
+    std::unique_ptr<AppModelHomeFeed> m_homeFeed;
+    std::unique_ptr<AppModelHomeCommands> m_homeCommands;
+    std::unique_ptr<AwakeControllerHome> m_homeAwake;
+    std::unique_ptr<AppModelAssistantTools> m_homeTools;
 };
 
 } // namespace tolm

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace tolm {
+
+// A button of the chat history: "New chat" or one chat. A rounded fill marks the open chat and the pointer;
+// a pinned chat carries a pin. The open chat reads as checked to assistive technology.
+class ChatHistoryButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    ChatHistoryButton(const QString& title, const QString& symbol, double pixelSize,
+                      QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    void setPinned(bool pinned);
+    void setSelected(bool selected);
+    bool selected() const { return isChecked(); }
+    bool pinned() const { return m_pinned; }
+    bool hovering() const { return m_hovering; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    // Clicking never changes the checked state: it follows the open chat.
+    void nextCheckState() override {}
+
+private:
+    QString m_symbol;
+    bool m_pinned = false;
+    bool m_hovering = false;
+};
+
+} // namespace tolm

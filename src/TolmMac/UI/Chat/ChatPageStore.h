@@ -1,0 +1,67 @@
+#pragma once
+
+#include "TolmCore/TolmChatMessage.h"
+#include "TolmCore/TolmChatThread.h"
+#include "TolmCore/TolmComputerTaskReference.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tolm {
+
+// What the chat page reads and calls of the chat store. Each signal fires only when its slice changed.
+class ChatPageStore : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // The chat list: threads, the next page's cursor, whether a page loads, the last list failure.
+    virtual const QList<TolmChatThread>& threads() const = 0;
+    virtual std::optional<QString> nextCursor() const = 0;
+    virtual bool loadingThreads() const = 0;
+    virtual std::optional<QString> listError() const = 0;
+
+    // The open chat.
+    virtual QString selectedID() const = 0;
+    virtual QString title() const = 0;
+
+    // The open chat's history, oldest first.
+    virtual const QList<TolmChatMessage>& messages() const = 0;
+    virtual bool loadingMessages() const = 0;
+    virtual bool hasOlder() const = 0;
+    virtual bool historyReady() const = 0;
+
+    // The running reply and the open chat's failure.
+    virtual bool sending() const = 0;
+    virtual QString activity() const = 0;
+    virtual std::optional<QString> error() const = 0;
+
+    // The composer.
+    virtual QString draft() const = 0;
+    virtual void setDraft(const QString& draft) = 0;
+    virtual bool canSend() const = 0;
+    virtual bool canRetry() const = 0;
+
+    virtual QCoro::Task<> refreshThreads(bool more) = 0;
+    virtual QCoro::Task<> refreshMessages(bool older) = 0;
+    virtual QCoro::Task<> refreshTaskActivity(std::optional<TolmComputerTaskReference> reference) = 0;
+    virtual QCoro::Task<> select(TolmChatThread thread) = 0;
+    virtual void newChat() = 0;
+    virtual void send() = 0;
+    virtual void retry() = 0;
+
+Q_SIGNALS:
+    void threadsChanged();
+    void selectionChanged();
+    void messagesChanged();
+    void historyChanged();
+    void replyChanged();
+    void draftChanged();
+};
+
+} // namespace tolm

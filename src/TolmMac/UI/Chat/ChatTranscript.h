@@ -1,0 +1,119 @@
+#pragma once
+
+#include "TolmCore/TolmChatMessage.h"
+#include "TolmMac/UI/Chat/TolmChatMessageView.h"
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+
+#include <optional>
+#include <vector>
+
+namespace tolm {
+
+class ChatIconButton;
+class ChatPageState;
+class ChatPageStore;
+class ChatTextButton;
+class ThemedLabel;
+
+// The open chat's messages, oldest first, with "Load earlier messages" above them and the running reply's
+// activity line below. Rows are made only when they come near the visible area, each measured once per width
+// and again only when its message changes, so a streamed delta lays out the one row it grows. While the user
+// follows the reply, it keeps itself scrolled to its end as messages and reply text arrive.
+class ChatTranscript final : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    ChatTranscript(ChatPageStore& store, ChatPageState& state,
+                   TolmChatMessageView::TaskCardFactory taskCards = nullptr, QWidget* parent = nullptr);
+
+    static constexpr int maximumContentWidth = 740;
+    static constexpr int sidePadding = 36;
+    static constexpr int rowSpacing = 28;
+
+    // The message views made so far, in message order; rows far from view have none.
+    QList<TolmChatMessageView*> liveRows() const;
+    TolmChatMessageView* rowView(qsizetype index) const;
+    qsizetype rowCount() const { return qsizetype(m_rows.size()); }
+    // The content height and the scroll position.
+    int contentHeight() const { return m_contentHeight; }
+    int scrollPosition() const;
+    bool atEnd() const;
+    // How many scrolls to the end were made, and how many rows were measured, since the transcript was made.
+    int tailScrolls() const { return m_tailScrolls; }
+    int measurements() const { return m_measurements; }
+
+    QWidget* loadEarlierButton() const;
+    QWidget* progressRow() const { return m_progress; }
+    QWidget* activityRow() const { return m_activity; }
+    ChatIconButton* followButton() const { return m_follow; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Row {
+        TolmChatMessage message;
+        // The measured height at `measuredWidth`, or an estimate when `measuredWidth` is 0.
+        int height = 0;
+        int measuredWidth = 0;
+        QPointer<TolmChatMessageView> view;
+    };
+
+    void syncMessages();
+    void syncHistory();
+    void syncReply();
+    void syncFollow();
+    void adoptMessages(const QList<TolmChatMessage>& messages);
+    int estimate(const TolmChatMessage& message) const;
+    int contentWidth() const;
+    int rowTop(qsizetype index) const { return m_messagesTop + m_tops[size_t(index)]; }
+    void recomputeTops(qsizetype from);
+    // Places the fixed parts, sizes the scroll range and makes and places the rows near the visible area,
+    // keeping what the user sees in place when rows above it change height.
+    struct Anchor {
+        QString id;
+        int offset = 0;
+        // Where the row was; looked up by id only when rows moved.
+        size_t index = 0;
+    };
+    std::optional<Anchor> anchor() const;
+    void layoutContent(std::optional<Anchor> keep, bool toEnd = false);
+    void measure(qsizetype index);
+    void placeRows(int position);
+    void releaseDistantRows(int position);
+    void rebuildLive();
+    void scrollToTail();
+
+    ChatPageStore& m_store;
+    ChatPageState& m_state;
+    TolmChatMessageView::TaskCardFactory m_taskCards;
+
+    std::vector<Row> m_rows;
+    // Each row's top below the first row's top.
+    std::vector<int> m_tops;
+    int m_messagesTop = 0;
+    int m_contentHeight = 0;
+    // Indexes of the rows that have a view.
+    std::vector<qsizetype> m_live;
+    bool m_laying = false;
+
+    ChatTextButton* m_loadEarlier;
+    QWidget* m_loadEarlierRow;
+    QWidget* m_progress;
+    QWidget* m_activity;
+    ThemedLabel* m_activityText;
+    ChatIconButton* m_follow;
+
+    std::optional<QString> m_lastID;
+    std::optional<QString> m_lastText;
+    bool m_shown = false;
+    int m_tailScrolls = 0;
+    int m_measurements = 0;
+};
+
+} // namespace tolm

@@ -1,0 +1,338 @@
+#include "TolmMac/UI/Chat/TolmChatMessageView.h"
+
+#include "TolmMac/UI/Chat/ChatAttachmentStrip.h"
+#include "TolmMac/UI/Chat/ChatIconButton.h"
+#include "TolmMac/UI/Chat/ChatMessageBody.h"
+#include "TolmMac/UI/Components/FocusRing.h"
+#include "TolmMac/UI/Components/Fonts.h"
+#include "TolmMac/UI/Components/LineLimitedLabel.h"
+#include "TolmMac/UI/Components/SymbolIcons.h"
+#include "TolmMac/UI/Components/Theme.h"
+#include "TolmMac/UI/Components/ThemedLabel.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tolm {
+
+namespace {
+
+constexpr int bubbleMaximumWidth = 560;
+
+// The user's text, verbatim, on a rounded fill.
+class UserBubble final : public QLabel {
+public:
+    explicit UserBubble(const QString& text) {
+        setObjectName(QStringLiteral("chatMessage.bubble"));
+        setTextFormat(Qt::RichText);
+        setWordWrap(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setContentsMargins(18, 12, 18, 12);
+        setFont(Fonts::text(15));
+        setAccessibleName(text);
+        setProperty("plainText", text);
+        // Rich text only for the line spacing; the text itself is escaped and kept as typed.
+        const QString body = text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        setText(
+            QStringLiteral("<div style=\"line-height: 128%; white-space: pre-wrap;\">%1</div>").arg(body));
+        Theme::bind(this, [this] {
+            QPalette colors = palette();
+            colors.setColor(QPalette::WindowText, Theme::ink());
+            colors.setColor(QPalette::Text, Theme::ink());
+            setPalette(colors);
+            update();
+        });
+    }
+
+    // As wide as its longest line, up to the width given.
+    int naturalWidth() const {
+        const QFontMetrics metrics(font());
+        int widest = 0;
+        for (const QString& line : property("plainText").toString().split(QLatin1Char('\n'))) {
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        }
+        const QMargins margins = contentsMargins();
+        return widest + margins.left() + margins.right() + 2;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()), 20, 20);
+            painter.fillPath(shape, Theme::hover());
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
+// A link to a web source a reply cites: an arrow and the source's title, at most two lines.
+class SourceLink final : public QAbstractButton {
+public:
+    SourceLink(const QUrl& url, const QString& title)
+        : m_url(url) {
+        setObjectName(QStringLiteral("chatMessage.source"));
+        setProperty("url", url);
+        setAccessibleName(title);
+        setToolTip(url.toDisplayString().toHtmlEscaped());
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(2, 2, 2, 2);
+        row->setSpacing(5);
+        m_label = new LineLimitedLabel(title, 12, Theme::Name::accent, 2);
+        m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addSpacing(13);
+        row->addWidget(m_label, 1);
+        connect(this, &QAbstractButton::clicked, this, [this] { QDesktopServices::openUrl(m_url); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        SymbolIcons::paint(painter, QStringLiteral("arrow.up.right"), QRectF(2, 4, 11, 11), Theme::accent());
+        if (hasFocus()) {
+            FocusRing::paint(painter, QRectF(rect()), 4);
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
+private:
+    QUrl m_url;
+    LineLimitedLabel* m_label;
+};
+
+// A small symbol followed by a line of secondary text.
+QWidget* notice(const QString& symbol, const QString& text, const QString& name) {
+    auto* holder = new QWidget;
+    holder->setObjectName(name);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    if (!symbol.isEmpty()) {
+        auto* icon = new QLabel;
+        icon->setFixedSize(14, 14);
+        Theme::bind(icon, [icon, symbol] {
+            icon->setPixmap(QPixmap::fromImage(
+                SymbolIcons::image(symbol, Theme::secondary(), QSizeF(13, 13), icon->devicePixelRatioF())));
+        });
+        row->addWidget(icon, 0, Qt::AlignTop);
+    }
+    auto* label = new ThemedLabel(text, 12, Theme::Name::secondary);
+    label->setWordWrap(true);
+    row->addWidget(label, 1);
+    return holder;
+}
+
+} // namespace
+
+TolmChatMessageView::TolmChatMessageView(const TolmChatMessage& message, TaskCardFactory taskCards,
+                                         QWidget* parent)
+    : QWidget(parent)
+    , m_message(message)
+    , m_taskCards(std::move(taskCards)) {
+    setObjectName(QStringLiteral("chatMessage"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    build();
+}
+
+bool TolmChatMessageView::interrupted(const std::optional<QString>& status) {
+    return status == QLatin1String("interrupted") || status == QLatin1String("failed") ||
+           status == QLatin1String("error");
+}
+
+QString TolmChatMessageView::sourceTitle(const TolmChatSource& source) {
+    if (source.title && !source.title->isEmpty()) {
+        return *source.title;
+    }
+    const std::optional<QUrl> url = source.safeURL();
+    if (url && !url->host().isEmpty()) {
+        return url->host();
+    }
+    return QStringLiteral("Source");
+}
+
+void TolmChatMessageView::clear() {
+    delete m_column;
+    m_column = nullptr;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        delete child;
+    }
+    m_body = nullptr;
+    m_bubble = nullptr;
+    m_strip = nullptr;
+    m_copy = nullptr;
+    m_tail = nullptr;
+}
+
+void TolmChatMessageView::build() {
+    if (isUser(m_message)) {
+        buildUser();
+        return;
+    }
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    // Whoever places the view decides its size; the layout only measures and fills it.
+    m_column->setSizeConstraint(QLayout::SetNoConstraint);
+    buildReply();
+}
+
+void TolmChatMessageView::buildUser() {
+    setProperty("layout", QStringLiteral("user"));
+    const TolmChatMessage::Content& content = m_message.content;
+    if (!content.attachments.isEmpty()) {
+        m_strip = new ChatAttachmentStrip(content.attachments, nullptr, this);
+        m_strip->show();
+    }
+    if (!content.text.isEmpty()) {
+        m_bubble = new UserBubble(content.text);
+        m_bubble->setParent(this);
+        m_bubble->show();
+    }
+    placeUser(width(), true);
+}
+
+int TolmChatMessageView::placeUser(int width, bool place) const {
+    const int room = std::max(40, std::min(bubbleMaximumWidth, width - 64));
+    int y = 0;
+    if (m_strip) {
+        const int stripWidth = std::min(room, m_strip->sizeHint().width());
+        const int height = m_strip->sizeHint().height();
+        if (place) {
+            m_strip->setGeometry(width - stripWidth, y, stripWidth, height);
+        }
+        y += height + (m_bubble ? 10 : 0);
+    }
+    if (m_bubble) {
+        const int bubbleWidth = std::min(room, static_cast<UserBubble*>(m_bubble)->naturalWidth());
+        const int height = m_bubble->heightForWidth(bubbleWidth);
+        if (place) {
+            m_bubble->setGeometry(width - bubbleWidth, y, bubbleWidth, height);
+        }
+        y += height;
+    }
+    return y;
+}
+
+int TolmChatMessageView::heightForWidth(int width) const {
+    if (isUser(m_message)) {
+        return placeUser(width, false);
+    }
+    QLayout* column = layout();
+    if (!column) {
+        return 0;
+    }
+    return std::max(0, column->hasHeightForWidth() ? column->totalHeightForWidth(width)
+                                                   : column->totalSizeHint().height());
+}
+
+QSize TolmChatMessageView::sizeHint() const {
+    const int width = testAttribute(Qt::WA_Resized) ? this->width() : 560;
+    return {width, heightForWidth(width)};
+}
+
+void TolmChatMessageView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (isUser(m_message)) {
+        placeUser(width(), true);
+    }
+}
+
+void TolmChatMessageView::buildReply() {
+    setProperty("layout", QStringLiteral("reply"));
+    m_column->setSpacing(16);
+    const TolmChatMessage::Content& content = m_message.content;
+    const QString text = content.displayText();
+    if (!text.isEmpty()) {
+        m_body = new ChatMessageBody(text, this);
+        m_column->addWidget(m_body);
+    }
+    m_tail = new QWidget(this);
+    m_tail->setObjectName(QStringLiteral("chatMessage.tail"));
+    auto* tail = new QVBoxLayout(m_tail);
+    tail->setContentsMargins(0, 0, 0, 0);
+    tail->setSpacing(16);
+    if (m_taskCards) {
+        for (const TolmComputerTaskReference& reference : content.tasks()) {
+            if (QWidget* card = m_taskCards(reference)) {
+                tail->addWidget(card);
+            }
+        }
+    }
+    if (!content.attachments.isEmpty()) {
+        tail->addWidget(new ChatAttachmentStrip(content.attachments), 0, Qt::AlignLeft);
+    }
+    for (const TolmChatSource& source : content.sources) {
+        if (const std::optional<QUrl> url = source.safeURL()) {
+            tail->addWidget(new SourceLink(*url, sourceTitle(source)), 0, Qt::AlignLeft);
+        }
+    }
+    if (content.phoneDetails) {
+        tail->addWidget(
+            notice(QStringLiteral("iphone"),
+                   tr("Open this chat on your phone to view its cards or complete requested actions."),
+                   QStringLiteral("chatMessage.phoneOnly")));
+    }
+    if (interrupted(m_message.status)) {
+        tail->addWidget(notice({}, tr("Reply interrupted"), QStringLiteral("chatMessage.interrupted")));
+    }
+    if (!text.isEmpty() && m_message.status != QLatin1String("streaming")) {
+        m_copy = new ChatIconButton(QStringLiteral("square.on.square"), 12, Theme::Name::secondary,
+                                    QSize(24, 24), tr("Copy reply"));
+        m_copy->setObjectName(QStringLiteral("chatMessage.copy"));
+        m_copy->setToolTip(tr("Copy reply"));
+        connect(m_copy, &QAbstractButton::clicked, this, [this] {
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            clipboard->clear();
+            clipboard->setText(m_message.content.text);
+        });
+        tail->addWidget(m_copy, 0, Qt::AlignLeft);
+    }
+    m_tail->setVisible(tail->count() > 0);
+    m_column->addWidget(m_tail);
+}
+
+void TolmChatMessageView::setMessage(const TolmChatMessage& message) {
+    if (message == m_message) {
+        return;
+    }
+    const TolmChatMessage previous = std::exchange(m_message, message);
+    const TolmChatMessage::Content& before = previous.content;
+    const TolmChatMessage::Content& after = message.content;
+    const bool sameReplyShape = !isUser(previous) && !isUser(message) && previous.status == message.status &&
+                                before.sources == after.sources && before.attachments == after.attachments &&
+                                before.phoneDetails == after.phoneDetails &&
+                                before.toolCalls == after.toolCalls;
+    if (sameReplyShape && m_body) {
+        const QString text = after.displayText();
+        if (!text.isEmpty()) {
+            m_body->setText(text);
+            updateGeometry();
+            return;
+        }
+    }
+    clear();
+    build();
+    updateGeometry();
+}
+
+} // namespace tolm

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "TolmCore/TolmChatMessage.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace tolm {
+
+class ChatAttachmentStrip;
+class ChatIconButton;
+class ChatMessageBody;
+class ThemedLabel;
+
+// One message of the open chat: the user's own as a bubble on the trailing side under the files it carried;
+// a reply across the full width with its text, a card per computer task, its files, links to its web sources,
+// a notice for what only the phone can show, a mark for a reply that ended badly and a copy control.
+class TolmChatMessageView final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Makes the card of a computer task a reply refers to; without one, no cards are shown.
+    using TaskCardFactory = std::function<QWidget*(const TolmComputerTaskReference& reference)>;
+
+    explicit TolmChatMessageView(const TolmChatMessage& message, TaskCardFactory taskCards = nullptr,
+                                 QWidget* parent = nullptr);
+
+    const TolmChatMessage& message() const { return m_message; }
+    // Shows another state of the same message; a reply's text that grew redraws only its changed tail.
+    void setMessage(const TolmChatMessage& message);
+
+    static bool isUser(const TolmChatMessage& message) { return message.role == QLatin1String("user"); }
+    static bool interrupted(const std::optional<QString>& status);
+    // The label of a source link: its title, else its host, else "Source".
+    static QString sourceTitle(const TolmChatSource& source);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+    ChatMessageBody* body() const { return m_body; }
+    QLabel* bubble() const { return m_bubble; }
+    ChatIconButton* copyButton() const { return m_copy; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Places the user's files and bubble at the trailing side of a width, or only measures them; the height.
+    int placeUser(int width, bool place) const;
+    void build();
+    void buildUser();
+    void buildReply();
+    void clear();
+
+    TolmChatMessage m_message;
+    TaskCardFactory m_taskCards;
+    QVBoxLayout* m_column = nullptr;
+    ChatMessageBody* m_body = nullptr;
+    QLabel* m_bubble = nullptr;
+    ChatAttachmentStrip* m_strip = nullptr;
+    ChatIconButton* m_copy = nullptr;
+    // The reply's parts after its text, rebuilt when they change.
+    QWidget* m_tail = nullptr;
+};
+
+} // namespace tolm

@@ -1,0 +1,155 @@
+#include "TolmMac/UI/Chat/TolmChatPageStore.h"
+
+#include "TolmMac/Chat/TolmChatStore.h"
+
+namespace tolm {
+
+namespace {
+
+template <typename T> bool update(T& seen, const T& now) {
+    if (seen == now) {
+        return false;
+    }
+    seen = now;
+    return true;
+}
+
+} // namespace
+
+TolmChatPageStore::TolmChatPageStore(TolmChatStore& store, QObject* parent)
+    : ChatPageStore(parent)
+    , m_store(store) {
+    announce();
+    // The page's slices cut across the store's: the title follows the list and the history, whether a
+    // message can be sent follows the draft, the history and the reply.
+    for (auto signal :
+         {&TolmChatStore::threadsChanged, &TolmChatStore::selectedIDChanged, &TolmChatStore::messagesChanged,
+          &TolmChatStore::errorChanged, &TolmChatStore::replyChanged, &TolmChatStore::composerChanged}) {
+        connect(&store, signal, this, &TolmChatPageStore::announce);
+    }
+}
+
+void TolmChatPageStore::announce() {
+    bool threads = update(m_seen.threads, m_store.threads());
+    threads |= update(m_seen.nextCursor, m_store.nextCursor());
+    threads |= update(m_seen.loadingThreads, m_store.loadingThreads());
+    threads |= update(m_seen.listError, m_store.listError());
+
+    bool selection = update(m_seen.selectedID, m_store.selectedID());
+    selection |= update(m_seen.title, m_store.title());
+
+    // A changed history is always a new list, so comparing buffers finds it without reading every message.
+    const QList<TolmChatMessage>& messages = m_store.messages();
+    const bool messagesChanged =
+        messages.size() != m_seen.messages.size() || messages.constData() != m_seen.messages.constData();
+    if (messagesChanged) {
+        m_seen.messages = messages;
+    }
+
+    bool history = update(m_seen.loadingMessages, m_store.loadingMessages());
+    history |= update(m_seen.hasOlder, m_store.hasOlder());
+    history |= update(m_seen.historyReady, m_store.historyReady());
+
+    bool reply = update(m_seen.sending, m_store.sending());
+    reply |= update(m_seen.activity, m_store.activity());
+    reply |= update(m_seen.error, m_store.error());
+    reply |= update(m_seen.canSend, m_store.canSend());
+    reply |= update(m_seen.canRetry, m_store.canRetry());
+
+    const bool draft = update(m_seen.draft, m_store.draft());
+
+    if (threads) {
+        Q_EMIT threadsChanged();
+    }
+    if (selection) {
+        Q_EMIT selectionChanged();
+    }
+    if (messagesChanged) {
+        Q_EMIT this->messagesChanged();
+    }
+    if (history) {
+        Q_EMIT historyChanged();
+    }
+    if (reply) {
+        Q_EMIT replyChanged();
+    }
+    if (draft) {
+        Q_EMIT draftChanged();
+    }
+}
+
+const QList<TolmChatThread>& TolmChatPageStore::threads() const {
+    return m_store.threads();
+}
+std::optional<QString> TolmChatPageStore::nextCursor() const {
+    return m_store.nextCursor();
+}
+bool TolmChatPageStore::loadingThreads() const {
+    return m_store.loadingThreads();
+}
+std::optional<QString> TolmChatPageStore::listError() const {
+    return m_store.listError();
+}
+QString TolmChatPageStore::selectedID() const {
+    return m_store.selectedID();
+}
+QString TolmChatPageStore::title() const {
+    return m_store.title();
+}
+const QList<TolmChatMessage>& TolmChatPageStore::messages() const {
+    return m_store.messages();
+}
+bool TolmChatPageStore::loadingMessages() const {
+    return m_store.loadingMessages();
+}
+bool TolmChatPageStore::hasOlder() const {
+    return m_store.hasOlder();
+}
+bool TolmChatPageStore::historyReady() const {
+    return m_store.historyReady();
+}
+bool TolmChatPageStore::sending() const {
+    return m_store.sending();
+}
+QString TolmChatPageStore::activity() const {
+    return m_store.activity();
+}
+std::optional<QString> TolmChatPageStore::error() const {
+    return m_store.error();
+}
+QString TolmChatPageStore::draft() const {
+    return m_store.draft();
+}
+void TolmChatPageStore::setDraft(const QString& draft) {
+    m_store.setDraft(draft);
+}
+bool TolmChatPageStore::canSend() const {
+    return m_store.canSend();
+}
+bool TolmChatPageStore::canRetry() const {
+    return m_store.canRetry();
+}
+
+QCoro::Task<> TolmChatPageStore::refreshThreads(bool more) {
+    return m_store.refreshThreads(more);
+}
+QCoro::Task<> TolmChatPageStore::refreshMessages(bool older) {
+    return m_store.refreshMessages(older);
+}
+QCoro::Task<> TolmChatPageStore::refreshTaskActivity(std::optional<TolmComputerTaskReference> reference) {
+    return m_store.refreshTaskActivity(std::move(reference));
+}
+QCoro::Task<> TolmChatPageStore::select(TolmChatThread thread) {
+    return m_store.select(std::move(thread));
+}
+void TolmChatPageStore::newChat() {
+    m_store.newChat();
+}
+void TolmChatPageStore::send() {
+    m_store.send();
+}
+void TolmChatPageStore::retry() {
+    m_store.retry();
+}
+
+} // namespace tolm

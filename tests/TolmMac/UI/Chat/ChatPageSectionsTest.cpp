@@ -1,0 +1,229 @@
+#include "ChatPageFixture.h"
+#include "TolmMac/UI/Chat/ChatConnectionControls.h"
+#include "TolmMac/UI/Chat/ChatControlButton.h"
+#include "TolmMac/UI/Chat/ChatHeader.h"
+#include "TolmMac/UI/Chat/ChatHistoryButton.h"
+#include "TolmMac/UI/Chat/ChatHistorySidebar.h"
+#include "TolmMac/UI/Chat/ChatIconButton.h"
+#include "TolmMac/UI/Chat/ChatMacStatusButton.h"
+#include "TolmMac/UI/Components/StatusDot.h"
+#include "TolmMac/UI/Components/ThemedLabel.h"
+#include "TolmMac/UI/Home/ConnectionPill.h"
+#include "TolmMac/UI/Sessions/ElidedLabel.h"
+
+#include <QTest>
+
+namespace {
+
+using namespace tolm;
+using namespace tolm::testing;
+using Flag = ChatPageState::Flag;
+
+class ChatPageSectionsTest : public ChatPageFixture {
+protected:
+    void SetUp() override {
+        host.setWindowActive(false);
+        store.setThreads({chatThread("c1", "Alpha", true), chatThread("c2", "Beta"), chatThread("c3", "")});
+    }
+    void conversation() {
+        store.setMessages({chatMessage("m1", "user", "Hi"), chatMessage("m2", "assistant", "Hello")});
+    }
+    ChatHeader* header() const { return page->header(); }
+    ChatHistorySidebar* sidebar() const { return page->sidebar(); }
+    ChatConnectionControls* controls() const { return page->connectionControls(); }
+};
+
+TEST_F(ChatPageSectionsTest, HistoryToggleShowsTheHeadersOwnNewChatAndSearchWhileTheHistoryIsHidden) {
+    makePage();
+    ChatControlButton* toggle = header()->historyToggle();
+    EXPECT_EQ(toggle->accessibleName(), QStringLiteral("Hide chat history"));
+    EXPECT_FALSE(header()->newChatButton()->isVisible());
+    EXPECT_FALSE(header()->searchButton()->isVisible());
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(flag(Flag::showingHistory));
+    EXPECT_EQ(toggle->accessibleName(), QStringLiteral("Show chat history"));
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Show chat history"));
+    EXPECT_TRUE(header()->newChatButton()->isVisible());
+    EXPECT_EQ(header()->newChatButton()->toolTip(), QStringLiteral("New chat · ⌘N"));
+    EXPECT_TRUE(header()->searchButton()->isVisible());
+
+    page->state().set(Flag::composing, true);
+    QTest::mouseClick(header()->searchButton(), Qt::LeftButton);
+    EXPECT_FALSE(flag(Flag::composing));
+    EXPECT_EQ(host.searches, 1);
+    QTest::mouseClick(header()->newChatButton(), Qt::LeftButton);
+    EXPECT_TRUE(takeCalls().contains(QStringLiteral("newChat")));
+
+    // While a reply streams, New chat ignores clicks and its shortcut; search still works.
+    store.setReply(true, QStringLiteral("Thinking…"));
+    EXPECT_FALSE(header()->newChatButton()->isEnabled());
+    QTest::mouseClick(header()->newChatButton(), Qt::LeftButton);
+    QTest::keyClick(page.get(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_FALSE(takeCalls().contains(QStringLiteral("newChat")));
+    QTest::mouseClick(header()->searchButton(), Qt::LeftButton);
+    EXPECT_EQ(host.searches, 2);
+}
+
+TEST_F(ChatPageSectionsTest, TitleShowsOnlyOnceTheChatHasSomethingToShow) {
+    store.setSelected(QStringLiteral("c2"), QStringLiteral("Beta"));
+    makePage();
+    EXPECT_FALSE(header()->title()->isVisible());
+    store.setHistory(true, false, false);
+    EXPECT_TRUE(header()->title()->isVisible());
+    EXPECT_EQ(header()->title()->text(), QStringLiteral("Beta"));
+}
+
+TEST_F(ChatPageSectionsTest, SidebarStatusFollowsErrorThenLoadingThenEmpty) {
+    struct Row {
+        const char* name;
+        bool threads;
+        bool loading;
+        bool error;
+        bool cursor;
+        // Shown: error with "Try again", spinner, empty text, "Show more".
+        bool showsError, showsLoading, showsEmpty, showsMore;
+    };
+    const Row rows[] = {
+        {"error below rows", true, true, true, true, true, false, false, true},
+        {"first page loading", false, true, false, false, false, true, false, false},
+        {"further page loading", true, true, false, true, false, true, false, true},
+        {"nothing yet, a cursor", false, false, false, true, false, false, true, true},
+        {"rows only", true, false, false, false, false, false, false, false},
+    };
+    makePage();
+    for (const Row& row : rows) {
+        store.setThreads(row.threads ? QList{chatThread("c1", "Alpha")} : QList<TolmChatThread>{},
+                         row.cursor ? std::optional<QString>(QStringLiteral("next")) : std::nullopt);
+        store.setLoadingThreads(row.loading);
+        store.setListError(
+            row.error ? std::optional<QString>(QStringLiteral("Could not reach Tolm. Check your connection."))
+                      : std::nullopt);
+        EXPECT_EQ(sidebar()->rows().size(), row.threads ? 1 : 0) << row.name;
+        EXPECT_EQ(find(QStringLiteral("chatHistory.error"))->isVisible(), row.showsError) << row.name;
+        EXPECT_EQ(find(QStringLiteral("chatHistory.tryAgain"))->isVisible(), row.showsError) << row.name;
+        EXPECT_EQ(find(QStringLiteral("chatHistory.loading"))->isVisible(), row.showsLoading) << row.name;
+        EXPECT_EQ(find(QStringLiteral("chatHistory.empty"))->isVisible(), row.showsEmpty) << row.name;
+        auto* more = find<QAbstractButton>(QStringLiteral("chatHistory.showMore"));
+        EXPECT_EQ(more->isVisible(), row.showsMore) << row.name;
+        EXPECT_EQ(more->isEnabled(), !row.loading) << row.name;
+        EXPECT_EQ(find<QAbstractButton>(QStringLiteral("chatHistory.refresh"))->isEnabled(), !row.loading)
+            << row.name;
+    }
+    store.setLoadingThreads(false);
+    takeCalls();
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("chatHistory.showMore")), Qt::LeftButton);
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("chatHistory.refresh")), Qt::LeftButton);
+    EXPECT_EQ(takeCalls(), (QStringList{"refreshThreads more=true", "refreshThreads more=false"}));
+}
+
+TEST_F(ChatPageSectionsTest, SidebarRowsMarkTheOpenChatWithItsLiveTitleAndOpenOnClick) {
+    store.setSelected(QStringLiteral("c3"), QStringLiteral("What should I pack"));
+    makePage();
+    const QList<ChatHistoryButton*> rows = sidebar()->rows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.at(0)->text(), QStringLiteral("Alpha"));
+    EXPECT_TRUE(rows.at(0)->pinned());
+    EXPECT_FALSE(rows.at(1)->pinned());
+    EXPECT_FALSE(rows.at(0)->selected());
+    // The open untitled chat reads the start of what the user wrote; its tooltip keeps the listed title.
+    EXPECT_EQ(rows.at(2)->text(), QStringLiteral("What should I pack"));
+    EXPECT_EQ(rows.at(2)->toolTip(), QStringLiteral("New chat"));
+    EXPECT_TRUE(rows.at(2)->selected());
+    EXPECT_TRUE(rows.at(2)->isChecked());
+
+    takeCalls();
+    QTest::mouseClick(rows.at(1), Qt::LeftButton);
+    EXPECT_EQ(takeCalls(), QStringList{QStringLiteral("select c2")});
+    store.setSelected(QStringLiteral("c2"), QStringLiteral("Beta"));
+    EXPECT_TRUE(sidebar()->rows().at(1)->selected());
+    EXPECT_FALSE(sidebar()->rows().at(2)->selected());
+    EXPECT_EQ(sidebar()->rows().at(2)->text(), QStringLiteral("New chat"));
+
+    store.setReply(true, QStringLiteral("Thinking…"));
+    EXPECT_FALSE(sidebar()->rows().at(0)->isEnabled());
+    EXPECT_FALSE(sidebar()->newChatButton()->isEnabled());
+    QTest::mouseClick(sidebar()->rows().at(0), Qt::LeftButton);
+    EXPECT_TRUE(takeCalls().isEmpty());
+    page->state().set(Flag::composing, true);
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("chatHistory.search")), Qt::LeftButton);
+    EXPECT_FALSE(flag(Flag::composing));
+    EXPECT_EQ(host.searches, 1);
+}
+
+TEST_F(ChatPageSectionsTest, ConnectionControlsShowThePillOnTheWelcomeAndThisMacOtherwise) {
+    makePage();
+    EXPECT_TRUE(controls()->pill()->isVisible());
+    EXPECT_FALSE(controls()->macButton()->isVisible());
+    EXPECT_FALSE(controls()->refreshButton()->isVisible());
+    EXPECT_TRUE(controls()->infoButton()->isVisible());
+
+    store.setHistory(true, false, false);
+    EXPECT_FALSE(controls()->pill()->isVisible());
+    EXPECT_TRUE(controls()->macButton()->isVisible());
+    EXPECT_FALSE(controls()->refreshButton()->isEnabled());
+    store.setHistory(false, false, false);
+    EXPECT_TRUE(controls()->refreshButton()->isEnabled());
+    store.setReply(true, QStringLiteral("Thinking…"));
+    EXPECT_FALSE(controls()->refreshButton()->isEnabled());
+    store.setReply(false);
+    takeCalls();
+    QTest::mouseClick(controls()->refreshButton(), Qt::LeftButton);
+    EXPECT_EQ(takeCalls(), QStringList{QStringLiteral("refreshMessages older=false")});
+
+    EXPECT_EQ(controls()->macButton()->waitingText(), QString());
+    PendingDecision decision;
+    decision.decision.id = QStringLiteral("d1");
+    feed.setPendingDecisions({decision});
+    EXPECT_EQ(controls()->macButton()->waitingText(), QStringLiteral("1 waiting"));
+}
+
+TEST_F(ChatPageSectionsTest, ThisMacDotFollowsTheLink) {
+    using Kind = LinkState::Kind;
+    struct Row {
+        Kind kind;
+        Theme::Name color;
+        bool pulsing;
+    };
+    const Row rows[] = {
+        {Kind::connected, Theme::Name::success, false},
+        {Kind::stopped, Theme::Name::warning, false},
+        {Kind::notInstalled, Theme::Name::danger, false},
+        {Kind::notLinked, Theme::Name::danger, false},
+        {Kind::linkedElsewhere, Theme::Name::danger, false},
+        {Kind::signInAgain, Theme::Name::danger, false},
+        {Kind::connecting, Theme::Name::accent, true},
+        {Kind::waitingForApproval, Theme::Name::accent, false},
+        {Kind::unknown, Theme::Name::accent, false},
+    };
+    conversation();
+    makePage();
+    for (const Row& row : rows) {
+        feed.setLink(LinkState::of(row.kind));
+        ASSERT_NE(controls()->macButton()->dot(), nullptr);
+        EXPECT_EQ(controls()->macButton()->dot()->color(), row.color) << int(row.kind);
+        EXPECT_EQ(controls()->macButton()->dot()->isPulsing(), row.pulsing) << int(row.kind);
+    }
+}
+
+TEST_F(ChatPageSectionsTest, PopoversOpenFromTheirButtonsAndCloseBackIntoThePageState) {
+    conversation();
+    makePage();
+    QTest::mouseClick(controls()->infoButton(), Qt::LeftButton);
+    EXPECT_TRUE(flag(Flag::showingInfo));
+    ASSERT_NE(controls()->infoPopover(), nullptr);
+    EXPECT_EQ(controls()->infoPopover()->findChild<QWidget*>(QStringLiteral("chat.about.popover"))->width(),
+              290);
+    controls()->infoPopover()->hide();
+    EXPECT_FALSE(flag(Flag::showingInfo));
+
+    QTest::mouseClick(controls()->macButton(), Qt::LeftButton);
+    EXPECT_TRUE(flag(Flag::showingMac));
+    ASSERT_NE(controls()->macPopover(), nullptr);
+    EXPECT_EQ(controls()->macPopover()->findChild<QWidget*>(QStringLiteral("home.macStatus.popover"))->size(),
+              QSize(600, 600));
+    page->state().set(Flag::showingMac, false);
+    EXPECT_FALSE(controls()->macPopover()->isVisible());
+}
+
+} // namespace

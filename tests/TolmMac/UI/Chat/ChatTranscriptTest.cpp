@@ -1,0 +1,167 @@
+#include "TolmMac/UI/Chat/ChatTranscript.h"
+
+#include "TolmMac/UI/Chat/ChatIconButton.h"
+#include "TolmMac/UI/Chat/ChatPageState.h"
+#include "TolmMac/UI/Components/ThemedLabel.h"
+#include "testsupport/UI/Chat/FakeChatPage.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tolm;
+using namespace tolm::testing;
+using Flag = ChatPageState::Flag;
+
+QList<TolmChatMessage> history(int count) {
+    QList<TolmChatMessage> messages;
+    for (int index = 0; index < count; ++index) {
+        const bool user = index % 2 == 0;
+        messages.append(
+            chatMessage(QStringLiteral("m%1").arg(index), user ? "user" : "assistant",
+                        user ? QStringLiteral("Question %1?").arg(index)
+                             : QStringLiteral("Answer %1, with a few words to wrap.").arg(index),
+                        user ? std::nullopt : std::optional<QString>(QStringLiteral("complete"))));
+    }
+    return messages;
+}
+
+class ChatTranscriptTest : public ::testing::Test {
+protected:
+    void show() {
+        transcript = std::make_unique<ChatTranscript>(store, state);
+        transcript->resize(900, 600);
+        transcript->show();
+        // New rows settle their own layouts over a couple of turns of the event loop.
+        for (int turn = 0; turn < 3; ++turn) {
+            QApplication::processEvents();
+        }
+    }
+    // Scrolls to the top, as the user would.
+    void scrollUp() { transcript->verticalScrollBar()->setValue(0); }
+    // The reply being received gets more text.
+    void grow(const QString& more) {
+        TolmChatMessage last = store.messages().last();
+        last.content.text += more;
+        store.replaceMessage(store.messages().size() - 1, last);
+    }
+
+    FakeChatPageStore store;
+    ChatPageState state;
+    std::unique_ptr<ChatTranscript> transcript;
+};
+
+TEST_F(ChatTranscriptTest, OpensAtItsEndAndFollowsAReplyWhileFollowing) {
+    store.setMessages(history(60));
+    show();
+    EXPECT_TRUE(transcript->atEnd());
+    EXPECT_GT(transcript->scrollPosition(), 0);
+
+    // A new message scrolls to the end; so does the running reply's growing text.
+    scrollUp();
+    QList<TolmChatMessage> messages = store.messages();
+    messages.append(chatMessage("reply", "assistant", "Part", "streaming"));
+    store.setReply(true, QStringLiteral("Thinking…"));
+    store.setMessages(messages);
+    EXPECT_TRUE(transcript->atEnd());
+    scrollUp();
+    grow(QStringLiteral(" two"));
+    EXPECT_TRUE(transcript->atEnd());
+
+    // Paused, the view stays where the user left it.
+    EXPECT_EQ(transcript->followButton()->accessibleName(), QStringLiteral("Pause automatic scrolling"));
+    QTest::mouseClick(transcript->followButton(), Qt::LeftButton);
+    EXPECT_FALSE(state.get(Flag::followingReply));
+    EXPECT_EQ(transcript->followButton()->accessibleName(), QStringLiteral("Follow reply"));
+    EXPECT_EQ(transcript->followButton()->symbol(), QStringLiteral("arrow.down"));
+    scrollUp();
+    grow(QStringLiteral(" three"));
+    messages = store.messages();
+    messages.append(chatMessage("note", "assistant", "A note"));
+    store.setMessages(messages);
+    EXPECT_EQ(transcript->scrollPosition(), 0);
+
+    // Following again does not scroll by itself; the next change does.
+    QTest::mouseClick(transcript->followButton(), Qt::LeftButton);
+    EXPECT_EQ(transcript->scrollPosition(), 0);
+    grow(QStringLiteral(" four"));
+    EXPECT_TRUE(transcript->atEnd());
+}
+
+TEST_F(ChatTranscriptTest, TextChangesAfterTheReplyEndedAndOlderMessagesDoNotScroll) {
+    store.setMessages(history(60));
+    show();
+    store.setReply(false);
+    scrollUp();
+    grow(QStringLiteral(" (edited)"));
+    EXPECT_EQ(transcript->scrollPosition(), 0);
+
+    store.setHistory(false, true, true);
+    ASSERT_TRUE(transcript->loadEarlierButton()->isVisible());
+    QTest::mouseClick(transcript->loadEarlierButton(), Qt::LeftButton);
+    EXPECT_EQ(store.calls.last(), QStringLiteral("refreshMessages older=true"));
+    store.setHistory(true, true, true);
+    EXPECT_FALSE(transcript->loadEarlierButton()->isEnabled());
+    EXPECT_TRUE(transcript->progressRow()->isVisible());
+    const int before = transcript->scrollPosition();
+    QList<TolmChatMessage> older = history(80).mid(60);
+    for (TolmChatMessage& message : older) {
+        message.id = QStringLiteral("old-") + message.id;
+    }
+    store.setMessages(older + store.messages());
+    store.setHistory(false, false, true);
+    EXPECT_FALSE(transcript->atEnd());
+    EXPECT_GT(transcript->scrollPosition(), before);
+    EXPECT_FALSE(transcript->loadEarlierButton()->isVisible());
+}
+
+TEST_F(ChatTranscriptTest, AnotherChatScrollsToItsEndEvenWhilePaused) {
+    store.setMessages(history(60));
+    show();
+    state.set(Flag::followingReply, false);
+    scrollUp();
+    store.setSelected(QStringLiteral("chat-2"), QStringLiteral("Other"));
+    EXPECT_TRUE(transcript->atEnd());
+}
+
+TEST_F(ChatTranscriptTest, ActivityLineShowsOnlyWhileAReplyIsReceived) {
+    store.setMessages(history(2));
+    show();
+    EXPECT_FALSE(transcript->activityRow()->isVisible());
+    store.setReply(true, QStringLiteral("Searching the web"));
+    EXPECT_TRUE(transcript->activityRow()->isVisible());
+    EXPECT_EQ(transcript->findChild<ThemedLabel*>(QStringLiteral("chatTranscript.activityText"))->text(),
+              QStringLiteral("Searching the web"));
+    store.setReply(false);
+    EXPECT_FALSE(transcript->activityRow()->isVisible());
+}
+
+TEST_F(ChatTranscriptTest, LaysOutOnlyTheRowsNearTheViewAndADeltaOnlyItsRow) {
+    store.setMessages(history(2000));
+    store.setReply(true, QStringLiteral("Writing…"));
+    show();
+    const QList<TolmChatMessageView*> live = transcript->liveRows();
+    EXPECT_LT(live.size(), 60);
+    EXPECT_EQ(live.last(), transcript->rowView(1999));
+
+    const int measured = transcript->measurements();
+    TolmChatMessageView* last = transcript->rowView(1999);
+    grow(QStringLiteral(" And one more sentence that makes the reply a little longer."));
+    QApplication::processEvents();
+    EXPECT_LE(transcript->measurements() - measured, 2);
+    EXPECT_EQ(transcript->rowView(1999), last);
+    EXPECT_TRUE(transcript->atEnd());
+
+    // Rows come into being as they scroll into view, and go again far from it.
+    scrollUp();
+    QApplication::processEvents();
+    ASSERT_NE(transcript->rowView(0), nullptr);
+    EXPECT_EQ(transcript->rowView(1999), nullptr);
+    EXPECT_LT(transcript->liveRows().size(), 60);
+}
+
+} // namespace
