@@ -11,6 +11,7 @@
 #include "TolmMac/UI/Home/ConnectionPill.h"
 #include "TolmMac/UI/Home/HomeFeed.h"
 #include "TolmMac/UI/Home/HomeMacOverview.h"
+#include "TolmMac/UI/Sessions/ThinScrollBars.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -91,6 +92,7 @@ QWidget* ChatConnectionControls::macOverview() {
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->viewport()->setAutoFillBackground(false);
+    ThinScrollBars::apply(scroller);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);

@@ -10,6 +10,7 @@
 #include "TolmMac/UI/Components/ActivitySpinner.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "TolmMac/UI/Sessions/ThinScrollBars.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -82,6 +83,7 @@ ChatHistorySidebar::ChatHistorySidebar(ChatPageStore& store, ChatPageState& stat
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->viewport()->setAutoFillBackground(false);
+    ThinScrollBars::apply(scroller);
     auto* content = new QWidget;
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "TolmMac/UI/Components/ActivitySpinner.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "TolmMac/UI/Sessions/ThinScrollBars.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -62,6 +63,7 @@ ChatTranscript::ChatTranscript(ChatPageStore& store, ChatPageState& state,
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setSingleStep(40);
+    ThinScrollBars::apply(this);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
 

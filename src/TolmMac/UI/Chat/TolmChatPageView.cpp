@@ -12,6 +12,7 @@
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/HomeMacOverview.h"
+#include "TolmMac/UI/Sessions/ThinScrollBars.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -102,6 +103,7 @@ TolmChatPageView::TolmChatPageView(ChatPageModels models, QWidget* parent)
     m_welcome->setWidgetResizable(true);
     m_welcome->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_welcome->viewport()->setAutoFillBackground(false);
+    ThinScrollBars::apply(m_welcome);
     auto* welcome = new QWidget;
     auto* welcomeColumn = new QVBoxLayout(welcome);
     welcomeColumn->setContentsMargins(0, 28, 0, 32);
