@@ -4,6 +4,7 @@
 #include "Platform/LaunchAtLogin.h"
 #include "TolmMac/UI/Settings/ProfilePage.h"
 #include "TolmMac/UI/Settings/SettingsPage.h"
+#include "testsupport/UI/Home/FakeHomeModels.h"
 #include "testsupport/UI/Settings/FakeProfileFeed.h"
 #include "testsupport/UI/Settings/FakeSettingsModel.h"
 
@@ -61,24 +62,69 @@ public:
     void set(bool) override {}
 };
 
+AssistantInstall found(const QString& executable, std::optional<QString> bundledIn = std::nullopt) {
+    AssistantInstall install;
+    install.executable = executable;
+    install.bundledIn = std::move(bundledIn);
+    return install;
+}
+
 std::unique_ptr<QWidget> settingsPageSheet() {
-    auto sheet = std::make_unique<Sheet>(QStringLiteral("Settings page"), 2);
+    auto sheet = std::make_unique<Sheet>(QStringLiteral("Settings page"), 3);
     static SampleLoginItem loginItem;
+    const QSize size(820, 1640);
 
     auto* linked = new FakeSettingsModel(sheet.get());
+    auto* connected = new FakeHomeFeed;
+    connected->setParent(sheet.get());
     linked->setUser(AuthUser{QStringLiteral("u1"), QStringLiteral("ada@example.com"), QStringLiteral("Ada"),
                              std::nullopt});
     linked->setDevice(sampleMac(QStringLiteral("m1"), QStringLiteral("Ada's MacBook Pro"), true));
+    ConnectorLocalState installed;
+    installed.installed = true;
+    installed.installedVersion = QStringLiteral("0.9.3");
+    linked->setLocal(installed);
+    linked->setInstalls({{AssistantProvider::claude, found(QStringLiteral("/usr/local/bin/claude"))},
+                         {AssistantProvider::codex, found(QStringLiteral("/Applications/ChatGPT.app/codex"),
+                                                          QStringLiteral("ChatGPT"))}});
     AppRelease release;
     release.version = QStringLiteral("1.5.0");
     linked->setUpdate(release);
-    sheet->add(QStringLiteral("signed in, update offered"),
-               framed(new SettingsPage(*linked, loginItem), QSize(820, 820)));
+    sheet->add(QStringLiteral("connected, update offered"),
+               framed(new SettingsPage(*linked, *connected, loginItem), size));
+
+    auto* failing = new FakeSettingsModel(sheet.get());
+    auto* stopped = new FakeHomeFeed;
+    stopped->setParent(sheet.get());
+    failing->setUser(linked->user());
+    failing->setDevice(sampleMac(QStringLiteral("m1"), QStringLiteral("Ada's MacBook Pro"), false));
+    ConnectorLocalState broken = installed;
+    broken.status = ConnectorStatusFile{};
+    broken.status->lastError = QStringLiteral("The connector could not reach Tolm.");
+    failing->setLocal(broken);
+    stopped->setLink(LinkState::of(LinkState::Kind::stopped));
+    SetupProgress restart;
+    restart.reached = {ConnectorSetupStage::download, ConnectorSetupStage::inspect,
+                       ConnectorSetupStage::verifyPackage};
+    restart.current = ConnectorSetupStage::install;
+    restart.error = QStringLiteral("A task is running. Restart the connector to finish the update.");
+    restart.errorCode = SettingsPage::updateRequiresRestart;
+    stopped->setSetup(restart);
+    sheet->add(QStringLiteral("stopped, update waits for a restart"),
+               framed(new SettingsPage(*failing, *stopped, loginItem), size));
 
     auto* nobody = new FakeSettingsModel(sheet.get());
+    auto* settingUp = new FakeHomeFeed;
+    settingUp->setParent(sheet.get());
     nobody->setProduction(false);
-    sheet->add(QStringLiteral("development, no device"),
-               framed(new SettingsPage(*nobody, loginItem), QSize(820, 820)));
+    settingUp->setLink(LinkState::of(LinkState::Kind::notInstalled));
+    SetupProgress running;
+    running.running = true;
+    running.reached = {ConnectorSetupStage::download};
+    running.current = ConnectorSetupStage::inspect;
+    settingUp->setSetup(running);
+    sheet->add(QStringLiteral("development, no device, setting up"),
+               framed(new SettingsPage(*nobody, *settingUp, loginItem), size));
     return sheet;
 }
 

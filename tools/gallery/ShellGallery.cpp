@@ -6,6 +6,7 @@
 #include "TolmMac/UI/Shell/ProfileRailButton.h"
 #include "TolmMac/UI/Shell/RootView.h"
 #include "testsupport/UI/Shell/FakeShellModel.h"
+#include "testsupport/UI/Shell/FakeShellPages.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -43,6 +44,72 @@ QPixmap grabWindow(QWidget& window) {
     return pixmap;
 }
 
+MacSession sampleSession(const QString& id, const QString& title, const QString& cwd,
+                         AssistantProvider provider, MacSessionState state) {
+    MacSession session;
+    session.id = id;
+    session.deviceId = QStringLiteral("mac1");
+    session.provider = provider;
+    session.title = title;
+    session.cwd = cwd;
+    session.state = state;
+    session.connected = true;
+    return session;
+}
+
+// What the built pages show in the window's sheets: a few sessions with one waiting decision, the usage
+// figures and this Mac connected.
+void fillPages(FakeShellPages& pages) {
+    const QList<MacSession> sessions = {
+        sampleSession(QStringLiteral("s1"), QStringLiteral("Fix the flaky login test"),
+                      QStringLiteral("/Users/ada/Projects/tolm-web"), AssistantProvider::claude,
+                      MacSessionState::busy),
+        sampleSession(QStringLiteral("s2"), QStringLiteral("Write the release notes"),
+                      QStringLiteral("/Users/ada/Projects/tolm-web"), AssistantProvider::codex,
+                      MacSessionState::ready),
+        sampleSession(QStringLiteral("s3"), QStringLiteral("Profile the snapshot decoder"),
+                      QStringLiteral("/Users/ada/Projects/tolm-core"), AssistantProvider::claude,
+                      MacSessionState::ready),
+    };
+    pages.sessions.home = QStringLiteral("/Users/ada");
+    pages.sessions.sessions.setSessions(sessions);
+    pages.sessions.sessions.setThisDeviceId(QStringLiteral("mac1"));
+    TerminalDecision decision;
+    decision.id = QStringLiteral("d1");
+    decision.kind = TerminalDecision::Kind::command;
+    decision.title = QStringLiteral("Run npm test?");
+    decision.command = QStringLiteral("npm test -- --runInBand");
+    decision.choices = QList<TerminalDecision::Choice>{{QStringLiteral("deny"), QStringLiteral("Deny")},
+                                                       {QStringLiteral("allow"), QStringLiteral("Allow")}};
+    pages.sessions.decisions.setPendingDecisions(
+        {PendingDecision{sessions.at(0).deviceId, sessions.at(0).provider, sessions.at(0).id, decision}});
+    pages.sessions.sessions.setOpenSessionKey(sessions.at(0).conversationKey());
+
+    MacDevice mac;
+    mac.id = QStringLiteral("mac1");
+    mac.name = QStringLiteral("Ada's MacBook Pro");
+    mac.connected = true;
+    pages.profile.setUser(galleryUser());
+    LocalStats stats;
+    stats.tasksSent = 214;
+    stats.approvalsAnswered = 58;
+    stats.awakeSeconds = 7200;
+    pages.profile.setStats(stats);
+    pages.profile.setDevices({mac});
+    pages.profile.setThisDeviceId(mac.id);
+
+    pages.settings.setUser(galleryUser());
+    pages.settings.setDevice(mac);
+    ConnectorLocalState local;
+    local.installed = true;
+    local.installedVersion = QStringLiteral("0.9.3");
+    pages.settings.setLocal(local);
+    AssistantInstall claude;
+    claude.executable = QStringLiteral("/usr/local/bin/claude");
+    pages.settings.setInstalls({{AssistantProvider::claude, claude}});
+    pages.loginItem.enabled = true;
+}
+
 } // namespace
 
 bool renderShellSheets(const QString& folder, const QString& lookName, QTextStream& log) {
@@ -72,11 +139,22 @@ bool renderShellSheets(const QString& folder, const QString& lookName, QTextStre
              model.setPendingDecisionCount(12);
              model.setAwakeHolding(true);
          }},
+        {"profile",
+         [](FakeShellModel& model) {
+             model.showShell(galleryUser());
+             model.setPage(AppPage::profile);
+         }},
+        {"settings",
+         [](FakeShellModel& model) {
+             model.showShell(galleryUser());
+             model.setPage(AppPage::settings);
+         }},
     };
     bool ok = true;
     for (const State& state : states) {
         FakeShellModel model;
-        PlaceholderShellPages pages;
+        FakeShellPages pages;
+        fillPages(pages);
         SystemClock& clock = SystemClock::shared();
         state.set(model);
         MainWindow window(model, pages, clock, clock);

@@ -177,9 +177,14 @@ QString AppEnvironment::connectorBackend() const {
 }
 
 QUrl AppEnvironment::updateFeedURL() const {
+    QUrl url = downloadPageURL();
+    url.setPath(url.path() + QStringLiteral("/latest.json"));
+    return url;
+}
+
+QUrl AppEnvironment::downloadPageURL() const {
     QUrl url = websiteURL;
-    url.setPath(kind == Kind::production ? QStringLiteral("/macapp/latest.json")
-                                         : QStringLiteral("/macappdev/latest.json"));
+    url.setPath(kind == Kind::production ? QStringLiteral("/macapp") : QStringLiteral("/macappdev"));
     return url;
 }
 

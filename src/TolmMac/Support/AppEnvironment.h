@@ -49,6 +49,8 @@ struct AppEnvironment {
     // a trailing "/".
     QString connectorBackend() const;
     QUrl updateFeedURL() const;
+    // The web site's "macapp" folder, "macappdev" in development: where the application is downloaded.
+    QUrl downloadPageURL() const;
 
     // Text to an origin (scheme http or https, a host, no user, query, fragment or path).
     static std::optional<QUrl> origin(const QString& text);

@@ -1,26 +1,20 @@
 #include "TolmMac/UI/Settings/AppModelSettings.h"
 
 #include "TolmMac/App/AppModel.h"
+#include "TolmMac/App/DetachedModelCall.h"
+#include "TolmMac/Connector/AssistantDetector.h"
+
+#include <QSysInfo>
 
 namespace tolm {
 
-namespace {
-
-// The model reports its own failures; nothing may escape a task nobody awaits.
-QCoro::Task<> unawaited(QCoro::Task<> task) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
-
-} // namespace
-
-AppModelSettings::AppModelSettings(AppModel& model, QObject* parent)
+AppModelSettings::AppModelSettings(AppModel& model, OpenUrl openUrl, QObject* parent)
     : SettingsModel(parent)
-    , m_model(model) {
-    for (auto signal : {&AppModel::userChanged, &AppModel::thisDeviceChanged,
-                        &AppModel::quibRunsWithoutAskingChanged, &AppModel::updateChanged}) {
+    , m_model(model)
+    , m_openUrl(std::move(openUrl)) {
+    for (auto signal : {&AppModel::userChanged, &AppModel::thisDeviceChanged, &AppModel::localChanged,
+                        &AppModel::automaticConnectorUpdatesChanged, &AppModel::quibRunsWithoutAskingChanged,
+                        &AppModel::installsChanged, &AppModel::updateChanged}) {
         connect(&m_model, signal, this, &SettingsModel::changed);
     }
 }
@@ -37,6 +31,22 @@ std::optional<MacDevice> AppModelSettings::thisDevice() const {
     return m_model.thisDevice();
 }
 
+QString AppModelSettings::computerName() const {
+    return QSysInfo::machineHostName();
+}
+
+ConnectorLocalState AppModelSettings::local() const {
+    return m_model.local();
+}
+
+bool AppModelSettings::automaticConnectorUpdates() const {
+    return m_model.automaticConnectorUpdates();
+}
+
+void AppModelSettings::setAutomaticConnectorUpdates(bool value) {
+    m_model.setAutomaticConnectorUpdates(value);
+}
+
 bool AppModelSettings::quibRunsWithoutAsking() const {
     return m_model.quibRunsWithoutAsking();
 }
@@ -45,8 +55,12 @@ void AppModelSettings::setQuibRunsWithoutAsking(bool value) {
     m_model.setQuibRunsWithoutAsking(value);
 }
 
-void AppModelSettings::setThisMacEnabled(bool enabled) {
-    unawaited(m_model.setThisMacEnabled(enabled));
+AssistantInstalls AppModelSettings::installs() const {
+    return m_model.installs();
+}
+
+void AppModelSettings::checkAssistantsAgain() {
+    m_model.setInstalls(AssistantDetector::detect(m_model.services().home, m_model.services().applications));
 }
 
 QString AppModelSettings::version() const {
@@ -58,7 +72,39 @@ std::optional<AppRelease> AppModelSettings::update() const {
 }
 
 void AppModelSettings::signOut() {
-    unawaited(m_model.signOut());
+    startDetachedModelCall(m_model, [](AppModel& model) { return model.signOut(); });
+}
+
+void AppModelSettings::setThisMacEnabled(bool enabled) {
+    startDetachedModelCall(m_model, [enabled](AppModel& model) { return model.setThisMacEnabled(enabled); });
+}
+
+void AppModelSettings::startConnector() {
+    startDetachedModelCall(m_model, [](AppModel& model) { return model.startConnector(); });
+}
+
+void AppModelSettings::stopConnector() {
+    startDetachedModelCall(m_model, [](AppModel& model) { return model.stopConnector(); });
+}
+
+void AppModelSettings::restartConnectorForUpdate() {
+    startDetachedModelCall(m_model, [](AppModel& model) { return model.restartConnectorForUpdate(); });
+}
+
+void AppModelSettings::connectThisMac() {
+    startDetachedModelCall(m_model, [](AppModel& model) { return model.connectThisMac(); });
+}
+
+void AppModelSettings::removeDevice(const MacDevice& device) {
+    startDetachedModelCall(m_model, [device](AppModel& model) { return model.removeDevice(device); });
+}
+
+void AppModelSettings::openNotificationSettings() {
+    m_openUrl(QUrl(notificationSettingsAddress));
+}
+
+void AppModelSettings::openDownloadPage() {
+    m_openUrl(m_model.environment().downloadPageURL());
 }
 
 void AppModelSettings::showNotice(Notice::Tone tone, const QString& text) {

@@ -2,30 +2,55 @@
 
 #include "TolmMac/UI/Settings/SettingsModel.h"
 
+#include <QUrl>
+
+#include <functional>
+
 namespace tolm {
 
 class AppModel;
 
-// The settings page's view of the application model; actions are started and not awaited.
+// The settings page's view of the application model; actions are started and not awaited. Outside places
+// (the system's notification settings, the download page) open through the given function.
 class AppModelSettings final : public SettingsModel {
     Q_OBJECT
 
 public:
-    explicit AppModelSettings(AppModel& model, QObject* parent = nullptr);
+    using OpenUrl = std::function<void(const QUrl&)>;
+
+    AppModelSettings(AppModel& model, OpenUrl openUrl, QObject* parent = nullptr);
 
     std::optional<AuthUser> user() const override;
     bool production() const override;
     std::optional<MacDevice> thisDevice() const override;
+    QString computerName() const override;
+    ConnectorLocalState local() const override;
+    bool automaticConnectorUpdates() const override;
+    void setAutomaticConnectorUpdates(bool value) override;
     bool quibRunsWithoutAsking() const override;
     void setQuibRunsWithoutAsking(bool value) override;
-    void setThisMacEnabled(bool enabled) override;
+    AssistantInstalls installs() const override;
+    void checkAssistantsAgain() override;
     QString version() const override;
     std::optional<AppRelease> update() const override;
+
     void signOut() override;
+    void setThisMacEnabled(bool enabled) override;
+    void startConnector() override;
+    void stopConnector() override;
+    void restartConnectorForUpdate() override;
+    void connectThisMac() override;
+    void removeDevice(const MacDevice& device) override;
+    void openNotificationSettings() override;
+    void openDownloadPage() override;
     void showNotice(Notice::Tone tone, const QString& text) override;
+
+    static inline const QString notificationSettingsAddress =
+        QStringLiteral("x-apple.systempreferences:com.apple.Notifications-Settings.extension");
 
 private:
     AppModel& m_model;
+    OpenUrl m_openUrl;
 };
 
 } // namespace tolm

@@ -6,6 +6,7 @@
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Sessions/Divider.h"
+#include "TolmMac/UI/Sessions/ThinScrollBars.h"
 #include "TolmMac/UI/Settings/FigureStrip.h"
 #include "TolmMac/UI/Settings/ProfileFeed.h"
 #include "TolmMac/UI/Settings/ProfileFigures.h"
@@ -43,13 +44,13 @@ ProfilePage::ProfilePage(ProfileFeed& feed, QWidget* accountMenu, QWidget* paren
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
+    ThinScrollBars::apply(this);
     connect(&m_feed, &ProfileFeed::changed, this, &ProfilePage::reload);
     reload();
 }
 
 void ProfilePage::reload() {
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(28);
@@ -66,6 +67,8 @@ void ProfilePage::reload() {
     column->addStretch();
 
     setWidget(content);
+    // The panel behind shows through in either appearance.
+    content->setAutoFillBackground(false);
 }
 
 QWidget* ProfilePage::identity() const {

@@ -30,6 +30,8 @@
 #include "TolmMac/UI/Settings/SettingsPage.h"
 #include "TolmMac/UI/Shell/PlaceholderPage.h"
 
+#include <QDesktopServices>
+
 namespace tolm {
 
 namespace {
@@ -44,13 +46,18 @@ QWidget* owning(QWidget* page, std::initializer_list<QObject*> models) {
 
 } // namespace
 
-AppModelPages::AppModelPages(AppModel& model, TimerFactory& timers)
+AppModelPages::AppModelPages(AppModel& model, TimerFactory& timers, OpenUrl openUrl)
     : m_model(model)
     , m_timers(timers)
+    , m_openUrl(std::move(openUrl))
     , m_sessionCommands(std::make_unique<AppModelSessionCommands>(model))
     , m_projectCommands(std::make_unique<AppModelProjectCommands>(model)) {}
 
 AppModelPages::~AppModelPages() = default;
+
+AppModelPages::OpenUrl AppModelPages::desktopOpenUrl() {
+    return [](const QUrl& url) { QDesktopServices::openUrl(url); };
+}
 
 QWidget* AppModelPages::chatPage(QWidget* parent) {
     if (!m_homeFeed) {
@@ -96,8 +103,10 @@ QWidget* AppModelPages::profilePage(QWidget* parent) {
 }
 
 QWidget* AppModelPages::settingsPage(QWidget* parent) {
-    auto* settings = new AppModelSettings(m_model);
-    return owning(new SettingsPage(*settings, m_model.services().launchAtLogin, parent), {settings});
+    auto* settings = new AppModelSettings(m_model, m_openUrl);
+    auto* setup = new AppModelHomeFeed(m_model);
+    return owning(new SettingsPage(*settings, *setup, m_model.services().launchAtLogin, parent),
+                  {settings, setup});
 }
 
 QWidget* AppModelPages::page(AppPage page, QWidget* parent) {

@@ -4,6 +4,9 @@
 #include "TolmMac/UI/Sessions/DesktopFolderOpener.h"
 #include "TolmMac/UI/Shell/ShellPages.h"
 
+#include <QUrl>
+
+#include <functional>
 #include <memory>
 
 namespace tolm {
@@ -20,12 +23,18 @@ class TimerFactory;
 // The application's pages over the application model, each given the narrow models it reads.
 class AppModelPages final : public ShellPages {
 public:
-    AppModelPages(AppModel& model, TimerFactory& timers);
+    using OpenUrl = std::function<void(const QUrl&)>;
+
+    // Outside places (the system's settings, the web site) open through `openUrl`.
+    AppModelPages(AppModel& model, TimerFactory& timers, OpenUrl openUrl = desktopOpenUrl());
     ~AppModelPages() override;
 
     QWidget* page(AppPage page, QWidget* parent) override;
     QWidget* onboarding(QWidget* parent) override;
     QWidget* chatSearch(QWidget* parent) override;
+
+    // Opens an address with the desktop.
+    static OpenUrl desktopOpenUrl();
 
 private:
     QWidget* chatPage(QWidget* parent);
@@ -37,6 +46,7 @@ private:
 
     AppModel& m_model;
     TimerFactory& m_timers;
+    OpenUrl m_openUrl;
     DesktopFolderOpener m_folders;
     std::unique_ptr<SessionCommands> m_sessionCommands;
     DesktopFolderChooser m_folderChooser;

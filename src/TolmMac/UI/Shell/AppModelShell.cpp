@@ -95,15 +95,8 @@ QImage AppModelShell::profileImage() const {
     return m_model.profile().image();
 }
 
-QUrl AppModelShell::downloadPage(const AppEnvironment& environment) {
-    QUrl url = environment.websiteURL;
-    url.setPath(environment.kind == AppEnvironment::Kind::production ? QStringLiteral("/macapp")
-                                                                     : QStringLiteral("/macappdev"));
-    return url;
-}
-
 void AppModelShell::openDownloadPage() {
-    m_openUrl(downloadPage(m_model.environment()));
+    m_openUrl(m_model.environment().downloadPageURL());
 }
 
 void AppModelShell::contactSupport() {

@@ -43,9 +43,6 @@ public:
     void signOut() override;
     void refresh() override;
 
-    // The web site's "macapp" folder, "macappdev" in development: the download page and the feed's folder.
-    static QUrl downloadPage(const AppEnvironment& environment);
-
 private:
     AppModel& m_model;
     OpenUrl m_openUrl;

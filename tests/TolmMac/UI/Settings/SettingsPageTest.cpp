@@ -7,10 +7,13 @@
 #include "TolmMac/UI/Components/SettingToggle.h"
 #include "TolmMac/UI/Components/Switch.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "testsupport/UI/Home/FakeHomeModels.h"
 #include "testsupport/UI/Settings/FakeSettingsModel.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -62,7 +65,8 @@ TEST_P(SignedInAs, ShowsEmailElseNameElseUnknown) {
     FakeSettingsModel model;
     FakeLoginItem login;
     model.setUser(GetParam().user);
-    SettingsPage page(model, login);
+    FakeHomeFeed setup;
+    SettingsPage page(model, setup, login);
     EXPECT_EQ(value(&page, "signedInAs"), GetParam().shown);
 }
 
@@ -82,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SettingsPage, ServiceVersionAndUpdateFollowTheModel) {
     FakeSettingsModel model;
     FakeLoginItem login;
-    SettingsPage page(model, login);
+    FakeHomeFeed setup;
+    SettingsPage page(model, setup, login);
     EXPECT_EQ(value(&page, "service"), QStringLiteral("Tolm"));
     EXPECT_EQ(value(&page, "version"), QStringLiteral("1.4.2"));
     EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("updateOffer")), nullptr);
@@ -99,7 +104,8 @@ TEST(SettingsPage, ServiceVersionAndUpdateFollowTheModel) {
 TEST(SettingsPage, SignOutAsksNoConfirmation) {
     FakeSettingsModel model;
     FakeLoginItem login;
-    SettingsPage page(model, login);
+    FakeHomeFeed setup;
+    SettingsPage page(model, setup, login);
     QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("signOut")), Qt::LeftButton);
     EXPECT_EQ(model.signOuts, 1);
 }
@@ -107,7 +113,8 @@ TEST(SettingsPage, SignOutAsksNoConfirmation) {
 TEST(SettingsPage, RunPreferenceSwitchReturnsWhenTheWriteFails) {
     FakeSettingsModel model;
     FakeLoginItem login;
-    SettingsPage page(model, login);
+    FakeHomeFeed setup;
+    SettingsPage page(model, setup, login);
     click(toggle(&page, "runWithoutAsking"));
     EXPECT_TRUE(model.quibRunsWithoutAsking());
     EXPECT_TRUE(toggle(&page, "runWithoutAsking")->isOn());
@@ -123,7 +130,8 @@ TEST(SettingsPage, RunPreferenceSwitchReturnsWhenTheWriteFails) {
 TEST(SettingsPage, PhoneAccessWaitsForTheServiceAndIsOffWithoutADevice) {
     FakeSettingsModel model;
     FakeLoginItem login;
-    SettingsPage page(model, login);
+    FakeHomeFeed setup;
+    SettingsPage page(model, setup, login);
     EXPECT_FALSE(toggle(&page, "phoneAccess")->isEnabled());
     EXPECT_TRUE(toggle(&page, "phoneAccess")->isOn());
 
@@ -157,7 +165,8 @@ TEST_P(LoginItemSwitch, ShowsWhatTheSystemHolds) {
     FakeLoginItem login;
     login.refuses = GetParam().refuses;
     login.heldForApproval = GetParam().heldForApproval;
-    SettingsPage page(model, login);
+    FakeHomeFeed setup;
+    SettingsPage page(model, setup, login);
     click(toggle(&page, "openAtLogin"));
     EXPECT_EQ(login.calls, QList<bool>{true});
     EXPECT_EQ(toggle(&page, "openAtLogin")->isOn(), GetParam().shownAfter);
@@ -175,13 +184,253 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, LoginItemSwitch,
                              return std::string(info.param.name);
                          });
 
+using Kind = LinkState::Kind;
+
+QString color(QWidget* page, const char* name) {
+    auto* row = page->findChild<InfoRow*>(QString::fromLatin1(name));
+    return row ? Theme::nameText(row->valueLabel()->color()) : QStringLiteral("<none>");
+}
+
+// The names of the This Mac card's buttons, in their order.
+QStringList thisMacButtons(QWidget* page) {
+    QStringList names;
+    for (const char* name : {"thisMac.start", "thisMac.stop", "thisMac.restartToUpdate", "thisMac.repair"}) {
+        if (page->findChild<QAbstractButton*>(QString::fromLatin1(name))) {
+            names.append(QString::fromLatin1(name).mid(8));
+        }
+    }
+    return names;
+}
+
+struct ThisMacRow {
+    const char* name;
+    LinkState link;
+    QString status;
+    Theme::Name color;
+    QStringList buttons;
+    friend void PrintTo(const ThisMacRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class ThisMacCard : public testing::TestWithParam<ThisMacRow> {};
+
+TEST_P(ThisMacCard, StatusTextColourAndButtonsFollowTheLink) {
+    FakeSettingsModel model;
+    FakeLoginItem login;
+    FakeHomeFeed setup;
+    setup.setLink(GetParam().link);
+    SettingsPage page(model, setup, login);
+    EXPECT_EQ(value(&page, "thisMac.status"), GetParam().status);
+    EXPECT_EQ(color(&page, "thisMac.status"), Theme::nameText(GetParam().color));
+    EXPECT_EQ(thisMacButtons(&page), GetParam().buttons);
+}
+
+const QStringList repairOnly{QStringLiteral("repair")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ThisMacCard,
+    testing::Values(ThisMacRow{"waiting", LinkState::waitingForApproval(QStringLiteral("123-456")),
+                               QStringLiteral("Waiting for approval"), Theme::Name::accent, repairOnly},
+                    ThisMacRow{"waitingWithoutCode", LinkState::waitingForApproval(std::nullopt),
+                               QStringLiteral("Waiting for approval"), Theme::Name::accent, repairOnly},
+                    ThisMacRow{"unknown", LinkState::of(Kind::unknown), QStringLiteral("Checking"),
+                               Theme::Name::accent, repairOnly},
+                    ThisMacRow{"notInstalled", LinkState::of(Kind::notInstalled),
+                               QStringLiteral("Not set up"), Theme::Name::danger, repairOnly},
+                    ThisMacRow{"notLinked", LinkState::of(Kind::notLinked), QStringLiteral("Not linked"),
+                               Theme::Name::danger, repairOnly},
+                    ThisMacRow{"elsewhere", LinkState::of(Kind::linkedElsewhere),
+                               QStringLiteral("Linked to another account"), Theme::Name::danger, repairOnly},
+                    ThisMacRow{"stopped",
+                               LinkState::of(Kind::stopped),
+                               QStringLiteral("Connector stopped"),
+                               Theme::Name::warning,
+                               {QStringLiteral("start"), QStringLiteral("repair")}},
+                    ThisMacRow{"connecting",
+                               LinkState::of(Kind::connecting),
+                               QStringLiteral("Connecting"),
+                               Theme::Name::accent,
+                               {QStringLiteral("stop"), QStringLiteral("repair")}},
+                    ThisMacRow{"connected",
+                               LinkState::of(Kind::connected),
+                               QStringLiteral("Connected"),
+                               Theme::Name::success,
+                               {QStringLiteral("stop"), QStringLiteral("repair")}},
+                    ThisMacRow{"signInAgain", LinkState::of(Kind::signInAgain), QStringLiteral("Link again"),
+                               Theme::Name::danger, repairOnly}),
+    [](const testing::TestParamInfo<ThisMacRow>& info) { return std::string(info.param.name); });
+
+TEST(SettingsPage, ThisMacShowsTheConnectorItsLastErrorAndTheSetup) {
+    FakeSettingsModel model;
+    FakeLoginItem login;
+    FakeHomeFeed setup;
+    setup.setLink(LinkState::of(Kind::connected));
+    model.setComputerName(QString());
+    SettingsPage page(model, setup, login);
+    EXPECT_EQ(value(&page, "thisMac.name"), QStringLiteral("This Mac"));
+    model.setComputerName(QStringLiteral("studio.local"));
+    EXPECT_EQ(value(&page, "thisMac.name"), QStringLiteral("studio.local"));
+    EXPECT_EQ(value(&page, "thisMac.connector"), QStringLiteral("Not installed"));
+    EXPECT_EQ(page.findChild<QAbstractButton*>(QStringLiteral("thisMac.repair"))->text(),
+              QStringLiteral("Set Up This Mac"));
+
+    ConnectorLocalState local;
+    local.installed = true;
+    local.installedVersion = QStringLiteral("0.9.3");
+    local.status = ConnectorStatusFile{};
+    local.status->lastError = QStringLiteral("Could not reach <b>Tolm</b>.");
+    model.setLocal(local);
+    EXPECT_EQ(value(&page, "thisMac.connector"), QStringLiteral("Version 0.9.3"));
+    EXPECT_EQ(page.findChild<QAbstractButton*>(QStringLiteral("thisMac.repair"))->text(),
+              QStringLiteral("Repair or Update"));
+    EXPECT_EQ(value(&page, "thisMac.lastError"), QStringLiteral("<none>"))
+        << "connected hides the last error";
+    setup.setLink(LinkState::of(Kind::stopped));
+    EXPECT_EQ(value(&page, "thisMac.lastError"), QStringLiteral("Could not reach <b>Tolm</b>."));
+    EXPECT_EQ(color(&page, "thisMac.lastError"), Theme::nameText(Theme::Name::warning));
+    local.status->lastError = QString();
+    model.setLocal(local);
+    EXPECT_EQ(value(&page, "thisMac.lastError"), QStringLiteral("<none>"));
+
+    EXPECT_EQ(page.findChild<QWidget*>(QStringLiteral("thisMac.checklist")), nullptr);
+    SetupProgress running;
+    running.running = true;
+    setup.setSetup(running);
+    EXPECT_NE(page.findChild<QWidget*>(QStringLiteral("thisMac.checklist")), nullptr);
+    EXPECT_FALSE(page.findChild<QAbstractButton*>(QStringLiteral("thisMac.repair"))->isEnabled());
+    SetupProgress failed;
+    failed.error = QStringLiteral("A task is running.");
+    failed.errorCode = SettingsPage::updateRequiresRestart;
+    setup.setSetup(failed);
+    EXPECT_NE(page.findChild<QWidget*>(QStringLiteral("thisMac.checklist")), nullptr);
+    EXPECT_EQ(thisMacButtons(&page), (QStringList{QStringLiteral("start"), QStringLiteral("restartToUpdate"),
+                                                  QStringLiteral("repair")}));
+
+    for (const char* name : {"thisMac.start", "thisMac.restartToUpdate", "thisMac.repair"}) {
+        QTest::mouseClick(page.findChild<QAbstractButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+    }
+    EXPECT_EQ(model.calls,
+              (QStringList{QStringLiteral("startConnector"), QStringLiteral("restartConnectorForUpdate"),
+                           QStringLiteral("connectThisMac")}));
+    click(toggle(&page, "automaticUpdates"));
+    EXPECT_FALSE(model.automaticConnectorUpdates());
+    EXPECT_FALSE(toggle(&page, "automaticUpdates")->isOn());
+}
+
+struct AssistantRow {
+    const char* name;
+    std::optional<AssistantInstall> install;
+    QString status;
+    Theme::Name color;
+    friend void PrintTo(const AssistantRow& row, std::ostream* out) { *out << row.name; }
+};
+
+AssistantInstall install(std::optional<QString> executable, std::optional<QString> bundledIn) {
+    AssistantInstall made;
+    made.executable = std::move(executable);
+    made.bundledIn = std::move(bundledIn);
+    return made;
+}
+
+class AssistantStatus : public testing::TestWithParam<AssistantRow> {};
+
+TEST_P(AssistantStatus, SaysWhereTheAssistantWasFound) {
+    EXPECT_EQ(SettingsPage::assistantStatus(GetParam().install),
+              (SettingsPage::Status{GetParam().status, GetParam().color}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Detections, AssistantStatus,
+    testing::Values(AssistantRow{"none", std::nullopt, QStringLiteral("Not found"), Theme::Name::tertiary},
+                    AssistantRow{"bundledWithTool",
+                                 install(QStringLiteral("/a/codex"), QStringLiteral("ChatGPT")),
+                                 QStringLiteral("From ChatGPT"), Theme::Name::success},
+                    AssistantRow{"bundledWithoutTool", install(std::nullopt, QStringLiteral("ChatGPT")),
+                                 QStringLiteral("From ChatGPT"), Theme::Name::tertiary},
+                    AssistantRow{"tool", install(QStringLiteral("/a/claude"), std::nullopt),
+                                 QStringLiteral("Installed"), Theme::Name::success},
+                    AssistantRow{"empty", install(std::nullopt, std::nullopt), QStringLiteral("Not found"),
+                                 Theme::Name::tertiary}),
+    [](const testing::TestParamInfo<AssistantRow>& info) { return std::string(info.param.name); });
+
+TEST(SettingsPage, AssistantsAreCheckedAgainAndExplainThemselves) {
+    FakeSettingsModel model;
+    FakeLoginItem login;
+    FakeHomeFeed setup;
+    SettingsPage page(model, setup, login);
+    auto status = [&](const char* id) {
+        return page.findChild<ThemedLabel*>(QStringLiteral("assistants.%1.status").arg(QLatin1String(id)))
+            ->text();
+    };
+    EXPECT_EQ(status("quib"), QStringLiteral("Not found"));
+    EXPECT_EQ(page.findChild<QWidget*>(QStringLiteral("assistants.quib"))->toolTip(),
+              QStringLiteral("Install Cursor and sign in, then choose Check Again."));
+    model.detected = {{AssistantProvider::claude, install(QStringLiteral("/opt/<claude>"), std::nullopt)}};
+    QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("checkAgain")), Qt::LeftButton);
+    EXPECT_EQ(status("claude"), QStringLiteral("Installed"));
+    EXPECT_EQ(page.findChild<QWidget*>(QStringLiteral("assistants.claude"))->toolTip(),
+              QStringLiteral("/opt/&lt;claude&gt;"));
+}
+
+TEST(SettingsPage, OutsidePlacesOpenFromTheirButtons) {
+    FakeSettingsModel model;
+    FakeLoginItem login;
+    FakeHomeFeed setup;
+    AppRelease release;
+    release.version = QStringLiteral("1.5.0");
+    model.setUpdate(release);
+    SettingsPage page(model, setup, login);
+    QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("notificationSettings")),
+                      Qt::LeftButton);
+    QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("download")), Qt::LeftButton);
+    EXPECT_EQ(model.calls,
+              (QStringList{QStringLiteral("openNotificationSettings"), QStringLiteral("openDownloadPage")}));
+}
+
+TEST(SettingsPage, RemovingThisMacAsksFirstAndRemovesTheDeviceShownThen) {
+    FakeSettingsModel model;
+    FakeLoginItem login;
+    FakeHomeFeed setup;
+    SettingsPage page(model, setup, login);
+    page.show();
+    EXPECT_EQ(page.findChild<QAbstractButton*>(QStringLiteral("removeThisMac")), nullptr);
+    MacDevice device;
+    device.id = QStringLiteral("m1");
+    device.name = QStringLiteral("Studio");
+    model.setDevice(device);
+
+    const auto ask = [&] {
+        QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("removeThisMac")), Qt::LeftButton);
+        QMessageBox* confirmation = page.removeConfirmation();
+        EXPECT_NE(confirmation, nullptr);
+        return confirmation;
+    };
+    QMessageBox* dismissed = ask();
+    EXPECT_EQ(dismissed->text(), QStringLiteral("Remove Studio?"));
+    EXPECT_EQ(dismissed->informativeText(),
+              QStringLiteral(
+                  "Your phone can no longer reach Claude or Codex on this Mac until you set it up again."));
+    EXPECT_NE(dismissed->defaultButton(), dismissed->findChild<QPushButton*>("removeConfirmation.remove"))
+        << "Return never removes";
+    dismissed->reject();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(model.calls.isEmpty());
+
+    QMessageBox* confirmed = ask();
+    MacDevice renamed = device;
+    renamed.id = QStringLiteral("m2");
+    model.setDevice(renamed);
+    confirmed->findChild<QAbstractButton*>("removeConfirmation.remove")->click();
+    EXPECT_EQ(model.calls, QStringList{QStringLiteral("remove m1")});
+}
+
 TEST(SettingsPage, EveryControlIsNamedAndReachedByTab) {
     FakeSettingsModel model;
     FakeLoginItem login;
     MacDevice device;
     device.id = QStringLiteral("m1");
     model.setDevice(device);
-    SettingsPage page(model, login);
+    FakeHomeFeed setup;
+    SettingsPage page(model, setup, login);
     page.resize(900, 900);
     EXPECT_TRUE(AccessibilityWalk::namelessFocusable(&page).isEmpty());
     const QList<QWidget*> visited = AccessibilityWalk::tabCycle(&page);

@@ -3,6 +3,7 @@
 #include "TolmMac/App/SessionActions.h"
 #include "TolmMac/Backend/AssistantSocket.h"
 #include "TolmMac/UI/Components/InfoRow.h"
+#include "TolmMac/UI/Components/SettingToggle.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Sessions/AppModelDecisionsFeed.h"
 #include "TolmMac/UI/Sessions/AppModelSessionCommands.h"
@@ -13,6 +14,7 @@
 #include "TolmMac/UI/Sessions/SessionDetail.h"
 #include "TolmMac/UI/Sessions/SessionListModel.h"
 #include "TolmMac/UI/Sessions/SessionsPage.h"
+#include "TolmMac/UI/Settings/AppModelSettings.h"
 #include "TolmMac/UI/Settings/ProfilePage.h"
 #include "TolmMac/UI/Settings/SettingsPage.h"
 #include "TolmMac/UI/Shell/AppModelPages.h"
@@ -25,7 +27,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QListView>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -172,6 +174,44 @@ TEST_F(WiredPagesTest, TheDecisionsFeedAndCommandsActOnTheModel) {
     EXPECT_EQ(model.openSessionKey(), listed.conversationKey());
     // Nothing is connected: a follow-up is not sent.
     EXPECT_FALSE(commands.send(QStringLiteral("and the docs")));
+}
+
+TEST_F(WiredPagesTest, TheSettingsPageRemovesThisMacAndOpensOutsidePlacesThroughTheModel) {
+    AppModel& model = signedIn();
+    writeConfig();
+    standInDevice();
+    model.rereadLocal();
+    runTask(model.refresh());
+    ASSERT_TRUE(model.thisDevice().has_value());
+    QList<QUrl> opened;
+    AppModelPages wired(model, clock, [&opened](const QUrl& url) { opened.append(url); });
+    std::unique_ptr<QWidget> page(wired.page(AppPage::settings, nullptr));
+    page->show();
+    EXPECT_EQ(page->findChild<InfoRow*>(QStringLiteral("thisMac.name"))->valueLabel()->text(),
+              QStringLiteral("Studio"));
+
+    model.setAutomaticConnectorUpdates(false);
+    EXPECT_FALSE(page->findChild<SettingToggle*>(QStringLiteral("automaticUpdates"))->isOn());
+    AppRelease release;
+    release.version = QStringLiteral("9.0.0");
+    model.setUpdate(release);
+    QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("download")), Qt::LeftButton);
+    QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("notificationSettings")),
+                      Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.at(0).path(), QStringLiteral("/macappdev"));
+    EXPECT_EQ(opened.at(0).host(), stand.origin().host());
+    EXPECT_EQ(opened.at(1), QUrl(AppModelSettings::notificationSettingsAddress));
+
+    QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("removeThisMac")), Qt::LeftButton);
+    auto* settings = qobject_cast<SettingsPage*>(page.get());
+    ASSERT_NE(settings->removeConfirmation(), nullptr);
+    settings->removeConfirmation()
+        ->findChild<QAbstractButton*>(QStringLiteral("removeConfirmation.remove"))
+        ->click();
+    ASSERT_TRUE(waitUntil([&] { return model.snapshot().devices.isEmpty(); }));
+    EXPECT_TRUE(stand.macs().account(user.id).macs.devices.isEmpty());
+    EXPECT_EQ(page->findChild<QAbstractButton*>(QStringLiteral("removeThisMac")), nullptr);
 }
 
 } // namespace

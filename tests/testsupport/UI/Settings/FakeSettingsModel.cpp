@@ -12,6 +12,31 @@ void FakeSettingsModel::setQuibRunsWithoutAsking(bool value) {
     Q_EMIT changed();
 }
 
+void FakeSettingsModel::setAutomaticConnectorUpdates(bool value) {
+    m_automaticUpdates = value;
+    Q_EMIT changed();
+}
+
+void FakeSettingsModel::checkAssistantsAgain() {
+    calls.append(QStringLiteral("checkAssistantsAgain"));
+    setInstalls(detected);
+}
+
+void FakeSettingsModel::setComputerName(const QString& name) {
+    m_computerName = name;
+    Q_EMIT changed();
+}
+
+void FakeSettingsModel::setLocal(const ConnectorLocalState& local) {
+    m_local = local;
+    Q_EMIT changed();
+}
+
+void FakeSettingsModel::setInstalls(const AssistantInstalls& installs) {
+    m_installs = installs;
+    Q_EMIT changed();
+}
+
 void FakeSettingsModel::setUser(const std::optional<AuthUser>& user) {
     m_user = user;
     Q_EMIT changed();

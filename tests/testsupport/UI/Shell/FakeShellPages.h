@@ -1,0 +1,32 @@
+#pragma once
+
+#include "TolmMac/UI/Shell/ShellPages.h"
+#include "testsupport/Platform/FakeLaunchAtLogin.h"
+#include "testsupport/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/Sessions/FakeSessionsModels.h"
+#include "testsupport/UI/Settings/FakeProfileFeed.h"
+#include "testsupport/UI/Settings/FakeSettingsModel.h"
+#include "testsupport/UI/Shell/FakeShellModel.h"
+
+namespace tolm {
+
+// The built pages (sessions, profile, settings) over hand-set models, the others as titled placeholders:
+// the window as the application shows it, without the application model. The models are public so that a
+// test or the gallery sets the state the pages show.
+class FakeShellPages final : public ShellPages {
+public:
+    QWidget* page(AppPage page, QWidget* parent) override;
+    QWidget* onboarding(QWidget* parent) override;
+    QWidget* chatSearch(QWidget* parent) override;
+
+    FakeSessionsModels sessions;
+    FakeProfileFeed profile;
+    FakeSettingsModel settings;
+    FakeHomeFeed setup;
+    testing::FakeLaunchAtLogin loginItem;
+
+private:
+    PlaceholderShellPages m_placeholders;
+};
+
+} // namespace tolm
