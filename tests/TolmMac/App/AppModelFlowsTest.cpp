@@ -250,10 +250,11 @@ TEST_F(Flows, ThisMacIsApprovedOnlyWhenTheCodesMatchExactly) {
 
     stand.holdNext(QStringLiteral("/v1/mac/devices/"));
     bool approved = false;
-    auto first = [&]() -> QCoro::Task<> {
+    const auto firstCall = [&]() -> QCoro::Task<> {
         co_await model.approveThisMacIfWaiting(QStringLiteral("042"));
         approved = true;
-    }();
+    };
+    auto first = firstCall();
     ASSERT_TRUE(waitUntil([&] { return stand.heldCount() == 1; }));
     runTask(model.approveThisMacIfWaiting(QStringLiteral("042")));
     EXPECT_FALSE(approved) << "a second call while the first runs returns at once";
@@ -620,10 +621,11 @@ TEST_F(Flows, ARefreshThatOutlivesASignOutChangesNothing) {
     model.installSignInListener();
     stand.holdNext(QStringLiteral("/v1/mac/sessions"));
     bool done = false;
-    auto pass = [&]() -> QCoro::Task<> {
+    const auto passCall = [&]() -> QCoro::Task<> {
         co_await model.refresh();
         done = true;
-    }();
+    };
+    auto pass = passCall();
     ASSERT_TRUE(waitUntil([&] { return stand.heldCount() == 1; }));
     runTask(model.signOut());
     stand.releaseHeld();

@@ -58,10 +58,11 @@ TEST_F(Commands, StartAndStopShowTheirOutcomeAndRefresh) {
     fake->startFailure = QStringLiteral("The connector could not start. Try setting up this Mac again.");
     const int before = snapshotRequests();
     bool done = false;
-    auto start = [&]() -> QCoro::Task<> {
+    const auto startCall = [&]() -> QCoro::Task<> {
         co_await model.startConnector();
         done = true;
-    }();
+    };
+    auto start = startCall();
     EXPECT_EQ(model.notice()->text, *fake->startFailure);
     EXPECT_EQ(model.notice()->tone, Notice::Tone::warning);
     clock.advance(ConnectorCommands::startSettleMilliseconds - 1);

@@ -93,10 +93,11 @@ protected:
     // Runs a task to its end, letting its short pauses pass.
     void runWithPauses(QCoro::Task<> task) {
         bool done = false;
-        auto driver = [&]() -> QCoro::Task<> {
+        const auto driverCall = [&]() -> QCoro::Task<> {
             co_await std::move(task);
             done = true;
-        }();
+        };
+        auto driver = driverCall();
         runTimersWhile([&] { return !done; });
         ASSERT_TRUE(waitUntil([&] { return done; }));
     }

@@ -118,10 +118,11 @@ TEST_F(ConnectorSetup, ARunningSetupIsNotStartedTwice) {
     Gate gate;
     fake->hold = &gate;
     bool done = false;
-    auto first = [&]() -> QCoro::Task<> {
+    const auto firstCall = [&]() -> QCoro::Task<> {
         co_await model.connectThisMac();
         done = true;
-    }();
+    };
+    auto first = firstCall();
     ASSERT_TRUE(model.setup().running);
     const SetupProgress during = model.setup();
     runTask(model.connectThisMac());
@@ -141,10 +142,11 @@ TEST_F(ConnectorSetup, SigningOutDuringARunLeavesTheFreshProgressAndRefusesTheCo
     fake->eventsFromAnotherThread = true;
     fake->events = {progress(Stage::download)};
     bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
+    const auto runCall = [&]() -> QCoro::Task<> {
         co_await model.connectThisMac();
         done = true;
-    }();
+    };
+    auto run = runCall();
     runTask(model.signOut());
     gate.open();
     ASSERT_TRUE(waitUntil([&] { return done; }));
@@ -162,10 +164,11 @@ TEST_F(ConnectorSetup, EventsOfASupersededRunAreIgnored) {
     fake->eventsFromAnotherThread = true;
     fake->events = {progress(Stage::download), progress(Stage::install)};
     bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
+    const auto runCall = [&]() -> QCoro::Task<> {
         co_await model.connectThisMac();
         done = true;
-    }();
+    };
+    auto run = runCall();
     // The user changes before the events reach the model's thread.
     model.setAccount(AccountState::signedIn(AuthUser{QStringLiteral("someone-else"), {}, {}, {}}));
     QCoreApplication::processEvents();
@@ -183,10 +186,11 @@ TEST_F(ConnectorSetup, AStoppedRunClearsRunningAndChangesNothingElse) {
     runTask(model.refresh());
     ASSERT_EQ(model.link().kind, Kind::notInstalled);
     bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
+    const auto runCall = [&]() -> QCoro::Task<> {
         co_await model.startAutomaticSetup();
         done = true;
-    }();
+    };
+    auto run = runCall();
     ASSERT_TRUE(waitUntil([&] { return model.setup().current == Stage::download; }));
     model.cancelAutomaticSetup();
     gate.open();
@@ -208,10 +212,11 @@ TEST_F(ConnectorSetup, RelinkingAnInstalledConnectorAndItsFollowUpPasses) {
     fake->matchingNumber = QStringLiteral("314");
     const int before = snapshotRequests();
     bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
+    const auto runCall = [&]() -> QCoro::Task<> {
         co_await model.connectThisMac();
         done = true;
-    }();
+    };
+    auto run = runCall();
     runTimersWhile([&] { return !done; });
     ASSERT_TRUE(done);
     EXPECT_EQ(model.setup().error, std::nullopt);
@@ -247,10 +252,11 @@ TEST_F(ConnectorSetup, TheApprovalWatcherStopsWhenThisMacIsApprovedOrAfterFiftee
     fake->afterEvents = &gate;
     fake->events = {ConnectorSetupEvent::approvalRequired(QStringLiteral("042"), QString())};
     bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
+    const auto runCall = [&]() -> QCoro::Task<> {
         co_await model.connectThisMac();
         done = true;
-    }();
+    };
+    auto run = runCall();
     ConnectorSetupFlow& flow = model.setupFlow();
     ASSERT_TRUE(waitUntil([&] { return flow.watcherPassesBegun() == 1 && !flow.watching(); }));
     EXPECT_FALSE(stand.macs().account(user.id).macs.devices.first().pendingApproval);
@@ -262,10 +268,11 @@ TEST_F(ConnectorSetup, TheApprovalWatcherStopsWhenThisMacIsApprovedOrAfterFiftee
     Gate second;
     fake->afterEvents = &second;
     done = false;
-    auto again = [&]() -> QCoro::Task<> {
+    const auto againCall = [&]() -> QCoro::Task<> {
         co_await model.connectThisMac();
         done = true;
-    }();
+    };
+    auto again = againCall();
     ASSERT_TRUE(waitUntil([&] { return flow.watching(); }));
     runTimersWhile([&] { return flow.watching(); }, 100);
     EXPECT_FALSE(flow.watching());

@@ -53,10 +53,11 @@ TEST_F(Actions, AServiceAnswerGoesOutOnceAndOnlyWhenItCan) {
     // A second click while the first is on its way does nothing.
     stand.holdNext(QStringLiteral("/v1/mac/decisions/respond"));
     bool done = false;
-    auto first = [&]() -> QCoro::Task<> {
+    const auto firstCall = [&]() -> QCoro::Task<> {
         co_await model.answer(pending, allow());
         done = true;
-    }();
+    };
+    auto first = firstCall();
     ASSERT_TRUE(waitUntil([&] { return stand.heldCount() == 1; }));
     EXPECT_TRUE(model.answeringInbox().contains(pending.id()));
     runTask(model.answer(pending, allow()));
@@ -93,10 +94,11 @@ TEST_F(Actions, AServiceAnswerWhoseReplyComesAfterSignOutChangesNothing) {
     const PendingDecision pending = waitingDecision();
     stand.holdNext(QStringLiteral("/v1/mac/decisions/respond"));
     bool done = false;
-    auto answering = [&]() -> QCoro::Task<> {
+    const auto answeringCall = [&]() -> QCoro::Task<> {
         co_await model.answer(pending, allow());
         done = true;
-    }();
+    };
+    auto answering = answeringCall();
     ASSERT_TRUE(waitUntil([&] { return stand.heldCount() == 1; }));
     model.setAccount(AccountState::signedOut());
     stand.releaseHeld();

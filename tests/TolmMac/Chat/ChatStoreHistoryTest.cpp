@@ -196,9 +196,10 @@ TEST_F(ChatStoreState, AThreadFoundBySearchIsListedAndStaysAfterARefresh) {
 
 TEST_F(ChatStoreState, SearchPassesThroughAndIsDroppedAfterAnAccountChange) {
     signIn();
-    auto searching = [&]() -> QCoro::Task<TolmChatPage> {
+    const auto searchingCall = [&]() -> QCoro::Task<TolmChatPage> {
         co_return co_await store.searchThreads("C++", QString("c"));
-    }();
+    };
+    auto searching = searchingCall();
     ASSERT_EQ(service->searchCalls.size(), 1);
     EXPECT_EQ(service->searchCalls.at(0)->query, "C++");
     EXPECT_EQ(service->searchCalls.at(0)->cursor, QString("c"));
@@ -206,16 +207,18 @@ TEST_F(ChatStoreState, SearchPassesThroughAndIsDroppedAfterAnAccountChange) {
     EXPECT_EQ(runTask(std::move(searching)).threads.size(), 1);
     EXPECT_TRUE(store.threads().isEmpty());
 
-    auto late = [&]() -> QCoro::Task<TolmChatPage> {
+    const auto lateCall = [&]() -> QCoro::Task<TolmChatPage> {
         co_return co_await store.searchThreads("dogs", std::nullopt);
-    }();
+    };
+    auto late = lateCall();
     store.reset(QString("user-2"));
     service->searchCalls.at(1)->resolve(TolmChatPage{{chatThread("t1")}, std::nullopt});
     EXPECT_THROW(runTask(std::move(late)), tolm::Cancelled);
 
-    auto failing = [&]() -> QCoro::Task<TolmChatPage> {
+    const auto failingCall = [&]() -> QCoro::Task<TolmChatPage> {
         co_return co_await store.searchThreads("x", std::nullopt);
-    }();
+    };
+    auto failing = failingCall();
     service->searchCalls.at(2)->fail(BackendError(429, std::nullopt, "Slow down."));
     EXPECT_THROW(runTask(std::move(failing)), BackendError);
 }

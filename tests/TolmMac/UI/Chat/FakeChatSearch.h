@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace tolm::testing {
 
@@ -27,6 +28,16 @@ public:
     QList<Request> requests;
     QStringList selected;
     int newChats = 0;
+
+    // Searches the test left unanswered fail now, so that no caller stays suspended for good.
+    ~FakeChatSearchStore() override {
+        const QList<Request> waiting = std::exchange(requests, {});
+        for (const Request& request : waiting) {
+            if (!request.reply->gate.isOpen) {
+                request.reply->gate.open();
+            }
+        }
+    }
 
     QCoro::Task<TolmChatPage> searchThreads(QString query, std::optional<QString> cursor) override {
         auto reply = std::make_shared<Reply>();
