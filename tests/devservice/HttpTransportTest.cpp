@@ -236,6 +236,39 @@ TEST_F(TransportTest, CancellingAStreamFailsTheWaitingRead) {
     }
 }
 
+TEST_F(TransportTest, ATransportThatGoesAwayEndsItsRequestsAsCancelled) {
+    service.holdNext("/held");
+    service.server().route("GET", "/held", [](const ServerRequest&, ServerReply reply) {
+        reply.send(200, "late", "text/plain");
+    });
+    service.server().route("GET", "/events", [](const ServerRequest&, ServerReply reply) {
+        reply.beginStream(200, "text/event-stream");
+        reply.write(": open\n");
+    });
+    auto leaving = std::make_unique<HttpTransport>(clock);
+    auto stream = runTask(leaving->open(get("/events")));
+    EXPECT_EQ(runTask(stream->readLine()), QByteArray(": open"));
+    auto readingBody = stream->readLine();
+    auto waitingForHead = leaving->send(get("/held"));
+    ASSERT_TRUE(waitUntil([&] { return service.heldCount() == 1; }));
+
+    leaving.reset();
+    ASSERT_TRUE(waitingForHead.isReady()) << "no event loop has to run for the waiting caller";
+    ASSERT_TRUE(readingBody.isReady());
+    const auto failure = [](auto task) {
+        try {
+            runTask(std::move(task));
+        } catch (const HttpTransportError& error) {
+            return error.kind();
+        }
+        return Kind::connection;
+    };
+    EXPECT_EQ(failure(std::move(waitingForHead)), Kind::cancelled);
+    EXPECT_EQ(failure(std::move(readingBody)), Kind::cancelled);
+    EXPECT_EQ(failure(stream->readLine()), Kind::cancelled) << "the stream stays usable and ended";
+    service.releaseHeld();
+}
+
 } // namespace
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <coroutine>
+#include <unordered_set>
 
 namespace tolm {
 
@@ -68,8 +69,10 @@ const char* HttpTransportError::what() const noexcept {
 // `changed()` and is resumed from the event loop after the next event.
 class HttpExchange {
 public:
-    HttpExchange(QNetworkAccessManager& manager, TimerFactory& timers, HttpRequest request)
-        : m_timers(timers)
+    HttpExchange(QNetworkAccessManager& manager, TimerFactory& timers, HttpRequest request,
+                 std::unordered_set<HttpExchange*>& open)
+        : m_open(&open)
+        , m_timers(timers)
         , m_request(std::move(request))
         , m_context(std::make_unique<QObject>())
         , m_body(m_request.maxLineBytes) {
@@ -112,6 +115,9 @@ public:
     }
 
     ~HttpExchange() {
+        if (m_open) {
+            m_open->erase(this);
+        }
         m_idle.reset();
         m_total.reset();
         m_context.reset();
@@ -151,6 +157,17 @@ public:
             m_reply->abort();
         }
         notify();
+    }
+
+    // The transport is going away: the request fails as cancelled and a waiting reader resumes now, since no
+    // event loop may run for it later.
+    void abandon() {
+        m_open = nullptr;
+        fail(HttpTransportError::Kind::cancelled);
+        m_reply = nullptr;
+        if (auto handle = std::exchange(m_waiter, {})) {
+            handle.resume();
+        }
     }
 
 private:
@@ -300,6 +317,7 @@ private:
                    : std::nullopt;
     }
 
+    std::unordered_set<HttpExchange*>* m_open;
     TimerFactory& m_timers;
     HttpRequest m_request;
     std::unique_ptr<QObject> m_context;
@@ -382,11 +400,18 @@ HttpTransport::HttpTransport(TimerFactory& timers, QObject* parent)
     m_manager->setStrictTransportSecurityEnabled(false);
 }
 
-HttpTransport::~HttpTransport() = default;
+HttpTransport::~HttpTransport() {
+    while (!m_open.empty()) {
+        HttpExchange* exchange = *m_open.begin();
+        m_open.erase(m_open.begin());
+        exchange->abandon();
+    }
+}
 
 QCoro::Task<std::unique_ptr<HttpStream>> HttpTransport::open(HttpRequest request,
                                                              std::stop_token cancellation) {
-    auto exchange = std::make_unique<HttpExchange>(*m_manager, m_timers, std::move(request));
+    auto exchange = std::make_unique<HttpExchange>(*m_manager, m_timers, std::move(request), m_open);
+    m_open.insert(exchange.get());
     {
         HttpExchange* waiting = exchange.get();
         std::stop_callback stop(cancellation,

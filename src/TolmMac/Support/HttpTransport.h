@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <unordered_set>
 #include <utility>
 
 class QNetworkAccessManager;
@@ -123,6 +124,8 @@ public:
 private:
     TimerFactory& m_timers;
     QNetworkAccessManager* m_manager;
+    // Requests in flight; the ones still open when the transport goes are ended as cancelled.
+    std::unordered_set<HttpExchange*> m_open;
 };
 
 } // namespace tolm
