@@ -38,9 +38,13 @@
 #include "TolmMac/UI/Components/TolmMarkView.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QEnterEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -369,6 +373,31 @@ std::unique_ptr<Sheet> messageTextSheet() {
 
 } // namespace
 
+namespace {
+
+// The pictures of one look in the folder, by name, with the time each was last written.
+QHash<QString, QDateTime> pictures(const QString& folder, const QString& lookName) {
+    QHash<QString, QDateTime> found;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*-%1.png").arg(lookName)}, QDir::Files);
+    for (const QFileInfo& file : files) {
+        found.insert(file.fileName(), file.lastModified());
+    }
+    return found;
+}
+
+bool wroteAny(const QHash<QString, QDateTime>& before, const QHash<QString, QDateTime>& after) {
+    for (auto picture = after.constBegin(); picture != after.constEnd(); ++picture) {
+        const auto earlier = before.constFind(picture.key());
+        if (earlier == before.constEnd() || *earlier != picture.value()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool renderAll(const QString& folder, QTextStream& log) {
     if (!Fonts::load()) {
         log << "warning: Inter or JetBrains Mono could not be loaded; using the default fonts\n";
@@ -386,27 +415,40 @@ bool renderAll(const QString& folder, QTextStream& log) {
         {"chat-attachments", chatAttachmentsSheet},
         {"chat-search", chatSearchSheet},
     };
+    const auto renderComponentSheets = [&sheets](const QString& into, const QString& lookName,
+                                                 QTextStream& sheetLog) {
+        bool written = true;
+        for (const auto& [sheetName, make] : sheets) {
+            std::unique_ptr<Sheet> sheet = make();
+            written =
+                save(*sheet, QStringLiteral("%1/%2-%3.png").arg(into, QLatin1String(sheetName), lookName),
+                     sheetLog) &&
+                written;
+        }
+        return written;
+    };
+    using Group = std::function<bool(const QString&, const QString&, QTextStream&)>;
+    const std::pair<const char*, Group> groups[] = {
+        {"components", renderComponentSheets}, {"sessions", renderSessionSheets},
+        {"awake", renderAwakeSheets},          {"settings", renderSettingsSheets},
+        {"shell", renderShellSheets},          {"home", renderHomeSheets},
+        {"projects", renderProjectSheets},     {"onboarding", renderOnboardingSheets},
+        {"menu-bar", renderMenuBarSheets},     {"focus", renderFocusSheets},
+        {"chat-page", renderChatPageSheets},
+    };
     bool ok = true;
     for (const auto& [appearance, lookName] : looks) {
         Theme::forceAppearance(appearance);
-        for (const auto& [sheetName, make] : sheets) {
-            std::unique_ptr<Sheet> sheet = make();
-            ok = save(*sheet,
-                      QStringLiteral("%1/%2-%3.png")
-                          .arg(folder, QLatin1String(sheetName), QLatin1String(lookName)),
-                      log) &&
-                 ok;
+        const QString look = QLatin1String(lookName);
+        for (const auto& [groupName, render] : groups) {
+            const QHash<QString, QDateTime> before = pictures(folder, look);
+            const bool written = render(folder, look, log);
+            if (!wroteAny(before, pictures(folder, look))) {
+                log << "the " << groupName << " sheets wrote no picture in the " << look << " look\n";
+                ok = false;
+            }
+            ok = written && ok;
         }
-        ok = renderSessionSheets(folder, QLatin1String(lookName), log) && ok;
-        ok = renderAwakeSheets(folder, QLatin1String(lookName), log) && ok;
-        ok = renderSettingsSheets(folder, QLatin1String(lookName), log) && ok;
-        ok = renderShellSheets(folder, QLatin1String(lookName), log) && ok;
-        ok = renderHomeSheets(folder, QLatin1String(lookName), log) && ok;
-        ok = renderProjectSheets(folder, QLatin1String(lookName), log) && ok;
-        ok = renderOnboardingSheets(folder, QLatin1String(lookName), log) && ok;
-        ok = renderMenuBarSheets(folder, QLatin1String(lookName), log) && ok;
-        ok = renderFocusSheets(folder, QLatin1String(lookName), log) && ok;
-        ok = renderChatPageSheets(folder, QLatin1String(lookName), log) && ok;
     }
     return ok;
 }

@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    // Sheets show and hide whole windows; none of them may end the run before every sheet is written.
+    QApplication::setQuitOnLastWindowClosed(false);
     QTextStream err(stderr);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 2) {
