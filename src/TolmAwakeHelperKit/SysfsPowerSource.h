@@ -1,25 +1,21 @@
 #pragma once
 
 #include "TolmAwakeHelperKit/PowerSampling.h"
-
-#include <QString>
+#include "TolmAwakeShared/SysfsPowerFiles.h"
 
 namespace tolm {
 
-// The power state from the kernel's power-supply and thermal trees.
+// The power state from the kernel's power-supply and thermal trees. Without a power-supply tree the machine
+// counts as having no battery and no external power.
 class SysfsPowerSource final : public PowerSampling {
 public:
-    SysfsPowerSource(QString powerSupplyDirectory = QStringLiteral("/sys/class/power_supply"),
-                     QString thermalDirectory = QStringLiteral("/sys/class/thermal"));
+    SysfsPowerSource(QString powerSupplyDirectory = SysfsPowerFiles::defaultPowerSupplyDirectory,
+                     QString thermalDirectory = SysfsPowerFiles::defaultThermalDirectory);
 
     PowerReading read() override;
 
-    // Any thermal zone at or above its lowest "hot" or "critical" trip point.
-    bool thermalCritical() const;
-
 private:
-    QString m_powerSupply;
-    QString m_thermal;
+    SysfsPowerFiles m_files;
 };
 
 } // namespace tolm

@@ -27,23 +27,17 @@ std::optional<qint64> readInteger(const QString& path) {
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-SysfsPowerFiles::Battery readBattery(const QString& path) {
-    SysfsPowerFiles::Battery battery;
-    battery.charging = readValue(path + QStringLiteral("/status")).value_or(QString()) == u"Charging";
+BatteryCharge readCharge(const QString& path) {
     for (const auto& [currentName, maximumName] :
          {std::pair{QStringLiteral("energy_now"), QStringLiteral("energy_full")},
           std::pair{QStringLiteral("charge_now"), QStringLiteral("charge_full")}}) {
-        battery.current = readInteger(path + u'/' + currentName);
-        battery.maximum = readInteger(path + u'/' + maximumName);
-        if (battery.current || battery.maximum) {
-            return battery;
+        const auto current = readInteger(path + u'/' + currentName);
+        const auto maximum = readInteger(path + u'/' + maximumName);
+        if (current || maximum) {
+            return BatteryCharge::ofCapacity(current, maximum);
         }
     }
-    if (const auto capacity = readInteger(path + QStringLiteral("/capacity"))) {
-        battery.current = capacity;
-        battery.maximum = 100;
-    }
-    return battery;
+    return BatteryCharge::ofCapacity(readInteger(path + QStringLiteral("/capacity")), 100);
 }
 
 void lower(std::optional<qint64>& limit, qint64 candidate) {
@@ -58,33 +52,33 @@ SysfsPowerFiles::SysfsPowerFiles(QString powerSupplyDirectory, QString thermalDi
     : m_powerSupply(std::move(powerSupplyDirectory))
     , m_thermal(std::move(thermalDirectory)) {}
 
-std::optional<SysfsPowerFiles::Supplies> SysfsPowerFiles::supplies() const {
+std::optional<PowerSupplyReading> SysfsPowerFiles::powerSupply() const {
     const QDir directory(m_powerSupply);
     if (!directory.exists()) {
         return std::nullopt;
     }
-    Supplies supplies;
     std::optional<QString> battery;
+    bool otherSupplyOnline = false;
     for (const QString& name : directory.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString path = directory.filePath(name);
         const QString type = readValue(path + QStringLiteral("/type")).value_or(QString());
         if (type == u"Battery") {
-            // Batteries of devices (mice, keyboards) say so in their scope.
             if (!battery && readValue(path + QStringLiteral("/scope")).value_or(QString()) != u"Device") {
                 battery = path;
             }
         } else if (!type.isEmpty() && readInteger(path + QStringLiteral("/online")).value_or(0) == 1) {
-            supplies.otherSupplyOnline = true;
+            otherSupplyOnline = true;
         }
     }
-    if (battery) {
-        supplies.battery = readBattery(*battery);
+    if (!battery) {
+        return PowerSupplyReading{BatteryCharge::absent(), true};
     }
-    return supplies;
+    const bool charging = readValue(*battery + QStringLiteral("/status")).value_or(QString()) == u"Charging";
+    return PowerSupplyReading{readCharge(*battery), charging || otherSupplyOnline};
 }
 
-QList<SysfsPowerFiles::ThermalZone> SysfsPowerFiles::thermalZones() const {
-    QList<ThermalZone> zones;
+ThermalState SysfsPowerFiles::thermalState() const {
+    ThermalState hottest = ThermalState::nominal;
     const QDir thermal(m_thermal);
     const auto names =
         thermal.entryList({QStringLiteral("thermal_zone*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -94,8 +88,8 @@ QList<SysfsPowerFiles::ThermalZone> SysfsPowerFiles::thermalZones() const {
         if (!temperature) {
             continue;
         }
-        ThermalZone zone;
-        zone.temperature = *temperature;
+        std::optional<qint64> criticalLimit;
+        std::optional<qint64> passiveLimit;
         for (int trip = 0; trip < 32; ++trip) {
             const auto type = readValue(base + QStringLiteral("/trip_point_%1_type").arg(trip));
             if (!type) {
@@ -106,14 +100,19 @@ QList<SysfsPowerFiles::ThermalZone> SysfsPowerFiles::thermalZones() const {
                 continue;
             }
             if (*type == u"hot" || *type == u"critical") {
-                lower(zone.criticalLimit, *limit);
+                lower(criticalLimit, *limit);
             } else if (*type == u"passive") {
-                lower(zone.passiveLimit, *limit);
+                lower(passiveLimit, *limit);
             }
         }
-        zones.append(zone);
+        if (criticalLimit && *temperature >= *criticalLimit) {
+            return ThermalState::critical;
+        }
+        if (passiveLimit && *temperature >= *passiveLimit) {
+            hottest = ThermalState::serious;
+        }
     }
-    return zones;
+    return hottest;
 }
 
 } // namespace tolm

@@ -14,13 +14,13 @@ LidMonitor::LidMonitor(LidSource& source, TimerFactory& timers, QObject* parent)
 
 LidMonitor::~LidMonitor() = default;
 
-std::optional<bool> LidMonitor::read(const QString& key) const {
-    return m_source.property(key);
+std::optional<bool> LidMonitor::read(LidProperty property) const {
+    return m_source.property(property);
 }
 
 void LidMonitor::refresh() {
-    setClosed(read(LidSource::closedKey).value_or(false));
-    setLidCausesSleep(read(LidSource::causesSleepKey).value_or(true));
+    setClosed(read(LidProperty::closed).value_or(false));
+    setLidCausesSleep(read(LidProperty::causesSleep).value_or(true));
 }
 
 void LidMonitor::start() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TolmMac/Awake/LidProperty.h"
+
 #include <QObject>
 
 #include <memory>
@@ -31,7 +33,7 @@ public:
     // Reads both properties now.
     void refresh();
     // A fresh reading of one property of the lid.
-    std::optional<bool> read(const QString& key) const;
+    std::optional<bool> read(LidProperty property) const;
 
 Q_SIGNALS:
     void closedChanged(bool closed);

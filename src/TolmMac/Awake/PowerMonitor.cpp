@@ -4,29 +4,9 @@
 
 #include <QPointer>
 
-#include <cmath>
 #include <tuple>
 
 namespace tolm {
-
-namespace {
-
-// A whole JSON-like integer: the number types a power-source description carries.
-std::optional<qint64> integerValue(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-        return value.toLongLong();
-    default:
-        return std::nullopt;
-    }
-}
-
-} // namespace
 
 PowerMonitor::PowerMonitor(PowerSource& source, QObject* parent)
     : QObject(parent)
@@ -62,40 +42,21 @@ void PowerMonitor::refresh() {
 }
 
 void PowerMonitor::readPowerSources() {
-    const auto sources = m_source.sources();
-    if (!sources) {
+    const auto reading = m_source.powerSupply();
+    if (!reading) {
         return;
     }
-    std::optional<QVariantMap> battery;
-    for (const auto& description : *sources) {
-        if (description && description->value(PowerSource::typeKey).typeId() == QMetaType::QString &&
-            description->value(PowerSource::typeKey).toString() == PowerSource::internalBatteryType) {
-            battery = description;
-            break;
-        }
-    }
-    if (!battery) {
+    if (reading->battery.kind == BatteryCharge::Kind::none) {
         m_hasBattery = false;
         m_onExternalPower = true;
         m_batteryPercent.reset();
-    } else {
-        m_hasBattery = true;
-        const QVariant state = battery->value(PowerSource::powerSourceStateKey);
-        const QVariant charging = battery->value(PowerSource::isChargingKey);
-        if (state.typeId() == QMetaType::QString && state.toString() == PowerSource::acPowerState) {
-            m_onExternalPower = true;
-        } else if (charging.typeId() == QMetaType::Bool) {
-            m_onExternalPower = charging.toBool();
-        } else {
-            m_onExternalPower = false;
-        }
-        const auto current = integerValue(battery->value(PowerSource::currentCapacityKey));
-        const auto maximum = integerValue(battery->value(PowerSource::maxCapacityKey));
-        if (current && maximum && *maximum >= 1) {
-            // std::round takes halves away from zero.
-            m_batteryPercent = static_cast<qint64>(
-                std::round(static_cast<double>(*current) / static_cast<double>(*maximum) * 100.0));
-        }
+        return;
+    }
+    m_hasBattery = true;
+    m_onExternalPower = reading->onExternalPower;
+    // An unreadable charge keeps the last one read.
+    if (reading->battery.kind == BatteryCharge::Kind::percent) {
+        m_batteryPercent = reading->battery.percent;
     }
 }
 

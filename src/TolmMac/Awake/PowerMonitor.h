@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TolmMac/Awake/ThermalState.h"
+#include "TolmAwakeShared/ThermalState.h"
 
 #include <QObject>
 

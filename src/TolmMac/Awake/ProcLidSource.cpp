@@ -67,11 +67,11 @@ std::optional<bool> ProcLidSource::readClosed() const {
     return ProcLidFiles::lidClosed(m_directory);
 }
 
-std::optional<bool> ProcLidSource::property(const QString& key) {
-    if (key == closedKey) {
+std::optional<bool> ProcLidSource::property(LidProperty property) {
+    switch (property) {
+    case LidProperty::closed:
         return readClosed();
-    }
-    if (key == causesSleepKey) {
+    case LidProperty::causesSleep:
         if (!readClosed()) {
             return std::nullopt;
         }

@@ -21,7 +21,7 @@ public:
                   QStringList logindConfigFiles = defaultLogindConfigFiles());
     ~ProcLidSource() override;
 
-    std::optional<bool> property(const QString& key) override;
+    std::optional<bool> property(LidProperty property) override;
     bool subscribe(std::function<void()> onMessage) override;
 
     static constexpr qint64 pollMilliseconds = 1000;

@@ -80,11 +80,11 @@ TEST_F(LidMonitorTest, StartAndRefreshAnnounceOnlyRealChanges) {
 }
 
 TEST_F(LidMonitorTest, MissingPropertiesReadAsOpenAndSleeping) {
-    lid.properties.clear();
+    lid.clear();
     lid.offersMessages = false;
     lid.setClosed(true);
     monitor.start();
-    lid.properties.clear();
+    lid.clear();
     monitor.refresh();
     EXPECT_FALSE(monitor.closed());
     EXPECT_TRUE(monitor.lidCausesSleep());
@@ -94,104 +94,26 @@ TEST_F(LidMonitorTest, MissingPropertiesReadAsOpenAndSleeping) {
     EXPECT_TRUE(monitor.started());
 }
 
-QVariantMap battery(std::initializer_list<std::pair<const QString, QVariant>> values) {
-    QVariantMap description{{PowerSource::typeKey, PowerSource::internalBatteryType}};
-    for (const auto& [key, value] : values) {
-        description.insert(key, value);
-    }
-    return description;
-}
-
-struct PercentRow {
-    const char* name;
-    QVariant current;
-    QVariant maximum;
-    std::optional<qint64> expected; // from a previous reading of 77
-    friend void PrintTo(const PercentRow& row, std::ostream* out) { *out << row.name; }
-};
-
-class PowerPercent : public ::testing::TestWithParam<PercentRow> {};
-
-TEST_P(PowerPercent, RoundsHalvesUpAndKeepsThePreviousOnBadValues) {
-    const auto& row = GetParam();
-    FakePowerSource source;
-    source.setBattery(battery({{PowerSource::currentCapacityKey, 77}, {PowerSource::maxCapacityKey, 100}}));
-    PowerMonitor monitor(source);
-    monitor.refresh();
-    ASSERT_EQ(monitor.batteryPercent(), 77);
-    QVariantMap description = battery({});
-    if (row.current.isValid()) {
-        description.insert(PowerSource::currentCapacityKey, row.current);
-    }
-    if (row.maximum.isValid()) {
-        description.insert(PowerSource::maxCapacityKey, row.maximum);
-    }
-    source.setBattery(description);
-    monitor.refresh();
-    EXPECT_EQ(monitor.batteryPercent(), row.expected);
-    EXPECT_TRUE(monitor.hasBattery());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, PowerPercent,
-    ::testing::Values(PercentRow{"half", 49, 98, 50}, PercentRow{"halfRoundsUp", 1, 200, 1},
-                      PercentRow{"empty", 0, 100, 0}, PercentRow{"overFull", 105, 100, 105},
-                      PercentRow{"maximumZero", 10, 0, 77}, PercentRow{"currentMissing", QVariant(), 100, 77},
-                      PercentRow{"currentText", QStringLiteral("50"), 100, 77},
-                      PercentRow{"currentFraction", 50.5, 100, 77}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct ExternalRow {
-    const char* name;
-    QVariantMap description;
-    bool expected;
-    friend void PrintTo(const ExternalRow& row, std::ostream* out) { *out << row.name; }
-};
-
-class PowerExternal : public ::testing::TestWithParam<ExternalRow> {};
-
-TEST_P(PowerExternal, ReadsTheBatteryDescription) {
-    FakePowerSource source;
-    source.setBattery(GetParam().description);
-    PowerMonitor monitor(source);
-    monitor.refresh();
-    EXPECT_EQ(monitor.onExternalPower(), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, PowerExternal,
-    ::testing::Values(ExternalRow{"acWinsOverNotCharging",
-                                  battery({{PowerSource::powerSourceStateKey, "AC Power"},
-                                           {PowerSource::isChargingKey, false}}),
-                                  true},
-                      ExternalRow{"chargingOnBattery",
-                                  battery({{PowerSource::powerSourceStateKey, "Battery Power"},
-                                           {PowerSource::isChargingKey, true}}),
-                                  true},
-                      ExternalRow{"chargingNotBoolean", battery({{PowerSource::isChargingKey, 1}}), false},
-                      ExternalRow{"neitherKey", battery({}), false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(PowerMonitor, WithoutInternalBatteryRunsOnExternalPower) {
     FakePowerSource source;
-    source.setBattery(battery({{PowerSource::currentCapacityKey, 40}, {PowerSource::maxCapacityKey, 100}}));
+    source.setBattery(BatteryCharge::charge(40));
     PowerMonitor monitor(source);
     monitor.refresh();
     ASSERT_TRUE(monitor.hasBattery());
-    source.snapshot = QList<std::optional<QVariantMap>>{
-        std::nullopt, QVariantMap{{PowerSource::typeKey, QStringLiteral("UPS")}}};
+    ASSERT_FALSE(monitor.onExternalPower());
+    source.reading = PowerSupplyReading{BatteryCharge::absent(), false};
     monitor.refresh();
     EXPECT_FALSE(monitor.hasBattery());
     EXPECT_TRUE(monitor.onExternalPower());
     EXPECT_EQ(monitor.batteryPercent(), std::nullopt);
 }
 
-TEST(PowerMonitor, UnavailableSnapshotUpdatesOnlyHeat) {
+TEST(PowerMonitor, UnavailableReadingUpdatesOnlyHeat) {
     FakePowerSource source;
-    source.setBattery(battery({{PowerSource::currentCapacityKey, 40}, {PowerSource::maxCapacityKey, 100}}));
+    source.setBattery(BatteryCharge::charge(40));
     PowerMonitor monitor(source);
     monitor.refresh();
-    source.snapshot.reset();
+    source.reading.reset();
     source.thermal = ThermalState::serious;
     monitor.refresh();
     EXPECT_EQ(monitor.batteryPercent(), 40);
@@ -205,7 +127,7 @@ TEST(PowerMonitor, AnnouncesEachReadingThatChangesOnce) {
     PowerMonitor monitor(source);
     EXPECT_EQ(monitor.thermal(), ThermalState::fair);
     QSignalSpy changes(&monitor, &PowerMonitor::readingChanged);
-    source.setBattery(battery({{PowerSource::currentCapacityKey, 40}, {PowerSource::maxCapacityKey, 100}}));
+    source.setBattery(BatteryCharge::charge(40));
     monitor.start();
     EXPECT_EQ(changes.count(), 1); // the first reading, battery and heat together
     EXPECT_EQ(monitor.batteryPercent(), 40);
@@ -214,17 +136,17 @@ TEST(PowerMonitor, AnnouncesEachReadingThatChangesOnce) {
     source.notifyPower();
     EXPECT_EQ(changes.count(), 1); // nothing changed
 
-    source.setBattery(battery({{PowerSource::currentCapacityKey, 41}, {PowerSource::maxCapacityKey, 100}}));
+    source.setBattery(BatteryCharge::charge(41));
     source.notifyPower();
     EXPECT_EQ(changes.count(), 2);
 
-    const int snapshots = source.snapshots;
+    const int readings = source.readings;
     source.thermal = ThermalState::critical;
-    source.setBattery(battery({{PowerSource::currentCapacityKey, 10}, {PowerSource::maxCapacityKey, 100}}));
+    source.setBattery(BatteryCharge::charge(10));
     source.notifyThermal();
     EXPECT_EQ(changes.count(), 3);
     EXPECT_EQ(monitor.thermal(), ThermalState::critical);
-    EXPECT_EQ(source.snapshots, snapshots);
+    EXPECT_EQ(source.readings, readings);
     EXPECT_EQ(monitor.batteryPercent(), 41);
 }
 
@@ -244,26 +166,26 @@ TEST(ProcLidSource, ReadsTheLidStateAndTheLoginManagerSetting) {
     const QString logind = folder.path() + "/logind.conf";
     const QString dropIn = folder.path() + "/10-lid.conf";
     ProcLidSource source(clock, lids, {logind, dropIn});
-    EXPECT_EQ(source.property(LidSource::closedKey), std::nullopt);
-    EXPECT_EQ(source.property(LidSource::causesSleepKey), std::nullopt);
+    EXPECT_EQ(source.property(LidProperty::closed), std::nullopt);
+    EXPECT_EQ(source.property(LidProperty::causesSleep), std::nullopt);
     int messages = 0;
     EXPECT_FALSE(source.subscribe([&] { ++messages; }));
 
     writeFile(lids + "/LID0/state", "state:      open\n");
-    EXPECT_EQ(source.property(LidSource::closedKey), false);
-    EXPECT_EQ(source.property(LidSource::causesSleepKey), true);
+    EXPECT_EQ(source.property(LidProperty::closed), false);
+    EXPECT_EQ(source.property(LidProperty::causesSleep), true);
     EXPECT_TRUE(source.subscribe([&] { ++messages; }));
 
     writeFile(logind, "[Login]\n#HandleLidSwitch=ignore\nHandleLidSwitch=suspend\n");
     writeFile(dropIn, "[Login]\nHandleLidSwitch = ignore\n");
-    EXPECT_EQ(source.property(LidSource::causesSleepKey), false);
+    EXPECT_EQ(source.property(LidProperty::causesSleep), false);
 
     clock.advance(ProcLidSource::pollMilliseconds * 3);
     EXPECT_EQ(messages, 0);
     writeFile(lids + "/LID0/state", "state:      closed\n");
     clock.advance(ProcLidSource::pollMilliseconds);
     EXPECT_EQ(messages, 1);
-    EXPECT_EQ(source.property(LidSource::closedKey), true);
+    EXPECT_EQ(source.property(LidProperty::closed), true);
     clock.advance(ProcLidSource::pollMilliseconds * 3);
     EXPECT_EQ(messages, 1);
 }
@@ -275,10 +197,10 @@ TEST(ProcLidSource, AnyClosedLidWinsAsInTheDaemon) {
     ProcLidSource source(clock, lids, {});
     writeFile(lids + "/LID0/state", "state:      open\n");
     writeFile(lids + "/LID1/state", "state:      closed\n");
-    EXPECT_EQ(source.property(LidSource::closedKey), true);
+    EXPECT_EQ(source.property(LidProperty::closed), true);
     EXPECT_EQ(ProcLidState(lids).lidClosed(), true);
     writeFile(lids + "/LID1/state", "garbled\n");
-    EXPECT_EQ(source.property(LidSource::closedKey), false);
+    EXPECT_EQ(source.property(LidProperty::closed), false);
     EXPECT_EQ(ProcLidState(lids).lidClosed(), false);
 }
 
@@ -306,14 +228,84 @@ protected:
         QDir().mkpath(supplies);
     }
 
-    PowerMonitor readMonitor() { return PowerMonitor(source); }
-
     tolm::testing::TemporaryFolder folder;
     QString supplies;
     QString thermal;
     ManualClock clock;
     SysfsPowerMonitorSource source{clock, supplies, thermal};
 };
+
+struct PercentRow {
+    const char* name;
+    const char* current;            // energy_now; no file when null
+    const char* maximum;            // energy_full
+    std::optional<qint64> expected; // from a previous reading of 77
+    friend void PrintTo(const PercentRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class PowerPercent : public SysfsPowerTest, public ::testing::WithParamInterface<PercentRow> {};
+
+TEST_P(PowerPercent, RoundsHalvesUpAndKeepsThePreviousOnBadValues) {
+    const auto& row = GetParam();
+    writeFile(supplies + "/BAT0/type", "Battery\n");
+    writeFile(supplies + "/BAT0/energy_now", "77\n");
+    writeFile(supplies + "/BAT0/energy_full", "100\n");
+    PowerMonitor monitor(source);
+    monitor.refresh();
+    ASSERT_EQ(monitor.batteryPercent(), 77);
+    QFile::remove(supplies + "/BAT0/energy_now");
+    if (row.current) {
+        writeFile(supplies + "/BAT0/energy_now", row.current);
+    }
+    writeFile(supplies + "/BAT0/energy_full", row.maximum);
+    monitor.refresh();
+    EXPECT_EQ(monitor.batteryPercent(), row.expected);
+    EXPECT_TRUE(monitor.hasBattery());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PowerPercent,
+                         ::testing::Values(PercentRow{"half", "49", "98", 50},
+                                           PercentRow{"halfRoundsUp", "1", "200", 1},
+                                           PercentRow{"empty", "0", "100", 0},
+                                           PercentRow{"overFull", "105", "100", 105},
+                                           PercentRow{"maximumZero", "10", "0", 77},
+                                           PercentRow{"currentMissing", nullptr, "100", 77},
+                                           PercentRow{"currentText", "fifty", "100", 77},
+                                           PercentRow{"currentFraction", "50.5", "100", 77}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ExternalRow {
+    const char* name;
+    const char* mainsOnline; // no mains supply when null
+    const char* status;      // no status file when null
+    bool expected;
+    friend void PrintTo(const ExternalRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class PowerExternal : public SysfsPowerTest, public ::testing::WithParamInterface<ExternalRow> {};
+
+TEST_P(PowerExternal, ReadsMainsAndTheBatteryStatus) {
+    const auto& row = GetParam();
+    writeFile(supplies + "/BAT0/type", "Battery\n");
+    writeFile(supplies + "/BAT0/capacity", "50\n");
+    if (row.mainsOnline) {
+        writeFile(supplies + "/AC/type", "Mains\n");
+        writeFile(supplies + "/AC/online", row.mainsOnline);
+    }
+    if (row.status) {
+        writeFile(supplies + "/BAT0/status", row.status);
+    }
+    PowerMonitor monitor(source);
+    monitor.refresh();
+    EXPECT_EQ(monitor.onExternalPower(), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PowerExternal,
+                         ::testing::Values(ExternalRow{"mainsWinsOverNotCharging", "1", "Not charging", true},
+                                           ExternalRow{"chargingOnBattery", "0", "Charging", true},
+                                           ExternalRow{"chargingSpelledOtherwise", "0", "charging", false},
+                                           ExternalRow{"neitherMainsNorStatus", nullptr, nullptr, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SysfsPowerTest, BatteryOnMainsWithEnergyReadings) {
     writeFile(supplies + "/AC/type", "Mains\n");

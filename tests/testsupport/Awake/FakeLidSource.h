@@ -2,22 +2,20 @@
 
 #include "TolmMac/Awake/LidSource.h"
 
-#include <QHash>
-
 namespace tolm {
 
 // A lid for tests: properties set by hand, messages sent by hand, reads counted.
 class FakeLidSource final : public LidSource {
 public:
-    QHash<QString, bool> properties;
+    std::optional<bool> closed;
+    std::optional<bool> causesSleep;
     bool offersMessages = true;
     int reads = 0;
     int subscriptions = 0;
 
-    std::optional<bool> property(const QString& key) override {
+    std::optional<bool> property(LidProperty property) override {
         ++reads;
-        const auto found = properties.constFind(key);
-        return found == properties.constEnd() ? std::nullopt : std::optional<bool>(*found);
+        return property == LidProperty::closed ? closed : causesSleep;
     }
 
     bool subscribe(std::function<void()> onMessage) override {
@@ -29,8 +27,13 @@ public:
         return true;
     }
 
-    void setClosed(bool closed) { properties.insert(closedKey, closed); }
-    void setCausesSleep(bool causesSleep) { properties.insert(causesSleepKey, causesSleep); }
+    void setClosed(bool value) { closed = value; }
+    void setCausesSleep(bool value) { causesSleep = value; }
+    // Neither property can be read.
+    void clear() {
+        closed.reset();
+        causesSleep.reset();
+    }
     void sendMessage() {
         if (m_onMessage) {
             m_onMessage();

@@ -4,17 +4,17 @@
 
 namespace tolm {
 
-// Power for tests: sources and heat set by hand, notifications sent by hand.
+// Power for tests: readings and heat set by hand, notifications sent by hand.
 class FakePowerSource final : public PowerSource {
 public:
-    std::optional<QList<std::optional<QVariantMap>>> snapshot = QList<std::optional<QVariantMap>>{};
+    std::optional<PowerSupplyReading> reading = PowerSupplyReading{};
     ThermalState thermal = ThermalState::nominal;
     bool offersPowerNotifications = true;
-    int snapshots = 0;
+    int readings = 0;
 
-    std::optional<QList<std::optional<QVariantMap>>> sources() override {
-        ++snapshots;
-        return snapshot;
+    std::optional<PowerSupplyReading> powerSupply() override {
+        ++readings;
+        return reading;
     }
     ThermalState thermalState() override { return thermal; }
     bool subscribePower(std::function<void()> onChange) override {
@@ -26,7 +26,9 @@ public:
     }
     void subscribeThermal(std::function<void()> onChange) override { m_onThermal = std::move(onChange); }
 
-    void setBattery(QVariantMap description) { snapshot = QList<std::optional<QVariantMap>>{description}; }
+    void setBattery(BatteryCharge charge, bool onExternalPower = false) {
+        reading = PowerSupplyReading{charge, onExternalPower};
+    }
     void notifyPower() {
         if (m_onPower) {
             m_onPower();

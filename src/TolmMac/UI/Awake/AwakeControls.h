@@ -1,8 +1,8 @@
 #pragma once
 
+#include "TolmAwakeShared/ThermalState.h"
 #include "TolmCore/AwakeSettings.h"
 #include "TolmMac/Awake/HelperState.h"
-#include "TolmMac/Awake/ThermalState.h"
 
 #include <QObject>
 #include <qcoro/qcorotask.h>
@@ -27,8 +27,8 @@ public:
     virtual QString statusTitle() const = 0;
 
     virtual bool lidClosed() const = 0;
-    // A fresh reading of a lid property; nothing on a machine without a lid.
-    virtual std::optional<bool> readLid(const QString& key) const = 0;
+    // A fresh reading of whether the lid is closed; nothing on a machine without a lid.
+    virtual std::optional<bool> readLidClosed() const = 0;
     virtual bool hasBattery() const = 0;
     virtual std::optional<qint64> batteryPercent() const = 0;
     virtual bool onExternalPower() const = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "TolmAwakeShared/ThermalState.h"
 #include "TolmCore/AwakeSettings.h"
-#include "TolmMac/Awake/ThermalState.h"
 
 #include <QString>
 

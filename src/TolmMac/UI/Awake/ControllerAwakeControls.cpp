@@ -50,8 +50,8 @@ bool ControllerAwakeControls::lidClosed() const {
     return m_controller.lid().closed();
 }
 
-std::optional<bool> ControllerAwakeControls::readLid(const QString& key) const {
-    return m_controller.lid().read(key);
+std::optional<bool> ControllerAwakeControls::readLidClosed() const {
+    return m_controller.lid().read(LidProperty::closed);
 }
 
 bool ControllerAwakeControls::hasBattery() const {

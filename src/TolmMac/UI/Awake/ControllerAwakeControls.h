@@ -24,7 +24,7 @@ public:
     std::optional<double> remaining() const override;
     QString statusTitle() const override;
     bool lidClosed() const override;
-    std::optional<bool> readLid(const QString& key) const override;
+    std::optional<bool> readLidClosed() const override;
     bool hasBattery() const override;
     std::optional<qint64> batteryPercent() const override;
     bool onExternalPower() const override;

@@ -70,8 +70,7 @@ StatusStrip::StatusStrip(AwakeControls& controls, QWidget* parent)
 }
 
 void StatusStrip::refresh() {
-    m_lid->setText(AwakePageText::lidText(m_controls.readLid(QStringLiteral("AppleClamshellState")),
-                                          m_controls.lidClosed()));
+    m_lid->setText(AwakePageText::lidText(m_controls.readLidClosed(), m_controls.lidClosed()));
     m_battery->setText(AwakePageText::batteryText(m_controls.hasBattery(), m_controls.batteryPercent(),
                                                   m_controls.onExternalPower()));
     const ThermalState thermal = m_controls.thermal();

@@ -47,7 +47,7 @@ public:
     std::optional<double> remaining() const override { return left; }
     QString statusTitle() const override { return controllerTitle; }
     bool lidClosed() const override { return closed; }
-    std::optional<bool> readLid(const QString&) const override { return lidReading; }
+    std::optional<bool> readLidClosed() const override { return lidReading; }
     bool hasBattery() const override { return battery; }
     std::optional<qint64> batteryPercent() const override { return percent; }
     bool onExternalPower() const override { return externalPower; }
