@@ -23,6 +23,17 @@ struct MessageBlock {
     // The blocks of a message in the order they occur; empty when there is nothing to show.
     static QList<MessageBlock> split(const QString& message);
 
+    // The blocks of `message` from `from` on, where `from` is 0 or a `settled` offset of an earlier split of
+    // a message this one extends. `settled` is where the line after the last code block closed in that part
+    // starts (or `from`): the `settledBlocks` first blocks end before it and stay the same whatever is
+    // appended to the message, so a longer message can be split again from there.
+    struct Tail {
+        QList<MessageBlock> blocks;
+        qsizetype settled = 0;
+        qsizetype settledBlocks = 0;
+    };
+    static Tail splitFrom(const QString& message, qsizetype from);
+
     friend bool operator==(const MessageBlock&, const MessageBlock&) = default;
 };
 

@@ -51,11 +51,25 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
+        // At the width the document is laid out for, its own layout answers; only edited lines were laid
+        // out again since the last answer.
+        if (document()->textWidth() == width) {
+            return int(std::ceil(document()->size().height()));
+        }
         QTextDocument* copy = document()->clone();
         copy->setTextWidth(width);
         const int height = int(std::ceil(copy->size().height()));
         delete copy;
         return height;
+    }
+    // After the document was edited: takes the height its text now needs.
+    void fitHeight() {
+        const int wanted = heightForWidth(width());
+        if (wanted != height()) {
+            setMinimumHeight(wanted);
+            setMaximumHeight(wanted);
+        }
+        updateGeometry();
     }
     QSize sizeHint() const override {
         const int width = int(std::ceil(document()->idealWidth())) + 1;
@@ -73,6 +87,51 @@ protected:
         }
     }
 };
+
+QTextCharFormat runFormat(const InlineRun& run, double pixelSize) {
+    QTextCharFormat format;
+    format.setForeground(Theme::ink());
+    QFont font = run.code ? Fonts::code(pixelSize * 0.93) : Fonts::text(pixelSize);
+    if (run.strong) {
+        font.setWeight(QFont::DemiBold);
+    }
+    font.setItalic(run.emphasis);
+    format.setFont(font);
+    if (run.code) {
+        format.setBackground(Theme::selection());
+    }
+    if (!run.link.isEmpty()) {
+        format.setAnchor(true);
+        format.setAnchorHref(run.link.toString(QUrl::FullyEncoded));
+        format.setForeground(Theme::accent());
+        format.setFontUnderline(true);
+        format.setToolTip(run.link.toDisplayString().toHtmlEscaped());
+    }
+    return format;
+}
+
+QTextBlockFormat proseBlockFormat(double lineSpacing) {
+    QTextBlockFormat block;
+    block.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    return block;
+}
+
+// Each line break starts a paragraph of the same spacing; text is inserted as text, never as markup.
+void insertRun(QTextCursor& cursor, const QString& text, const QTextCharFormat& format,
+               const QTextBlockFormat& block) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        if (index > 0) {
+            cursor.insertBlock(block);
+        }
+        cursor.insertText(lines.at(index), format);
+    }
+}
+
+bool sameStyle(const InlineRun& left, const InlineRun& right) {
+    return left.emphasis == right.emphasis && left.strong == right.strong && left.code == right.code &&
+           left.link == right.link;
+}
 
 // The sunken, bordered panel behind a code block.
 class CodePanel final : public QWidget {
@@ -152,44 +211,62 @@ void MessageText::fill(QTextDocument& document, const QList<InlineRun>& runs, do
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document.setDefaultTextOption(option);
     QTextCursor cursor(&document);
-    QTextBlockFormat block;
-    block.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    const QTextBlockFormat block = proseBlockFormat(lineSpacing);
     cursor.setBlockFormat(block);
     for (const InlineRun& run : runs) {
-        QTextCharFormat format;
-        format.setForeground(Theme::ink());
-        QFont font = run.code ? Fonts::code(pixelSize * 0.93) : Fonts::text(pixelSize);
-        if (run.strong) {
-            font.setWeight(QFont::DemiBold);
-        }
-        font.setItalic(run.emphasis);
-        format.setFont(font);
-        if (run.code) {
-            format.setBackground(Theme::selection());
-        }
-        if (!run.link.isEmpty()) {
-            format.setAnchor(true);
-            format.setAnchorHref(run.link.toString(QUrl::FullyEncoded));
-            format.setForeground(Theme::accent());
-            format.setFontUnderline(true);
-            format.setToolTip(run.link.toDisplayString().toHtmlEscaped());
-        }
-        // Each line break starts a paragraph of the same spacing; text is inserted as text, never as markup.
-        const QStringList lines = run.text.split(QLatin1Char('\n'));
-        for (qsizetype index = 0; index < lines.size(); ++index) {
-            if (index > 0) {
-                cursor.insertBlock(block);
-            }
-            cursor.insertText(lines.at(index), format);
-        }
+        insertRun(cursor, run.text, runFormat(run, pixelSize), block);
     }
 }
 
-void MessageText::setText(const QString& text) {
-    if (text != m_text) {
-        m_text = text;
-        rebuild();
+void MessageText::refill(QTextDocument& document, const QList<InlineRun>& before,
+                         const QList<InlineRun>& after, double pixelSize, double lineSpacing) {
+    // The runs both share, then the shared beginning of the first run that differs only in its text.
+    qsizetype kept = 0;
+    qsizetype position = 0;
+    while (kept < before.size() && kept < after.size() && before.at(kept) == after.at(kept)) {
+        position += before.at(kept).text.size();
+        ++kept;
     }
+    qsizetype sharedText = 0;
+    if (kept < before.size() && kept < after.size() && sameStyle(before.at(kept), after.at(kept))) {
+        const QString& old = before.at(kept).text;
+        const QString& now = after.at(kept).text;
+        while (sharedText < old.size() && sharedText < now.size() &&
+               old.at(sharedText) == now.at(sharedText)) {
+            ++sharedText;
+        }
+        position += sharedText;
+    }
+    if (kept == 0 && sharedText == 0) {
+        fill(document, after, pixelSize, lineSpacing);
+        return;
+    }
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    cursor.setPosition(int(position));
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    const QTextBlockFormat block = proseBlockFormat(lineSpacing);
+    for (qsizetype index = kept; index < after.size(); ++index) {
+        const InlineRun& run = after.at(index);
+        insertRun(cursor, index == kept ? run.text.mid(sharedText) : run.text, runFormat(run, pixelSize),
+                  block);
+    }
+    cursor.endEditBlock();
+}
+
+void MessageText::setText(const QString& text) {
+    if (text == m_text) {
+        return;
+    }
+    // A streamed reply only grows: what lies before the last closed code block is split once.
+    const bool grows = text.startsWith(m_text);
+    m_text = text;
+    const MessageBlock::Tail tail = MessageBlock::splitFrom(m_text, grows ? m_settled : 0);
+    const qsizetype first = grows ? m_settledBlocks : 0;
+    showBlocks(first, tail.blocks);
+    m_settled = tail.settled;
+    m_settledBlocks = first + tail.settledBlocks;
 }
 
 void MessageText::setLinkOpener(LinkOpener opener) {
@@ -212,14 +289,59 @@ void MessageText::rebuild() {
         delete item->widget();
         delete item;
     }
-    for (const MessageBlock& block : MessageBlock::split(m_text)) {
-        if (block.kind == MessageBlock::Kind::code) {
-            column->addWidget(codeBlock(block));
+    m_shown.clear();
+    const MessageBlock::Tail tail = MessageBlock::splitFrom(m_text, 0);
+    showBlocks(0, tail.blocks);
+    m_settled = tail.settled;
+    m_settledBlocks = tail.settledBlocks;
+}
+
+MessageText::Shown MessageText::make(const MessageBlock& block) {
+    Shown shown{block, nullptr, {}};
+    if (block.kind == MessageBlock::Kind::code) {
+        shown.widget = codeBlock(block);
+        return shown;
+    }
+    auto* prose = new ProseView(this);
+    shown.runs = markdown(block.content);
+    fill(*prose->document(), shown.runs, proseSize, proseLineSpacing);
+    shown.widget = prose;
+    return shown;
+}
+
+void MessageText::showBlocks(qsizetype first, const QList<MessageBlock>& blocks) {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    for (qsizetype offset = 0; offset < blocks.size(); ++offset) {
+        const qsizetype index = first + offset;
+        const MessageBlock& block = blocks.at(offset);
+        if (index < m_shown.size()) {
+            Shown& shown = m_shown[index];
+            if (shown.block == block) {
+                continue;
+            }
+            if (shown.block.kind == MessageBlock::Kind::text && block.kind == MessageBlock::Kind::text) {
+                auto* prose = static_cast<ProseView*>(shown.widget);
+                QList<InlineRun> runs = markdown(block.content);
+                refill(*prose->document(), shown.runs, runs, proseSize, proseLineSpacing);
+                prose->fitHeight();
+                shown.block = block;
+                shown.runs = std::move(runs);
+                continue;
+            }
+            Shown replacement = make(block);
+            delete column->replaceWidget(shown.widget, replacement.widget);
+            delete shown.widget;
+            shown = std::move(replacement);
             continue;
         }
-        auto* prose = new ProseView(this);
-        fill(*prose->document(), markdown(block.content), proseSize, proseLineSpacing);
-        column->addWidget(prose);
+        Shown added = make(block);
+        column->addWidget(added.widget);
+        m_shown.append(std::move(added));
+    }
+    while (m_shown.size() > first + blocks.size()) {
+        QWidget* gone = m_shown.takeLast().widget;
+        column->removeWidget(gone);
+        delete gone;
     }
 }
 

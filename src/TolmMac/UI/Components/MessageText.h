@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TolmCore/MessageBlock.h"
 #include "TolmMac/UI/Components/InlineMarkdown.h"
 
 #include <QUrl>
@@ -26,6 +27,10 @@ public:
     // Writes runs into a document with the prose font and the theme's colours.
     static void fill(QTextDocument& document, const QList<InlineRun>& runs, double pixelSize,
                      double lineSpacing);
+    // Turns a document that `fill` wrote with `before` into the one it writes with `after`, rewriting only
+    // from the first character where the two differ.
+    static void refill(QTextDocument& document, const QList<InlineRun>& before, const QList<InlineRun>& after,
+                       double pixelSize, double lineSpacing);
 
     QString text() const { return m_text; }
     void setText(const QString& text);
@@ -35,10 +40,25 @@ public:
     bool openLink(const QUrl& url) const;
 
 private:
+    // One block as it is shown; `runs` are a text block's parsed prose.
+    struct Shown {
+        MessageBlock block;
+        QWidget* widget = nullptr;
+        QList<InlineRun> runs;
+    };
+
     void rebuild();
+    // Shows `blocks` from the `first` shown block on, keeping the widgets of blocks that did not change and
+    // updating a changed prose block in place.
+    void showBlocks(qsizetype first, const QList<MessageBlock>& blocks);
+    Shown make(const MessageBlock& block);
 
     QString m_text;
     LinkOpener m_opener;
+    QList<Shown> m_shown;
+    // Where the text may be split again when it grows, and how many blocks lie before that point.
+    qsizetype m_settled = 0;
+    qsizetype m_settledBlocks = 0;
 };
 
 } // namespace tolm

@@ -3,10 +3,13 @@
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/InlineMarkdown.h"
 
+#include <QDebug>
 #include <QGlyphRun>
 #include <QLabel>
+#include <QLayout>
 #include <QRawFont>
 #include <QScrollArea>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -174,6 +177,89 @@ TEST(MessageTextTest, LinkOpenerSeesOnlyAllowedSchemes) {
     EXPECT_FALSE(message.openLink(QUrl(QStringLiteral("tolm://auth-callback?code=1"))));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.at(0), QUrl(QStringLiteral("https://tolm.app")));
+}
+
+// What a message shows, block by block in layout order: each paragraph of prose with its formats and the
+// text of each format's stretch, and each code panel with its language and code.
+QString described(const QTextFormat& format) {
+    QString out;
+    QDebug debug(&out);
+    const QMap<int, QVariant> properties = format.properties();
+    for (auto property = properties.constBegin(); property != properties.constEnd(); ++property) {
+        debug << property.key() << property.value();
+    }
+    return out;
+}
+
+QStringList shownBlocks(const MessageText& message) {
+    QStringList shown;
+    const QLayout* column = message.layout();
+    for (int index = 0; index < column->count(); ++index) {
+        QWidget* widget = column->itemAt(index)->widget();
+        if (const auto* prose = qobject_cast<QTextBrowser*>(widget)) {
+            for (QTextBlock block = prose->document()->begin(); block.isValid(); block = block.next()) {
+                shown.append(QStringLiteral("paragraph ") + described(block.blockFormat()) +
+                             described(block.charFormat()));
+                QString format;
+                for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                    const QString next = described(fragment.fragment().charFormat());
+                    // Stretches of one format count as one, however the document stores them.
+                    if (next == format && !shown.isEmpty()) {
+                        shown.last().append(fragment.fragment().text());
+                        continue;
+                    }
+                    format = next;
+                    shown.append(format + QStringLiteral(" text: ") + fragment.fragment().text());
+                }
+            }
+            continue;
+        }
+        const auto* language = widget->findChild<QLabel*>(QStringLiteral("messageText.language"));
+        const auto* code = widget->findChild<QLabel*>(QStringLiteral("messageText.codeText"));
+        shown.append(QStringLiteral("code ") + (language ? language->text() : QStringLiteral("-")) +
+                     QStringLiteral(": ") + (code ? code->text() : QStringLiteral("?")));
+    }
+    return shown;
+}
+
+// Replies as they stream in: prose with every inline form, fenced code opened and closed, CRLF line ends,
+// fences that are not fences, and forms that a later character opens or closes.
+const char* const streamedTexts[] = {
+    "Plain words\nand a second line\n\n\nafter blank lines",
+    "Some **bold** and *em* and `code` [a link](https://tolm.app/x) <https://example.com> \\*not em\\*",
+    "Intro\n```python\nprint(1)\n```\nAfter **the** code\n```\nraw\n```  tail\nend",
+    "``` \nunclosed code\n``",
+    "Line one\r\nline **two**\r\n```js\r\nlet x\r\n```\r\ndone",
+    "Text then ``` not at the start\n  ```sh\nindented\n\t```\n`span\nover lines` and __strong__ _em_",
+    "**open bold\n\nnext paragraph** closes, [broken](link and [ok](mailto:a@b.c)",
+};
+
+TEST(MessageTextTest, AStreamedTextShowsWhatAFreshOneShowsAtEveryLength) {
+    for (const char* source : streamedTexts) {
+        const QString full = QString::fromUtf8(source);
+        MessageText streamed(QString{});
+        for (qsizetype length = 0; length <= full.size(); ++length) {
+            const QString prefix = full.left(length);
+            streamed.setText(prefix);
+            ASSERT_EQ(shownBlocks(streamed), shownBlocks(MessageText(prefix))) << source << " at " << length;
+        }
+    }
+}
+
+TEST(MessageTextTest, AnyJumpBetweenTwoLengthsShowsWhatAFreshTextShows) {
+    for (const char* source : streamedTexts) {
+        const QString full = QString::fromUtf8(source);
+        const QStringList fresh = shownBlocks(MessageText(full));
+        for (qsizetype length = 0; length <= full.size(); ++length) {
+            const QString prefix = full.left(length);
+            MessageText growing(prefix);
+            growing.setText(full);
+            ASSERT_EQ(shownBlocks(growing), fresh) << source << " from " << length;
+            MessageText shrinking(full);
+            shrinking.setText(prefix);
+            ASSERT_EQ(shownBlocks(shrinking), shownBlocks(MessageText(prefix))) << source << " to " << length;
+        }
+    }
 }
 
 // The glyphs a layout draws for the text, in order.
