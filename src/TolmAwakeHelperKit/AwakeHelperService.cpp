@@ -22,7 +22,7 @@ QString describe(const std::exception& error) {
     if (const auto* own = dynamic_cast<const Error*>(&error)) {
         return own->message();
     }
-    if (const auto* coding = dynamic_cast<const AwakeCodingError*>(&error)) {
+    if (const auto* coding = dynamic_cast<const TransportError*>(&error)) {
         return coding->description();
     }
     return QString::fromLocal8Bit(error.what());

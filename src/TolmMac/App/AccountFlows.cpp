@@ -2,6 +2,7 @@
 
 #include "TolmCore/AssistantConversationState.h"
 #include "TolmCore/Error.h"
+#include "TolmCore/Failure.h"
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/Auth/AuthService.h"
 #include "TolmMac/Auth/WebSignIn.h"
@@ -16,15 +17,10 @@ namespace {
 
 // The sentence of a failure; nothing for a cancellation.
 std::optional<QString> sentence(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Cancelled&) {
+    if (Failure::isCancellation(failure)) {
         return std::nullopt;
-    } catch (const Error& error) {
-        return error.message();
-    } catch (...) {
     }
-    return QStringLiteral("Sign-in did not complete. Try again.");
+    return Failure::sentence(failure, QStringLiteral("Sign-in did not complete. Try again."));
 }
 
 } // namespace

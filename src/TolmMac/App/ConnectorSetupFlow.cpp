@@ -1,6 +1,7 @@
 #include "TolmMac/App/ConnectorSetupFlow.h"
 
 #include "TolmCore/Error.h"
+#include "TolmCore/Failure.h"
 #include "TolmCore/TimerFactory.h"
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/Auth/AuthService.h"
@@ -16,26 +17,6 @@ namespace tolm {
 namespace {
 
 const QString didNotFinish = QStringLiteral("Setup did not finish. Try again.");
-
-QString failureSentence(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Error& error) {
-        return error.message().isEmpty() ? didNotFinish : error.message();
-    } catch (...) {
-    }
-    return didNotFinish;
-}
-
-bool isCancellation(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Cancelled&) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
 
 } // namespace
 
@@ -199,12 +180,12 @@ void ConnectorSetupFlow::finishSetup(const ConnectorSetupResult& result) {
 }
 
 void ConnectorSetupFlow::setFailure(const Run& run, const std::exception_ptr& failure) {
-    if (isCancellation(failure) && run.cancellation.stop_requested()) {
+    if (Failure::isCancellation(failure) && run.cancellation.stop_requested()) {
         owns(run);
         return;
     }
     SetupProgress setup = m_model.setup();
-    setup.error = failureSentence(failure);
+    setup.error = Failure::sentence(failure, didNotFinish);
     setup.running = false;
     m_model.setSetup(setup);
     m_currentRunOpen = false;

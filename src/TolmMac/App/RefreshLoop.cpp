@@ -1,6 +1,7 @@
 #include "TolmMac/App/RefreshLoop.h"
 
 #include "TolmCore/Error.h"
+#include "TolmCore/Failure.h"
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/App/LinkAndSnapshot.h"
 #include "TolmMac/App/UpdateChecker.h"
@@ -22,13 +23,7 @@ RefreshLoop::RefreshLoop(AppModel& model, LinkAndSnapshot& link, QObject* parent
 RefreshLoop::~RefreshLoop() = default;
 
 QString RefreshLoop::snapshotFailure(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Error& error) {
-        return error.message().isEmpty() ? unreachable : error.message();
-    } catch (...) {
-    }
-    return unreachable;
+    return Failure::sentence(failure, unreachable);
 }
 
 QCoro::Task<> RefreshLoop::start() {

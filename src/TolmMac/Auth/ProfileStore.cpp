@@ -130,11 +130,8 @@ QCoro::Task<QImage> ProfileStore::downloadImage(HttpTransport& transport, QUrl u
     HttpResponse response;
     try {
         response = co_await transport.send(request);
-    } catch (const HttpTransportError& error) {
-        if (error.kind() == HttpTransportError::Kind::tooLarge) {
-            throw UserFacingError(photoFailed);
-        }
-        throw;
+    } catch (const HttpTransportError&) {
+        throw UserFacingError(photoFailed);
     }
     if (!response.isSuccess()) {
         throw UserFacingError(photoFailed);

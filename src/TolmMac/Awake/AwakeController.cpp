@@ -1,10 +1,10 @@
 #include "TolmMac/Awake/AwakeController.h"
 
-#include "TolmAwakeShared/AwakeCodingError.h"
 #include "TolmCore/AwakePlanner.h"
 #include "TolmCore/Clock.h"
 #include "TolmCore/Error.h"
 #include "TolmCore/TimerFactory.h"
+#include "TolmCore/TransportError.h"
 #include "TolmMac/Awake/DisplayControl.h"
 #include "TolmMac/Awake/HelperConnecting.h"
 #include "TolmMac/Awake/LidMonitor.h"
@@ -26,7 +26,7 @@ QString describe(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const Error& failure) {
         return failure.message();
-    } catch (const AwakeCodingError&) {
+    } catch (const TransportError&) {
         return QStringLiteral("The Tolm helper's answer could not be read.");
     } catch (...) {
         return QStringLiteral("The Tolm helper failed.");

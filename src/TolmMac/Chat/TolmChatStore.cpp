@@ -1,6 +1,7 @@
 #include "TolmMac/Chat/TolmChatStore.h"
 
 #include "TolmCore/Error.h"
+#include "TolmCore/Failure.h"
 #include "TolmCore/Text.h"
 #include "TolmCore/UuidText.h"
 #include "TolmMac/Backend/BackendError.h"
@@ -56,16 +57,6 @@ bool marksGoneChat(const std::exception_ptr& error) {
     }
 }
 
-bool isCancellation(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Cancelled&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 TolmChatStore::TolmChatStore(std::shared_ptr<TolmChatServing> client, const Clock& clock, QObject* parent)
@@ -112,15 +103,11 @@ void TolmChatStore::storeFeed(const QString& key, const TolmComputerTaskFeed& fe
 }
 
 QString TolmChatStore::message(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& failure) {
-        return failure.message();
-    } catch (const Cancelled&) {
+    if (Failure::isCancellation(error)) {
         return QStringLiteral("The request was cancelled.");
-    } catch (...) {
-        return QStringLiteral("Something went wrong. Refresh this chat before trying again.");
     }
+    return Failure::sentence(error,
+                             QStringLiteral("Something went wrong. Refresh this chat before trying again."));
 }
 
 // Derived values
@@ -350,7 +337,7 @@ QCoro::Task<> TolmChatStore::refreshMessages(bool older) {
         assign(m_loadingMessages, false, &TolmChatStore::messagesChanged);
         co_return;
     }
-    if (!job->cancelled() && !isCancellation(failure)) {
+    if (!job->cancelled() && !Failure::isCancellation(failure)) {
         const bool unknown = marksGoneChat(failure);
         const bool gone = unknown && !neverReachedService();
         // A failed reply's sentence stays until the reply is retried or the chat is left, unless the chat
@@ -438,7 +425,7 @@ QCoro::Task<> TolmChatStore::refreshThreads(bool more) {
         co_return;
     }
     if (failure) {
-        if (!job->cancelled() && !isCancellation(failure)) {
+        if (!job->cancelled() && !Failure::isCancellation(failure)) {
             assign(m_listError, std::optional<QString>(message(failure)), &TolmChatStore::threadsChanged);
         }
         assign(m_loadingThreads, false, &TolmChatStore::threadsChanged);

@@ -49,21 +49,29 @@ void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value) {
     headers.append({name, value});
 }
 
-const char* HttpTransportError::what() const noexcept {
-    switch (m_kind) {
-    case Kind::connection:
-        return "no connection";
-    case Kind::timedOut:
-        return "timed out";
-    case Kind::tooLarge:
-        return "reply too large";
-    case Kind::redirectRefused:
-        return "redirect refused";
-    case Kind::cancelled:
-        return "cancelled";
+namespace {
+
+QString describe(HttpTransportError::Kind kind) {
+    switch (kind) {
+    case HttpTransportError::Kind::connection:
+        return QStringLiteral("no connection");
+    case HttpTransportError::Kind::timedOut:
+        return QStringLiteral("timed out");
+    case HttpTransportError::Kind::tooLarge:
+        return QStringLiteral("reply too large");
+    case HttpTransportError::Kind::redirectRefused:
+        return QStringLiteral("redirect refused");
+    case HttpTransportError::Kind::cancelled:
+        return QStringLiteral("cancelled");
     }
-    return "transport failure";
+    return QStringLiteral("transport failure");
 }
+
+} // namespace
+
+HttpTransportError::HttpTransportError(Kind kind)
+    : TransportError(describe(kind))
+    , m_kind(kind) {}
 
 // One request in flight: the reply, its timers and what has arrived so far. A reader suspends on
 // `changed()` and is resumed from the event loop after the next event.

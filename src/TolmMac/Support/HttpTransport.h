@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TolmCore/TimerFactory.h"
+#include "TolmCore/TransportError.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,7 +9,6 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -60,14 +60,12 @@ struct HttpResponse {
 };
 
 // A request that produced no HTTP reply. It carries no sentence: each client says what it means for its user.
-class HttpTransportError : public std::exception {
+class HttpTransportError : public TransportError {
 public:
     enum class Kind { connection, timedOut, tooLarge, redirectRefused, cancelled };
 
-    explicit HttpTransportError(Kind kind)
-        : m_kind(kind) {}
+    explicit HttpTransportError(Kind kind);
     Kind kind() const { return m_kind; }
-    const char* what() const noexcept override;
 
 private:
     Kind m_kind;
