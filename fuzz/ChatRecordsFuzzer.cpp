@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QByteArray& line : bytes.split('\n')) {
         try {
             if (const auto event = TolmChatEvent::decodeLine(QString::fromUtf8(line))) {
-                fuzzing::require(!event->type.isNull(), "an event has a type");
+                fuzzing::require(!event->type ||
+                                     fromRawValue<TolmChatEventType>(rawValue(*event->type)) == event->type,
+                                 "a known type keeps its raw value");
             }
         } catch (const DecodingError&) {
         }

@@ -51,9 +51,9 @@ QList<TolmChatMessage> history(int count) {
         message.id = QStringLiteral("m%1").arg(index);
         message.seq = index + 1;
         const bool user = index % 2 == 0;
-        message.role = user ? QStringLiteral("user") : QStringLiteral("assistant");
+        message.role = user ? TolmChatRole::user : TolmChatRole::assistant;
         message.kind = QStringLiteral("text");
-        message.status = QStringLiteral("complete");
+        message.status = TolmChatStatus::complete;
         message.content.text =
             user ? QStringLiteral("Question %1: how would you split this parser?").arg(index) : reply;
         messages.append(message);

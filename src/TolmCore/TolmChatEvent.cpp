@@ -68,7 +68,7 @@ std::optional<TolmChatEvent> decodeFlat(const QByteArray& payload) {
     bool typed = false;
     for (const auto& [key, value] : object->members()) {
         if (key == "type") {
-            event.type = value;
+            event.type = fromRawValue<TolmChatEventType>(value);
             typed = true;
         } else if (const auto member = textMember(QLatin1StringView(key))) {
             event.*member = value;
@@ -105,7 +105,7 @@ TolmChatEvent TolmChatEvent::decode(const QJsonValue& value) {
         const QJsonValue field = entry.value();
         if (key == "type"_L1) {
             typed = field.isString();
-            event.type = field.toString();
+            event.type = fromRawValue<TolmChatEventType>(field.toString());
         } else if (const auto member = textMember(key)) {
             event.*member = TolerantJSON::string(field);
         } else if (key == "items"_L1) {

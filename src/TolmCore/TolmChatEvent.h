@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TolmCore/TolmChatEventType.h"
 #include "TolmCore/TolmChatSource.h"
 #include "TolmCore/TolmComputerTaskReference.h"
 
@@ -14,7 +15,7 @@ struct TolmChatEvent {
         friend bool operator==(const PhoneNeed&, const PhoneNeed&) = default;
     };
 
-    QString type;
+    std::optional<TolmChatEventType> type;
     std::optional<QString> lane;
     std::optional<QString> text;
     std::optional<QString> message;

@@ -114,10 +114,12 @@ TolmChatMessage TolmChatMessage::decode(const QJsonValue& value) {
     TolmChatMessage message;
     message.id = reader.requiredText("id"_L1);
     message.seq = reader.requiredWholeNumber("seq"_L1);
-    message.role = reader.requiredText("role"_L1);
+    message.role = fromRawValue<TolmChatRole>(reader.requiredText("role"_L1));
     message.kind = reader.requiredText("kind"_L1);
     message.content = Content::decode(reader.requiredObject("content"_L1));
-    message.status = reader.optionalText("status"_L1);
+    if (const auto status = reader.optionalText("status"_L1)) {
+        message.status = fromRawValue<TolmChatStatus>(*status);
+    }
     message.clientMessageId = reader.optionalText("client_msg_id"_L1);
     reader.throwIfFailed("message");
     return message;
@@ -137,7 +139,7 @@ QList<TolmChatMessage> TolmChatMessage::decodeList(const QJsonValue& value) {
 QList<TolmChatMessage> TolmChatMessage::visible(const QList<TolmChatMessage>& messages) {
     QSet<QString> answeredTurns;
     for (const TolmChatMessage& message : messages) {
-        if (message.role == QLatin1String("assistant") && message.status == QStringLiteral("complete") &&
+        if (message.role == TolmChatRole::assistant && message.status == TolmChatStatus::complete &&
             message.content.voiceBackend && !message.content.text.isEmpty()) {
             if (const auto key = voiceKey(message.content)) {
                 answeredTurns.insert(*key);
@@ -146,7 +148,7 @@ QList<TolmChatMessage> TolmChatMessage::visible(const QList<TolmChatMessage>& me
     }
     QList<TolmChatMessage> shown;
     for (const TolmChatMessage& message : messages) {
-        const bool kept = message.role == QLatin1String("user") || message.kind == QLatin1String("text") ||
+        const bool kept = message.role == TolmChatRole::user || message.kind == QLatin1String("text") ||
                           message.kind == QLatin1String("note") || message.kind == QLatin1String("failure");
         if (!kept) {
             continue;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "TolmCore/TolmChatAttachment.h"
+#include "TolmCore/TolmChatRole.h"
 #include "TolmCore/TolmChatSource.h"
+#include "TolmCore/TolmChatStatus.h"
 #include "TolmCore/TolmChatToolCall.h"
 
 #include <QList>
@@ -35,10 +37,10 @@ struct TolmChatMessage {
 
     QString id;
     qint64 seq = 0;
-    QString role;
+    std::optional<TolmChatRole> role;
     QString kind;
     Content content;
-    std::optional<QString> status;
+    std::optional<TolmChatStatus> status;
     std::optional<QString> clientMessageId;
 
     static TolmChatMessage decode(const QJsonValue& value);

@@ -153,7 +153,7 @@ TolmChatMessage message(const QString& id, qint64 seq, const QString& role, cons
     TolmChatMessage result;
     result.id = id;
     result.seq = seq;
-    result.role = role;
+    result.role = tolm::fromRawValue<tolm::TolmChatRole>(role);
     result.kind = kind;
     return result;
 }
@@ -176,7 +176,7 @@ TEST(ChatMessage, VisibleKindsAndStableOrder) {
 
 TEST(ChatMessage, VoiceEventsAnsweredByACompletedVoiceReplyAreHidden) {
     auto reply = message("reply", 2, "assistant", "text");
-    reply.status = "complete";
+    reply.status = tolm::TolmChatStatus::complete;
     reply.content.voiceBackend = true;
     reply.content.text = "Here you go";
     reply.content.voiceSession = "s";
@@ -189,8 +189,32 @@ TEST(ChatMessage, VoiceEventsAnsweredByACompletedVoiceReplyAreHidden) {
     reply.content.text.clear();
     EXPECT_EQ(ids(TolmChatMessage::visible({event, reply})), (QStringList{"event", "reply"}));
     reply.content.text = "Here you go";
-    reply.status = "streaming";
+    reply.status = tolm::TolmChatStatus::streaming;
     EXPECT_EQ(ids(TolmChatMessage::visible({event, reply})), (QStringList{"event", "reply"}));
+}
+
+TEST(ChatMessage, UnknownRoleAndStatusReadAsNone) {
+    const auto unknown = TolmChatMessage::decode(
+        json(R"({"id":"m","seq":1,"role":"system","kind":"text","content":{},"status":"queued"})"));
+    EXPECT_EQ(unknown.role, std::nullopt);
+    EXPECT_EQ(unknown.status, std::nullopt);
+    EXPECT_EQ(ids(TolmChatMessage::visible({unknown})), QStringList{"m"});
+    const auto known = TolmChatMessage::decode(
+        json(R"({"id":"m","seq":1,"role":"assistant","kind":"text","content":{},"status":"error"})"));
+    EXPECT_EQ(known.role, tolm::TolmChatRole::assistant);
+    EXPECT_EQ(known.status, tolm::TolmChatStatus::error);
+}
+
+TEST(ChatEvent, UnknownTypeIsReadWithoutOne) {
+    for (const char* line : {"data: {\"type\":\"something_new\",\"text\":\"x\"}",
+                             "data: {\"type\":\"something_new\",\"needs\":1,\"text\":\"x\"}"}) {
+        const auto event = TolmChatEvent::decodeLine(QByteArrayView(line));
+        ASSERT_TRUE(event) << line;
+        EXPECT_EQ(event->type, std::nullopt) << line;
+        EXPECT_EQ(event->text, "x") << line;
+    }
+    EXPECT_EQ(TolmChatEvent::decodeLine(u"data: {\"type\":\"answer_actions\"}")->type,
+              tolm::TolmChatEventType::answerActions);
 }
 
 // The stream's lines are decoded from their bytes; the text form must read every line alike.
@@ -241,7 +265,7 @@ TEST(ChatEvent, FieldsReadOnTheirOwn) {
             "data: {\"type\":\"status\",\"label\":3,\"needs\":null,\"items\":[{\"title\":\"t\"}],"
             "\"toolCallId\":\"c\",\"activity\":{\"kind\":\"job\",\"taskId\":\"%1\",\"provider\":\"codex\"}}")
             .arg(taskId));
-    EXPECT_EQ(event.type, "status");
+    EXPECT_EQ(event.type, tolm::TolmChatEventType::status);
     EXPECT_EQ(event.label, std::nullopt);
     EXPECT_TRUE(event.needs.has_value());
     EXPECT_EQ(event.items, std::nullopt);

@@ -195,10 +195,10 @@ QCoro::Task<> TolmChatClient::stream(QString thread, TolmChatSend body, Receive 
         if (!event) {
             continue;
         }
-        if (event->type == u"start" && event->lane == QStringLiteral("edit")) {
+        if (event->type == TolmChatEventType::start && event->lane == QStringLiteral("edit")) {
             throw UserFacingError(QStringLiteral("Open this reply in the Tolm phone app."));
         }
-        if (event->type == u"error") {
+        if (event->type == TolmChatEventType::error) {
             // A blank message would leave the user with an empty error.
             const bool worded =
                 event->message && !Text::trimmedWhitespaceAndNewlines(*event->message).isEmpty();
@@ -206,7 +206,7 @@ QCoro::Task<> TolmChatClient::stream(QString thread, TolmChatSend body, Receive 
                                          : QStringLiteral("Tolm could not finish this reply."));
         }
         co_await receive(*event);
-        if (event->type == u"done") {
+        if (event->type == TolmChatEventType::done) {
             co_return;
         }
     }

@@ -26,15 +26,8 @@ const QString TolmChatStore::attachmentsOnlyText = QStringLiteral("Please review
 namespace {
 
 const QString newChatTitle = QStringLiteral("New chat");
-const QString userRole = QStringLiteral("user");
-const QString assistantRole = QStringLiteral("assistant");
 const QString textKind = QStringLiteral("text");
-const QString pendingStatus = QStringLiteral("pending");
-const QString streamingStatus = QStringLiteral("streaming");
 const QString unreadableBatch = QStringLiteral("These files could not be attached. Try again.");
-const QString completeStatus = QStringLiteral("complete");
-const QString interruptedStatus = QStringLiteral("interrupted");
-const QString failedStatus = QStringLiteral("failed");
 
 QUuid freshToken() {
     return QUuid::createUuid();
@@ -121,7 +114,7 @@ QString TolmChatStore::title() const {
         return candidate;
     }
     for (const TolmChatMessage& message : m_messages) {
-        if (message.role == userRole) {
+        if (message.role == TolmChatRole::user) {
             return Text::graphemePrefix(message.content.text, titleCharacters);
         }
     }
@@ -152,8 +145,8 @@ bool TolmChatStore::isNewLocalChat() const {
 bool TolmChatStore::neverReachedService() const {
     return !m_messages.isEmpty() &&
            std::all_of(m_messages.begin(), m_messages.end(), [](const TolmChatMessage& message) {
-               return message.seq == unconfirmedSeq && message.role == userRole &&
-                      message.status == pendingStatus;
+               return message.seq == unconfirmedSeq && message.role == TolmChatRole::user &&
+                      message.status == TolmChatStatus::pending;
            });
 }
 
@@ -168,7 +161,7 @@ std::optional<TolmChatMessage> TolmChatStore::unconfirmedRetryMessage() const {
     }
     for (const TolmChatMessage& message : m_messages) {
         if (message.clientMessageId == m_retryBody->clientMessageId && message.seq == unconfirmedSeq &&
-            message.status == pendingStatus) {
+            message.status == TolmChatStatus::pending) {
             return message;
         }
     }
@@ -492,11 +485,11 @@ void TolmChatStore::send() {
     TolmChatMessage optimistic;
     optimistic.id = clientID;
     optimistic.seq = unconfirmedSeq;
-    optimistic.role = userRole;
+    optimistic.role = TolmChatRole::user;
     optimistic.kind = textKind;
     optimistic.content.text = body.text;
     optimistic.content.attachments = m_attachments;
-    optimistic.status = pendingStatus;
+    optimistic.status = TolmChatStatus::pending;
     optimistic.clientMessageId = clientID;
 
     assign(m_draft, QString(), &TolmChatStore::composerChanged);
@@ -523,8 +516,8 @@ void TolmChatStore::begin(TolmChatSend body) {
     // answers it again: it gives way to the new reply.
     QList<TolmChatMessage> messages = m_messages;
     const auto ended = [](const TolmChatMessage& message) {
-        return message.role == assistantRole && message.seq == unconfirmedSeq &&
-               (message.status == failedStatus || message.status == interruptedStatus);
+        return message.role == TolmChatRole::assistant && message.seq == unconfirmedSeq &&
+               (message.status == TolmChatStatus::failed || message.status == TolmChatStatus::interrupted);
     };
     if (messages.removeIf(ended) > 0) {
         setMessages(std::move(messages));
@@ -595,12 +588,12 @@ void TolmChatStore::receive(const TolmChatEvent& event, QUuid epoch, QUuid view,
     }
     QList<TolmChatMessage> messages = m_messages;
     bool touched = false;
-    if (event.type == u"start") {
+    if (event.type == TolmChatEventType::start) {
         if (event.userMessageId) {
             for (TolmChatMessage& message : messages) {
                 if (message.clientMessageId == clientID) {
                     message.id = *event.userMessageId;
-                    message.status = completeStatus;
+                    message.status = TolmChatStatus::complete;
                     break;
                 }
             }
@@ -609,13 +602,13 @@ void TolmChatStore::receive(const TolmChatEvent& event, QUuid epoch, QUuid view,
         TolmChatMessage placeholder;
         placeholder.id = *m_assistantID;
         placeholder.seq = unconfirmedSeq;
-        placeholder.role = assistantRole;
+        placeholder.role = TolmChatRole::assistant;
         placeholder.kind = textKind;
-        placeholder.status = streamingStatus;
+        placeholder.status = TolmChatStatus::streaming;
         messages.append(placeholder);
         touched = true;
     }
-    if (event.type == u"status" && event.label && !event.label->isEmpty()) {
+    if (event.type == TolmChatEventType::status && event.label && !event.label->isEmpty()) {
         assign(m_activity, *event.label, &TolmChatStore::replyChanged);
     }
     const auto reply =
@@ -625,7 +618,7 @@ void TolmChatStore::receive(const TolmChatEvent& event, QUuid epoch, QUuid view,
             : messages.end();
     if (reply != messages.end()) {
         TolmChatMessage::Content& content = reply->content;
-        if (event.type == u"status") {
+        if (event.type == TolmChatEventType::status) {
             if (event.activity && event.toolCallId) {
                 const auto call = std::find_if(
                     content.toolCalls.begin(), content.toolCalls.end(),
@@ -637,18 +630,20 @@ void TolmChatStore::receive(const TolmChatEvent& event, QUuid epoch, QUuid view,
                 }
                 touched = true;
             }
-        } else if (event.type == u"delta") {
+        } else if (event.type == TolmChatEventType::delta) {
             content.text += event.text.value_or(QString());
             touched = true;
-        } else if (event.type == u"sources") {
+        } else if (event.type == TolmChatEventType::sources) {
             content.sources = event.items.value_or(QList<TolmChatSource>());
             touched = true;
-        } else if (event.type == u"connection_cards" || event.type == u"memoryApproval" ||
-                   event.type == u"actions" || event.type == u"website" || event.type == u"answer_actions") {
+        } else if (event.type == TolmChatEventType::connectionCards ||
+                   event.type == TolmChatEventType::memoryApproval ||
+                   event.type == TolmChatEventType::actions || event.type == TolmChatEventType::website ||
+                   event.type == TolmChatEventType::answerActions) {
             content.phoneDetails = true;
             touched = true;
-        } else if (event.type == u"done") {
-            reply->status = completeStatus;
+        } else if (event.type == TolmChatEventType::done) {
+            reply->status = TolmChatStatus::complete;
             // "needs" marks phone-only details whenever the key is present, null included.
             if (event.needs) {
                 content.phoneDetails = true;
@@ -667,8 +662,8 @@ void TolmChatStore::markReplyFailed() {
     }
     QList<TolmChatMessage> messages = m_messages;
     for (TolmChatMessage& message : messages) {
-        if (message.id == *m_assistantID && message.status == streamingStatus) {
-            message.status = failedStatus;
+        if (message.id == *m_assistantID && message.status == TolmChatStatus::streaming) {
+            message.status = TolmChatStatus::failed;
             setMessages(std::move(messages));
             return;
         }
@@ -690,7 +685,7 @@ void TolmChatStore::stop() {
         QList<TolmChatMessage> messages = m_messages;
         for (TolmChatMessage& message : messages) {
             if (message.id == *m_assistantID) {
-                message.status = interruptedStatus;
+                message.status = TolmChatStatus::interrupted;
                 setMessages(std::move(messages));
                 break;
             }

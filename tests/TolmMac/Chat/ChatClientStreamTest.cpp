@@ -45,7 +45,7 @@ protected:
     QStringList types() const {
         QStringList result;
         for (const auto& event : events) {
-            result.append(event.type);
+            result.append(event.type ? tolm::rawValue(*event.type) : QString());
         }
         return result;
     }
@@ -98,14 +98,15 @@ TEST_F(ChatClientStreamTest, ReadsTheNextLineOnlyAfterTheCallbackFinished) {
     Gate gate;
     int entered = 0;
     Outcome outcome;
-    auto running = drive(send([&](TolmChatEvent event) -> QCoro::Task<> {
-                             ++entered;
-                             if (event.type == u"delta" && event.text == QStringLiteral("a")) {
-                                 co_await gate.wait();
-                             }
-                             events.append(event);
-                         }),
-                         outcome);
+    auto running =
+        drive(send([&](TolmChatEvent event) -> QCoro::Task<> {
+                  ++entered;
+                  if (event.type == tolm::TolmChatEventType::delta && event.text == QStringLiteral("a")) {
+                      co_await gate.wait();
+                  }
+                  events.append(event);
+              }),
+              outcome);
     ASSERT_TRUE(waitUntil([&] { return bool(gate.waiter); }));
     // Every line has arrived by now; none is read while the callback is busy.
     waitUntil([] { return false; }, 100);

@@ -61,10 +61,10 @@ inline TolmChatMessage chatMessage(const QString& id, qint64 seq, const QString&
     TolmChatMessage message;
     message.id = id;
     message.seq = seq;
-    message.role = role;
+    message.role = tolm::fromRawValue<tolm::TolmChatRole>(role);
     message.kind = "text";
     message.content.text = text.isNull() ? id : text;
-    message.status = "complete";
+    message.status = tolm::TolmChatStatus::complete;
     return message;
 }
 

@@ -142,7 +142,7 @@ TEST_F(ChatStoreState, HistoryArrivingAfterAReplyStartedIsDropped) {
 
     service->messageCalls.at(1)->resolve(messageRange(1, 5));
     EXPECT_EQ(store.messages().size(), 3);
-    EXPECT_EQ(store.messages().last().status, "pending");
+    EXPECT_EQ(store.messages().last().status, tolm::TolmChatStatus::pending);
 }
 
 TEST_F(ChatStoreState, RefreshesAreSkippedNotQueued) {

@@ -81,7 +81,7 @@ protected:
     QStringList statuses() const {
         QStringList result;
         for (const TolmChatMessage& message : store->messages()) {
-            result.append(message.status.value_or(QString()));
+            result.append(message.status ? tolm::rawValue(*message.status) : QString());
         }
         return result;
     }
@@ -105,14 +105,14 @@ TEST_F(ChatStoreLoopbackTest, AMessageTheServiceNeverTookStaysRetryableAcrossCha
 
     open(threadA);
     ASSERT_EQ(withText("hello").size(), 1);
-    EXPECT_EQ(withText("hello").at(0)->status, QString("pending"));
+    EXPECT_EQ(withText("hello").at(0)->status, tolm::TolmChatStatus::pending);
     EXPECT_EQ(idsOf(store->messages()).mid(0, 2), (QStringList{"a1", "a2"}));
     EXPECT_TRUE(store->canRetry());
 
     store->retry();
     settle();
     ASSERT_EQ(withText("hello").size(), 1);
-    EXPECT_EQ(withText("hello").at(0)->status, QString("complete"));
+    EXPECT_EQ(withText("hello").at(0)->status, tolm::TolmChatStatus::complete);
     EXPECT_NE(withText("hello").at(0)->seq, TolmChatStore::unconfirmedSeq);
     EXPECT_FALSE(store->canRetry());
     QList<QByteArray> bodies;
@@ -148,7 +148,7 @@ TEST_F(ChatStoreLoopbackTest, TheFirstMessageOfAChatTheServiceNeverCreatedStaysL
     store->retry();
     settle();
     ASSERT_EQ(withText("my first words").size(), 1);
-    EXPECT_EQ(withText("my first words").at(0)->status, QString("complete"));
+    EXPECT_EQ(withText("my first words").at(0)->status, tolm::TolmChatStatus::complete);
 }
 
 TEST_F(ChatStoreLoopbackTest, SigningOutDropsTheMessagesKeptForRetry) {
@@ -193,7 +193,7 @@ TEST_P(BrokenOffReply, StaysOnceAsFailedAndRetryShowsOnlyTheNewAnswer) {
         EXPECT_EQ(store->error(), GetParam().error);
     }
     ASSERT_EQ(withText("Partial answer ").size(), 1);
-    EXPECT_EQ(withText("Partial answer ").at(0)->status, QString("failed"));
+    EXPECT_EQ(withText("Partial answer ").at(0)->status, tolm::TolmChatStatus::failed);
     EXPECT_FALSE(statuses().contains("streaming"));
     // Later messages are not shown above it for good: a later reload keeps it once.
     runTask(store->refreshMessages(false));
@@ -293,7 +293,7 @@ TEST_F(ChatStoreLoopbackTest, WithoutAScriptTheStandInAnswersAndKeepsBothMessage
     EXPECT_FALSE(store->error());
     ASSERT_EQ(store->messages().size(), 2);
     EXPECT_EQ(store->messages().at(0).content.text, QString("Tell me something"));
-    EXPECT_EQ(store->messages().at(1).role, QString("assistant"));
+    EXPECT_EQ(store->messages().at(1).role, tolm::TolmChatRole::assistant);
     EXPECT_FALSE(store->messages().at(1).content.text.isEmpty());
     EXPECT_EQ(statuses(), (QStringList{"complete", "complete"}));
     EXPECT_EQ(store->title(), QString("Tell me something"));

@@ -15,7 +15,7 @@ using tolm::UserFacingError;
 
 TolmChatEvent event(const QString& type) {
     TolmChatEvent result;
-    result.type = type;
+    result.type = tolm::fromRawValue<tolm::TolmChatEventType>(type);
     return result;
 }
 
@@ -98,8 +98,8 @@ TEST_F(Replying, SendBuildsTheBodyAndEmptiesTheComposer) {
     EXPECT_EQ(optimistic.id, call.body.clientMessageId);
     EXPECT_EQ(optimistic.clientMessageId, call.body.clientMessageId);
     EXPECT_EQ(optimistic.seq, std::numeric_limits<qint64>::max());
-    EXPECT_EQ(optimistic.role, "user");
-    EXPECT_EQ(optimistic.status, QString("pending"));
+    EXPECT_EQ(optimistic.role, tolm::TolmChatRole::user);
+    EXPECT_EQ(optimistic.status, tolm::TolmChatStatus::pending);
     EXPECT_EQ(optimistic.content.text, "Please review these attachments.");
     EXPECT_EQ(optimistic.content.attachments, QList<tolm::TolmChatAttachment>{attachment});
 
@@ -123,12 +123,12 @@ TEST_F(Replying, StartSwapsTheUserMessageIdAndAddsAPlaceholder) {
     call->deliver(start(QString("reply-1"), QString("user-1")));
     const TolmChatMessage* user = find("user-1");
     ASSERT_TRUE(user);
-    EXPECT_EQ(user->status, QString("complete"));
+    EXPECT_EQ(user->status, tolm::TolmChatStatus::complete);
     EXPECT_EQ(user->clientMessageId, call->body.clientMessageId);
     const TolmChatMessage* reply = find("reply-1");
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->role, "assistant");
-    EXPECT_EQ(reply->status, QString("streaming"));
+    EXPECT_EQ(reply->role, tolm::TolmChatRole::assistant);
+    EXPECT_EQ(reply->status, tolm::TolmChatStatus::streaming);
     EXPECT_EQ(reply->seq, std::numeric_limits<qint64>::max());
     EXPECT_EQ(store.messages().last().id, "reply-1");
 }
@@ -136,7 +136,7 @@ TEST_F(Replying, StartSwapsTheUserMessageIdAndAddsAPlaceholder) {
 TEST_F(Replying, StartWithoutIdsMakesItsOwnAndLeavesTheUserMessagePending) {
     auto call = sendHello();
     call->deliver(start(std::nullopt, std::nullopt));
-    EXPECT_EQ(store.messages().at(2).status, QString("pending"));
+    EXPECT_EQ(store.messages().at(2).status, tolm::TolmChatStatus::pending);
     const TolmChatMessage& reply = store.messages().last();
     EXPECT_TRUE(tolm::UuidText::isValid(reply.id));
     EXPECT_EQ(reply.id, reply.id.toLower());
@@ -180,11 +180,11 @@ TEST_F(Replying, EventsBuildTheReply) {
     call->deliver(event("something_new"));
     reply = find("reply-1");
     EXPECT_TRUE(reply->content.sources.isEmpty());
-    EXPECT_EQ(reply->status, QString("streaming"));
+    EXPECT_EQ(reply->status, tolm::TolmChatStatus::streaming);
 
     call->deliver(event("done"));
     reply = find("reply-1");
-    EXPECT_EQ(reply->status, QString("complete"));
+    EXPECT_EQ(reply->status, tolm::TolmChatStatus::complete);
     EXPECT_FALSE(reply->content.phoneDetails);
 }
 
@@ -318,7 +318,7 @@ TEST_F(Replying, RetryReusesTheBodyAndAddsNoSecondMessage) {
 
     service->sendCalls.at(1)->deliver(start(QString("reply-2"), QString("user-1")));
     EXPECT_EQ(store.messages().at(2).id, "user-1");
-    EXPECT_EQ(store.messages().at(2).status, QString("complete"));
+    EXPECT_EQ(store.messages().at(2).status, tolm::TolmChatStatus::complete);
 }
 
 TEST_F(Replying, RetryWhileTheReplyRunsStartsNoSecondSend) {
@@ -357,14 +357,14 @@ TEST_F(Replying, StopAfterTheReplyStartedEndsIt) {
     EXPECT_TRUE(call->cancelled());
     EXPECT_FALSE(store.sending());
     EXPECT_EQ(store.error(), QString("Reply stopped. Refresh to check the saved response."));
-    EXPECT_EQ(find("reply-1")->status, QString("interrupted"));
+    EXPECT_EQ(find("reply-1")->status, tolm::TolmChatStatus::interrupted);
     EXPECT_FALSE(store.canRetry());
 
     call->deliver(delta("tial"));
     call->deliver(event("done"));
     call->fail(tolm::Cancelled());
     EXPECT_EQ(find("reply-1")->content.text, "par");
-    EXPECT_EQ(find("reply-1")->status, QString("interrupted"));
+    EXPECT_EQ(find("reply-1")->status, tolm::TolmChatStatus::interrupted);
     EXPECT_EQ(store.error(), QString("Reply stopped. Refresh to check the saved response."));
     EXPECT_EQ(service->messageCalls.size(), 1);
     EXPECT_TRUE(service->threadCalls.isEmpty());

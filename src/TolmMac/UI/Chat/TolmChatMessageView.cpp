@@ -155,9 +155,9 @@ TolmChatMessageView::TolmChatMessageView(const TolmChatMessage& message, TaskCar
     build();
 }
 
-bool TolmChatMessageView::interrupted(const std::optional<QString>& status) {
-    return status == QLatin1String("interrupted") || status == QLatin1String("failed") ||
-           status == QLatin1String("error");
+bool TolmChatMessageView::interrupted(const std::optional<TolmChatStatus>& status) {
+    return status == TolmChatStatus::interrupted || status == TolmChatStatus::failed ||
+           status == TolmChatStatus::error;
 }
 
 QString TolmChatMessageView::sourceTitle(const TolmChatSource& source) {
@@ -295,7 +295,7 @@ void TolmChatMessageView::buildReply() {
     if (interrupted(m_message.status)) {
         tail->addWidget(notice({}, tr("Reply interrupted"), QStringLiteral("chatMessage.interrupted")));
     }
-    if (!text.isEmpty() && m_message.status != QLatin1String("streaming")) {
+    if (!text.isEmpty() && m_message.status != TolmChatStatus::streaming) {
         m_copy = new ChatIconButton(QStringLiteral("square.on.square"), 12, Theme::Name::secondary,
                                     QSize(24, 24), tr("Copy reply"));
         m_copy->setObjectName(QStringLiteral("chatMessage.copy"));

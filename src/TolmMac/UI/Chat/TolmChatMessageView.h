@@ -33,8 +33,8 @@ public:
     // Shows another state of the same message; a reply's text that grew redraws only its changed tail.
     void setMessage(const TolmChatMessage& message);
 
-    static bool isUser(const TolmChatMessage& message) { return message.role == QLatin1String("user"); }
-    static bool interrupted(const std::optional<QString>& status);
+    static bool isUser(const TolmChatMessage& message) { return message.role == TolmChatRole::user; }
+    static bool interrupted(const std::optional<TolmChatStatus>& status);
     // The label of a source link: its title, else its host, else "Source".
     static QString sourceTitle(const TolmChatSource& source);
 

@@ -258,10 +258,12 @@ inline TolmChatMessage chatMessage(const QString& id, const QString& role, const
                                    std::optional<QString> status) {
     TolmChatMessage message;
     message.id = id;
-    message.role = role;
+    message.role = fromRawValue<TolmChatRole>(role);
     message.kind = QStringLiteral("text");
     message.content.text = text;
-    message.status = status;
+    if (status) {
+        message.status = fromRawValue<TolmChatStatus>(*status);
+    }
     return message;
 }
 
