@@ -12,6 +12,7 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Components/TolmMarkView.h"
 #include "TolmMac/UI/Home/ApprovalReviewButton.h"
+#include "TolmMac/UI/Home/ConnectionPill.h"
 #include "TolmMac/UI/Home/HomeFeed.h"
 #include "TolmMac/UI/Home/ProviderRowButton.h"
 #include "TolmMac/UI/Sessions/Divider.h"
@@ -25,8 +26,6 @@
 namespace tolm {
 
 namespace {
-
-using Kind = LinkState::Kind;
 
 constexpr double groupTitleSize = 11.5;
 constexpr int folderWidthAtMost = 110;
@@ -248,48 +247,11 @@ QString MenuBarPanel::statusText(const LinkState& link, bool signedIn) {
     if (!signedIn) {
         return QStringLiteral("Not signed in");
     }
-    switch (link.kind) {
-    case Kind::waitingForApproval:
-        return QStringLiteral("Waiting for approval");
-    case Kind::unknown:
-        return QStringLiteral("Checking");
-    case Kind::notInstalled:
-        return QStringLiteral("Not set up");
-    case Kind::notLinked:
-        return QStringLiteral("Not linked");
-    case Kind::linkedElsewhere:
-        return QStringLiteral("Linked to another account");
-    case Kind::stopped:
-        return QStringLiteral("Connector stopped");
-    case Kind::connecting:
-        return QStringLiteral("Connecting");
-    case Kind::connected:
-        return QStringLiteral("Connected");
-    case Kind::signInAgain:
-        return QStringLiteral("Link again");
-    }
-    Q_UNREACHABLE();
-    return {};
+    return ConnectionPill::words(link);
 }
 
 Theme::Name MenuBarPanel::linkColor(const LinkState& link) {
-    switch (link.kind) {
-    case Kind::waitingForApproval:
-    case Kind::unknown:
-    case Kind::connecting:
-        return Theme::Name::accent;
-    case Kind::notInstalled:
-    case Kind::notLinked:
-    case Kind::linkedElsewhere:
-    case Kind::signInAgain:
-        return Theme::Name::danger;
-    case Kind::stopped:
-        return Theme::Name::warning;
-    case Kind::connected:
-        return Theme::Name::success;
-    }
-    Q_UNREACHABLE();
-    return Theme::Name::accent;
+    return ConnectionPill::dotColor(link);
 }
 
 QString MenuBarPanel::subtitle(const MenuBarAwake& awake) {
