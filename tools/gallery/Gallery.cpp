@@ -3,6 +3,7 @@
 #include "AwakeGallery.h"
 #include "ChatPageGallery.h"
 #include "ChatSheets.h"
+#include "ChatTaskCardGallery.h"
 #include "FocusGallery.h"
 #include "GallerySheet.h"
 #include "HomeGallery.h"
@@ -414,6 +415,7 @@ bool renderAll(const QString& folder, QTextStream& log) {
         {"chat-message-body", chatMessageBodySheet},
         {"chat-attachments", chatAttachmentsSheet},
         {"chat-search", chatSearchSheet},
+        {"chat-task-card", chatTaskCardSheet},
     };
     const auto renderComponentSheets = [&sheets](const QString& into, const QString& lookName,
                                                  QTextStream& sheetLog) {

@@ -182,9 +182,10 @@ void TolmChatMessageView::clear() {
     m_strip = nullptr;
     m_copy = nullptr;
     m_tail = nullptr;
+    m_cards.clear();
 }
 
-void TolmChatMessageView::build() {
+void TolmChatMessageView::build(QHash<QString, QWidget*>* reusableCards) {
     if (isUser(m_message)) {
         buildUser();
         return;
@@ -193,7 +194,7 @@ void TolmChatMessageView::build() {
     m_column->setContentsMargins(0, 0, 0, 0);
     // Whoever places the view decides its size; the layout only measures and fills it.
     m_column->setSizeConstraint(QLayout::SetNoConstraint);
-    buildReply();
+    buildReply(reusableCards);
 }
 
 void TolmChatMessageView::buildUser() {
@@ -257,7 +258,7 @@ void TolmChatMessageView::resizeEvent(QResizeEvent* event) {
     }
 }
 
-void TolmChatMessageView::buildReply() {
+void TolmChatMessageView::buildReply(QHash<QString, QWidget*>* reusableCards) {
     setProperty("layout", QStringLiteral("reply"));
     m_column->setSpacing(16);
     const TolmChatMessage::Content& content = m_message.content;
@@ -273,8 +274,14 @@ void TolmChatMessageView::buildReply() {
     tail->setSpacing(16);
     if (m_taskCards) {
         for (const TolmComputerTaskReference& reference : content.tasks()) {
-            if (QWidget* card = m_taskCards(reference)) {
+            QWidget* card = reusableCards ? reusableCards->take(reference.id()) : nullptr;
+            if (!card) {
+                card = m_taskCards(reference);
+            }
+            if (card) {
                 tail->addWidget(card);
+                card->setVisible(true);
+                m_cards.insert(reference.id(), card);
             }
         }
     }
@@ -330,8 +337,13 @@ void TolmChatMessageView::setMessage(const TolmChatMessage& message) {
             return;
         }
     }
+    QHash<QString, QWidget*> cards = m_cards;
+    for (QWidget* card : cards) {
+        card->setParent(nullptr);
+    }
     clear();
-    build();
+    build(&cards);
+    qDeleteAll(cards);
     updateGeometry();
 }
 

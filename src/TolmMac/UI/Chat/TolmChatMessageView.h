@@ -2,6 +2,7 @@
 
 #include "TolmCore/TolmChatMessage.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -52,9 +53,10 @@ protected:
 private:
     // Places the user's files and bubble at the trailing side of a width, or only measures them; the height.
     int placeUser(int width, bool place) const;
-    void build();
+    // Cards left over from an earlier build are reused for the same tasks, so they keep their own state.
+    void build(QHash<QString, QWidget*>* reusableCards = nullptr);
     void buildUser();
-    void buildReply();
+    void buildReply(QHash<QString, QWidget*>* reusableCards);
     void clear();
 
     TolmChatMessage m_message;
@@ -66,6 +68,8 @@ private:
     ChatIconButton* m_copy = nullptr;
     // The reply's parts after its text, rebuilt when they change.
     QWidget* m_tail = nullptr;
+    // The task cards shown, by the task's identity.
+    QHash<QString, QWidget*> m_cards;
 };
 
 } // namespace tolm

@@ -9,6 +9,8 @@
 #include "TolmMac/UI/Chat/TolmChatPageStore.h"
 #include "TolmMac/UI/Chat/TolmChatPageView.h"
 #include "TolmMac/UI/Chat/TolmChatSearchStore.h"
+#include "TolmMac/UI/Chat/TolmChatTaskFeeds.h"
+#include "TolmMac/UI/Chat/TolmComputerTaskView.h"
 #include "TolmMac/UI/Home/AppModelAssistantTools.h"
 #include "TolmMac/UI/Home/AppModelHomeCommands.h"
 #include "TolmMac/UI/Home/AppModelHomeFeed.h"
@@ -68,10 +70,16 @@ QWidget* AppModelPages::chatPage(QWidget* parent) {
     }
     auto* store = new TolmChatPageStore(m_model.chat());
     auto* host = new AppModelChatPageHost(m_model);
+    auto* taskFeeds = new TolmChatTaskFeeds(m_model.chat());
     const HomeViewModels home{*m_homeFeed, *m_homeCommands, *m_homeAwake, *m_homeTools, m_timers};
-    auto* page =
-        new TolmChatPageView(ChatPageModels{*store, *host, home, m_model.services().clock, m_timers}, parent);
-    return owning(page, {store, host});
+    const Clock& clock = m_model.services().clock;
+    TimerFactory& timers = m_timers;
+    ChatPageModels models{*store, *host, home, clock, timers};
+    models.taskCards = [taskFeeds, &clock, &timers](const TolmComputerTaskReference& reference) -> QWidget* {
+        return new TolmComputerTaskView(reference, *taskFeeds, clock, timers);
+    };
+    auto* page = new TolmChatPageView(std::move(models), parent);
+    return owning(page, {store, host, taskFeeds});
 }
 
 QWidget* AppModelPages::sessionsPage(QWidget* parent) {

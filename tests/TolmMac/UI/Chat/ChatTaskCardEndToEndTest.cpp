@@ -1,0 +1,148 @@
+#include "TolmMac/Chat/TolmChatClient.h"
+#include "TolmMac/Chat/TolmChatStore.h"
+#include "TolmMac/Support/HttpTransport.h"
+#include "TolmMac/UI/Chat/ChatMessageBody.h"
+#include "TolmMac/UI/Chat/ChatTranscript.h"
+#include "TolmMac/UI/Chat/TolmChatPageStore.h"
+#include "TolmMac/UI/Chat/TolmChatPageView.h"
+#include "TolmMac/UI/Chat/TolmChatTaskFeeds.h"
+#include "TolmMac/UI/Chat/TolmComputerTaskView.h"
+#include "TolmMac/UI/Components/SymbolView.h"
+#include "devservice/DevService.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/RunTask.h"
+#include "testsupport/UI/Chat/FakeChatPage.h"
+#include "testsupport/UI/Home/FakeAssistantToolsFeed.h"
+#include "testsupport/UI/Home/FakeHomeModels.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tolm;
+using namespace tolm::testing;
+using tolm::devservice::DevService;
+
+const QString threadId = QStringLiteral("10000000-0000-4000-8000-00000000000a");
+const QString taskId = QStringLiteral("00000000-0000-4000-8000-000000000001");
+
+QJsonObject snapshot(const char* status, const QJsonArray& items) {
+    return {{"taskId", taskId},  {"provider", "codex"},  {"status", status},
+            {"connected", true}, {"needsReview", false}, {"revision", QString(64, u'a')},
+            {"items", items},    {"truncated", false}};
+}
+
+QJsonObject item(const char* id, const char* text, bool final) {
+    return {{"id", id}, {"kind", "output"}, {"text", text}, {"at", 1}, {"final", final}};
+}
+
+// The page with its task cards over the real chat store and client, against the stand-in on loopback.
+class ChatTaskCardEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(service.start());
+        service.chat().seedThread({{"id", threadId}, {"title", "Failing title test"}});
+        const QJsonObject call{
+            {"id", "call-1"},
+            {"activity", QJsonObject{{"kind", "computer_task"}, {"taskId", taskId}, {"provider", "codex"}}}};
+        service.chat().seedMessages(threadId,
+                                    {QJsonObject{{"id", "question"},
+                                                 {"seq", 1},
+                                                 {"role", "user"},
+                                                 {"kind", "text"},
+                                                 {"status", "complete"},
+                                                 {"content", QJsonObject{{"text", "Fix the failing test"}}}},
+                                     QJsonObject{{"id", "answer"},
+                                                 {"seq", 2},
+                                                 {"role", "assistant"},
+                                                 {"kind", "text"},
+                                                 {"status", "complete"},
+                                                 {"content", QJsonObject{{"text", "Codex is working on it."},
+                                                                         {"toolCalls", QJsonArray{call}}}}}});
+        service.chat().seedActivity(taskId,
+                                    snapshot("running", {item("i1", "Reading the failing test", false)}));
+        auto client =
+            std::make_shared<TolmChatClient>(transport, service.origin(), [](bool) -> QCoro::Task<QString> {
+                co_return QStringLiteral("token");
+            });
+        chat = std::make_unique<TolmChatStore>(client, clock);
+        chat->reset(QStringLiteral("user-1"));
+        store = std::make_unique<TolmChatPageStore>(*chat);
+        feeds = std::make_unique<TolmChatTaskFeeds>(*chat);
+        ChatPageModels models{
+            *store, host, HomeViewModels{feed, commands, awake, tools, clock, QStringLiteral("/Users/ada")},
+            clock, clock};
+        models.taskCards = [this](const TolmComputerTaskReference& reference) -> QWidget* {
+            return new TolmComputerTaskView(reference, *feeds, clock, clock);
+        };
+        page = std::make_unique<TolmChatPageView>(std::move(models));
+        page->resize(1220, 800);
+        page->show();
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(waitUntil([&] {
+            return !chat->loadingMessages() && !chat->loadingThreads() &&
+                   !chat->taskFeeds().value(reference().id()).loading;
+        }));
+        page.reset();
+    }
+
+    TolmComputerTaskReference reference() const {
+        return TolmComputerTaskReference{QStringLiteral("computer_task"), taskId, QStringLiteral("codex")};
+    }
+    TolmComputerTaskView* card() const {
+        return page->findChild<TolmComputerTaskView*>("chat.task." + taskId);
+    }
+    QString status() const {
+        TolmComputerTaskView* shown = card();
+        return shown ? shown->findChild<QLabel*>(QStringLiteral("chat.task.status"))->text() : QString();
+    }
+
+    ManualClock clock;
+    DevService service{clock};
+    HttpTransport transport{clock};
+    std::unique_ptr<TolmChatStore> chat;
+    std::unique_ptr<TolmChatPageStore> store;
+    std::unique_ptr<TolmChatTaskFeeds> feeds;
+    FakeChatPageHost host;
+    FakeHomeFeed feed;
+    FakeHomeCommands commands;
+    FakeHomeAwake awake;
+    FakeAssistantToolsFeed tools;
+    std::unique_ptr<TolmChatPageView> page;
+};
+
+TEST_F(ChatTaskCardEndToEndTest, TheActivityLoopAndTheCardsRefreshKeepTheCardCurrent) {
+    ASSERT_TRUE(waitUntil([&] { return chat->threads().size() == 1 && !chat->loadingThreads(); }));
+    runTask(chat->select(chat->threads().first()));
+    ASSERT_TRUE(waitUntil([&] { return !chat->loadingMessages() && card() != nullptr; }));
+    // The reply's text only repeats the task's progress line, so the card stands alone.
+    EXPECT_EQ(page->transcript()->rowView(1)->body(), nullptr);
+
+    EXPECT_EQ(status(), QStringLiteral("Checking task\u2026"));
+
+    // The page's activity loop checks the task on its next pass.
+    clock.advance(TolmChatPageView::activityPeriod);
+    ASSERT_TRUE(waitUntil([&] { return status() == QStringLiteral("Working"); }));
+    EXPECT_EQ(card()->findChild<ChatMessageBody*>(QStringLiteral("chat.task.latest"))->text(),
+              QStringLiteral("Reading the failing test"));
+
+    service.chat().seedActivity(taskId, snapshot("completed", {item("i1", "Reading the failing test", false),
+                                                               item("i2", "The test passes now.", true)}));
+    QAbstractButton* refresh = card()->findChild<QAbstractButton*>(QStringLiteral("chat.task.refresh"));
+    ASSERT_TRUE(waitUntil([&] { return refresh->isEnabled(); }));
+    refresh->click();
+    ASSERT_TRUE(waitUntil([&] { return status() == QStringLiteral("Completed"); }));
+    EXPECT_EQ(card()->findChild<SymbolView*>(QStringLiteral("chat.task.mark"))->symbol(),
+              QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(card()->findChild<ChatMessageBody*>(QStringLiteral("chat.task.latest"))->text(),
+              QStringLiteral("The test passes now."));
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#include "TolmMac/UI/Chat/TolmChatMessageView.h"
+#include "TolmMac/UI/Chat/TolmComputerTaskView.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/UI/Chat/FakeChatPage.h"
+#include "testsupport/UI/Chat/FakeChatTaskFeeds.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tolm;
+using namespace tolm::testing;
+
+TolmChatMessage referring(TolmChatMessage message, const QList<TolmComputerTaskReference>& tasks) {
+    message.content.toolCalls.clear();
+    for (const TolmComputerTaskReference& reference : tasks) {
+        TolmChatToolCall call;
+        call.id = QStringLiteral("call-") + reference.taskId;
+        call.activity = reference;
+        message.content.toolCalls.append(call);
+    }
+    return message;
+}
+
+TEST(TaskCardsInMessagesTest, ACardKeepsItsStateWhileItsReplyIsRedrawn) {
+    ManualClock clock;
+    FakeChatTaskFeeds feeds;
+    const TolmComputerTaskReference first = taskReference(QStringLiteral("codex"), QStringLiteral("t1"));
+    const TolmComputerTaskReference second = taskReference(QStringLiteral("claude"), QStringLiteral("t2"));
+    feeds.setFeed(first, taskFeed(TolmComputerTaskSnapshot::Status::running,
+                                  {taskItem(QStringLiteral("a"), TolmComputerTaskSnapshot::Item::Kind::output,
+                                            QStringLiteral("Reading"))},
+                                  clock.nowMilliseconds()));
+    int made = 0;
+    const TolmChatMessage reply =
+        referring(chatMessage(QStringLiteral("r1"), QStringLiteral("assistant"), QStringLiteral("On it."),
+                              QStringLiteral("streaming")),
+                  {first});
+    TolmChatMessageView view(reply, [&](const TolmComputerTaskReference& reference) {
+        ++made;
+        return new TolmComputerTaskView(reference, feeds, clock, clock);
+    });
+    view.resize(700, view.heightForWidth(700));
+    view.show();
+    QPointer<TolmComputerTaskView> card =
+        view.findChild<TolmComputerTaskView*>(QStringLiteral("chat.task.t1"));
+    ASSERT_NE(card, nullptr);
+    card->findChild<QAbstractButton*>(QStringLiteral("chat.task.expand"))->click();
+    const int collapsedHeight = view.heightForWidth(700);
+
+    // The reply ends and gains a second task: the whole message is laid out again, the first card stays.
+    TolmChatMessage ended = referring(reply, {first, second});
+    ended.status = std::nullopt;
+    view.setMessage(ended);
+    EXPECT_EQ(made, 2);
+    ASSERT_FALSE(card.isNull());
+    EXPECT_EQ(view.findChild<TolmComputerTaskView*>(QStringLiteral("chat.task.t1")), card.data());
+    EXPECT_TRUE(card->expanded());
+    EXPECT_TRUE(card->isVisibleTo(&view));
+    EXPECT_NE(view.findChild<TolmComputerTaskView*>(QStringLiteral("chat.task.t2")), nullptr);
+    EXPECT_GT(view.heightForWidth(700), collapsedHeight);
+
+    // A reply that no longer refers to the task drops its card.
+    view.setMessage(referring(ended, {second}));
+    EXPECT_TRUE(card.isNull());
+    EXPECT_EQ(view.findChildren<TolmComputerTaskView*>().size(), 1);
+    EXPECT_EQ(made, 2);
+}
+
+} // namespace
