@@ -64,7 +64,7 @@ QList<CardState> states(qint64 now) {
     TolmComputerTaskFeed truncated = taskFeed(Status::completed, finishedItems(), checked);
     truncated.snapshot->truncated = true;
     return {
-        {"not checked yet", "codex", std::nullopt},
+        {"not checked yet, refresh focused", "codex", std::nullopt},
         {"first check running", "claude", firstCheck},
         {"working", "codex", taskFeed(Status::running, workingItems(), checked)},
         {"running, no update yet", "quib", taskFeed(Status::running, {}, checked)},
@@ -102,7 +102,7 @@ std::unique_ptr<Sheet> chatTaskCardSheet() {
         if (state.expanded) {
             card->findChild<QAbstractButton*>(QStringLiteral("chat.task.expand"))->click();
         }
-        sheet->add(QString::fromUtf8(state.caption), card, state.expanded ? 2 : 1);
+        sheet->add(QString::fromUtf8(state.caption), card);
     }
 
     // In a reply whose text only repeats the task's progress line: the card stands alone under the text.
@@ -116,8 +116,8 @@ std::unique_ptr<Sheet> chatTaskCardSheet() {
         new TolmChatMessageView(reply, [feeds, &clock](const TolmComputerTaskReference& reference) {
             return new TolmComputerTaskView(reference, *feeds, clock, clock);
         });
-    message->setFixedWidth(cardWidth + 140);
-    sheet->add(QStringLiteral("inside a reply"), message, 2);
+    message->setFixedWidth(cardWidth);
+    sheet->add(QStringLiteral("inside a reply"), message);
     return sheet;
 }
 

@@ -257,12 +257,6 @@ void TolmComputerTaskView::toggleExpanded() {
     render();
 }
 
-int TolmComputerTaskView::heightForWidth(int width) const {
-    QLayout* column = layout();
-    return column->hasHeightForWidth() ? column->totalHeightForWidth(width)
-                                       : column->totalSizeHint().height();
-}
-
 void TolmComputerTaskView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

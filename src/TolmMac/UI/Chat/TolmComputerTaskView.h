@@ -43,9 +43,6 @@ public:
     static bool spins(const TolmComputerTaskFeed& feed);
     static QString markSymbol(const TolmComputerTaskFeed& feed);
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -32,7 +32,7 @@ protected:
     TolmComputerTaskView& makeCard() { return makeCard(codex); }
     TolmComputerTaskView& makeCard(const TolmComputerTaskReference& reference) {
         card = std::make_unique<TolmComputerTaskView>(reference, feeds, clock, clock);
-        card->resize(600, card->heightForWidth(600));
+        card->resize(600, 400);
         card->show();
         return *card;
     }
