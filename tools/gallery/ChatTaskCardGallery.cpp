@@ -105,19 +105,28 @@ std::unique_ptr<Sheet> chatTaskCardSheet() {
         sheet->add(QString::fromUtf8(state.caption), card);
     }
 
-    // In a reply whose text only repeats the task's progress line: the card stands alone under the text.
-    TolmChatMessage reply = chatMessage(QStringLiteral("r1"), QStringLiteral("assistant"),
-                                        QStringLiteral("I asked Codex to look at the failing title test."));
-    TolmChatToolCall call;
-    call.id = QStringLiteral("call-1");
-    call.activity = taskReference(QStringLiteral("codex"), QStringLiteral("task-3"));
-    reply.content.toolCalls = {call};
-    auto* message =
-        new TolmChatMessageView(reply, [feeds, &clock](const TolmComputerTaskReference& reference) {
-            return new TolmComputerTaskView(reference, *feeds, clock, clock);
-        });
-    message->setFixedWidth(cardWidth);
-    sheet->add(QStringLiteral("inside a reply"), message);
+    // In a reply, as the transcript shows it: the card under the reply's text, once with its activity open.
+    for (const bool expanded : {false, true}) {
+        TolmChatMessage reply =
+            chatMessage(QStringLiteral("r1"), QStringLiteral("assistant"),
+                        QStringLiteral("I asked Codex to look at the failing title test."));
+        TolmChatToolCall call;
+        call.id = QStringLiteral("call-1");
+        call.activity = taskReference(QStringLiteral("codex"), QStringLiteral("task-3"));
+        reply.content.toolCalls = {call};
+        auto* message =
+            new TolmChatMessageView(reply, [feeds, &clock](const TolmComputerTaskReference& reference) {
+                return new TolmComputerTaskView(reference, *feeds, clock, clock);
+            });
+        message->setFixedWidth(cardWidth);
+        if (expanded) {
+            message->findChild<QAbstractButton*>(QStringLiteral("chat.task.expand"))->click();
+        }
+        message->setFixedHeight(message->heightForWidth(cardWidth));
+        sheet->add(expanded ? QStringLiteral("inside a reply, activity shown")
+                            : QStringLiteral("inside a reply"),
+                   message);
+    }
     return sheet;
 }
 
