@@ -12,6 +12,7 @@
 #include "testsupport/ManualClock.h"
 #include "testsupport/RunTask.h"
 #include "testsupport/UI/Chat/FakeChatPage.h"
+#include "testsupport/UI/Chat/TaskChatSeed.h"
 #include "testsupport/UI/Home/FakeAssistantToolsFeed.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
 
@@ -28,44 +29,14 @@ using namespace tolm;
 using namespace tolm::testing;
 using tolm::devservice::DevService;
 
-const QString threadId = QStringLiteral("10000000-0000-4000-8000-00000000000a");
-const QString taskId = QStringLiteral("00000000-0000-4000-8000-000000000001");
-
-QJsonObject snapshot(const char* status, const QJsonArray& items) {
-    return {{"taskId", taskId},  {"provider", "codex"},  {"status", status},
-            {"connected", true}, {"needsReview", false}, {"revision", QString(64, u'a')},
-            {"items", items},    {"truncated", false}};
-}
-
-QJsonObject item(const char* id, const char* text, bool final) {
-    return {{"id", id}, {"kind", "output"}, {"text", text}, {"at", 1}, {"final", final}};
-}
+const TaskChatSeed seed;
 
 // The page with its task cards over the real chat store and client, against the stand-in on loopback.
 class ChatTaskCardEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(service.start());
-        service.chat().seedThread({{"id", threadId}, {"title", "Failing title test"}});
-        const QJsonObject call{
-            {"id", "call-1"},
-            {"activity", QJsonObject{{"kind", "computer_task"}, {"taskId", taskId}, {"provider", "codex"}}}};
-        service.chat().seedMessages(threadId,
-                                    {QJsonObject{{"id", "question"},
-                                                 {"seq", 1},
-                                                 {"role", "user"},
-                                                 {"kind", "text"},
-                                                 {"status", "complete"},
-                                                 {"content", QJsonObject{{"text", "Fix the failing test"}}}},
-                                     QJsonObject{{"id", "answer"},
-                                                 {"seq", 2},
-                                                 {"role", "assistant"},
-                                                 {"kind", "text"},
-                                                 {"status", "complete"},
-                                                 {"content", QJsonObject{{"text", "Codex is working on it."},
-                                                                         {"toolCalls", QJsonArray{call}}}}}});
-        service.chat().seedActivity(taskId,
-                                    snapshot("running", {item("i1", "Reading the failing test", false)}));
+        seed.seed(service.chat());
         auto client =
             std::make_shared<TolmChatClient>(transport, service.origin(), [](bool) -> QCoro::Task<QString> {
                 co_return QStringLiteral("token");
@@ -94,10 +65,11 @@ protected:
     }
 
     TolmComputerTaskReference reference() const {
-        return TolmComputerTaskReference{QStringLiteral("computer_task"), taskId, QStringLiteral("codex")};
+        return TolmComputerTaskReference{QStringLiteral("computer_task"), seed.taskId,
+                                         QStringLiteral("codex")};
     }
     TolmComputerTaskView* card() const {
-        return page->findChild<TolmComputerTaskView*>("chat.task." + taskId);
+        return page->findChild<TolmComputerTaskView*>("chat.task." + seed.taskId);
     }
     QString status() const {
         TolmComputerTaskView* shown = card();
@@ -133,8 +105,7 @@ TEST_F(ChatTaskCardEndToEndTest, TheActivityLoopAndTheCardsRefreshKeepTheCardCur
     EXPECT_EQ(card()->findChild<ChatMessageBody*>(QStringLiteral("chat.task.latest"))->text(),
               QStringLiteral("Reading the failing test"));
 
-    service.chat().seedActivity(taskId, snapshot("completed", {item("i1", "Reading the failing test", false),
-                                                               item("i2", "The test passes now.", true)}));
+    seed.finish(service.chat());
     QAbstractButton* refresh = card()->findChild<QAbstractButton*>(QStringLiteral("chat.task.refresh"));
     ASSERT_TRUE(waitUntil([&] { return refresh->isEnabled(); }));
     refresh->click();

@@ -1,0 +1,78 @@
+#include "ConnectorFlowsFixture.h"
+#include "TolmMac/Chat/TolmChatStore.h"
+#include "TolmMac/UI/Chat/TolmChatPageView.h"
+#include "TolmMac/UI/Chat/TolmComputerTaskView.h"
+#include "TolmMac/UI/Shell/AppModelPages.h"
+#include "TolmMac/UI/Shell/AppModelShell.h"
+#include "TolmMac/UI/Shell/MainShell.h"
+#include "TolmMac/UI/Shell/MainWindow.h"
+#include "TolmMac/UI/Shell/RootView.h"
+#include "testsupport/UI/Chat/TaskChatSeed.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+namespace tolm::testing {
+namespace {
+
+// The home page as the window builds it over the application model shows a reply's task card, fed by the
+// model's chat store against the stand-in.
+class WiredTaskCardTest : public ConnectorFlowsFixture {
+protected:
+    void TearDown() override {
+        EXPECT_TRUE(waitUntil([&] {
+            const TolmChatStore& chat = model->chat();
+            return !chat.loadingThreads() && !chat.loadingMessages() &&
+                   !chat.taskFeeds().value(QStringLiteral("codex:") + seed.taskId).loading;
+        }));
+        window.reset();
+        pages.reset();
+        shell.reset();
+    }
+
+    TolmComputerTaskView* card() const {
+        return window->findChild<TolmComputerTaskView*>(QStringLiteral("chat.task.") + seed.taskId);
+    }
+    QString status() const {
+        TolmComputerTaskView* shown = card();
+        return shown ? shown->findChild<QLabel*>(QStringLiteral("chat.task.status"))->text() : QString();
+    }
+
+    TaskChatSeed seed;
+    std::unique_ptr<AppModelShell> shell;
+    std::unique_ptr<AppModelPages> pages;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(WiredTaskCardTest, TheHomePageShowsAReplysTaskCardAndItsRefreshReachesTheService) {
+    AppModel& model = signedIn();
+    seed.seed(stand.chat());
+    model.setLaunchSplashFinished(true);
+    model.setOnboardingComplete(true);
+    shell = std::make_unique<AppModelShell>(
+        model, [](const QUrl&) {}, QStringLiteral("help@tolm.example"));
+    pages = std::make_unique<AppModelPages>(model, clock);
+    window = std::make_unique<MainWindow>(*shell, *pages, clock, clock);
+    window->resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
+    window->show();
+    ASSERT_NE(qobject_cast<TolmChatPageView*>(window->rootView()->shell()->currentPage()), nullptr);
+
+    ASSERT_TRUE(
+        waitUntil([&] { return !model.chat().threads().isEmpty() && !model.chat().loadingThreads(); }));
+    runTask(model.chat().select(model.chat().threads().first()));
+    ASSERT_TRUE(waitUntil([&] { return !model.chat().loadingMessages() && card() != nullptr; }));
+
+    auto* refresh = card()->findChild<QAbstractButton*>(QStringLiteral("chat.task.refresh"));
+    EXPECT_EQ(refresh->accessibleName(), QStringLiteral("Refresh Codex task"));
+    ASSERT_TRUE(waitUntil([&] { return refresh->isEnabled(); }));
+    refresh->click();
+    ASSERT_TRUE(waitUntil([&] { return status() == QStringLiteral("Working"); }));
+
+    seed.finish(stand.chat());
+    ASSERT_TRUE(waitUntil([&] { return refresh->isEnabled(); }));
+    refresh->click();
+    ASSERT_TRUE(waitUntil([&] { return status() == QStringLiteral("Completed"); }));
+}
+
+} // namespace
+} // namespace tolm::testing
