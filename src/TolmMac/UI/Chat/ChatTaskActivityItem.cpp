@@ -55,7 +55,6 @@ ChatTaskActivityItem::ChatTaskActivityItem(const TolmComputerTaskSnapshot::Item&
     if (item.command && *item.command != item.text) {
         QLabel* command = selectableLine(*item.command, QStringLiteral("chat.task.item.command"));
         command->setFont(Fonts::code(12));
-        command->setWordWrap(true);
         column->addWidget(command);
     }
     column->addWidget(selectableLine(item.text, QStringLiteral("chat.task.item.text")));

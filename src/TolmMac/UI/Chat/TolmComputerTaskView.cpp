@@ -8,7 +8,6 @@
 #include "TolmMac/UI/Chat/ChatTaskFeeds.h"
 #include "TolmMac/UI/Chat/ChatTextButton.h"
 #include "TolmMac/UI/Components/ActivitySpinner.h"
-#include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/RelativeTime.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/Theme.h"

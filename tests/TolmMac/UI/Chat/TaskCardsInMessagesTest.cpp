@@ -1,3 +1,5 @@
+#include "TolmMac/UI/Chat/ChatPageState.h"
+#include "TolmMac/UI/Chat/ChatTranscript.h"
 #include "TolmMac/UI/Chat/TolmChatMessageView.h"
 #include "TolmMac/UI/Chat/TolmComputerTaskView.h"
 #include "testsupport/ManualClock.h"
@@ -5,6 +7,7 @@
 #include "testsupport/UI/Chat/FakeChatTaskFeeds.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -68,6 +71,43 @@ TEST(TaskCardsInMessagesTest, ACardKeepsItsStateWhileItsReplyIsRedrawn) {
     EXPECT_TRUE(card.isNull());
     EXPECT_EQ(view.findChildren<TolmComputerTaskView*>().size(), 1);
     EXPECT_EQ(made, 2);
+}
+
+TEST(TaskCardsInMessagesTest, OpeningACardsActivityInTheTranscriptMovesTheRowsBelowIt) {
+    ManualClock clock;
+    FakeChatTaskFeeds feeds;
+    FakeChatPageStore store;
+    ChatPageState state;
+    const TolmComputerTaskReference task = taskReference(QStringLiteral("codex"), QStringLiteral("t1"));
+    QList<TolmComputerTaskSnapshot::Item> items;
+    for (int index = 0; index < 6; ++index) {
+        items.append(taskItem(QString::number(index), TolmComputerTaskSnapshot::Item::Kind::output,
+                              QStringLiteral("Step %1 of the fix").arg(index)));
+    }
+    feeds.setFeed(task, taskFeed(TolmComputerTaskSnapshot::Status::running, items, clock.nowMilliseconds()));
+    store.setMessages({chatMessage(QStringLiteral("q"), QStringLiteral("user"), QStringLiteral("Fix it")),
+                       referring(chatMessage(QStringLiteral("r"), QStringLiteral("assistant"),
+                                             QStringLiteral("Codex is working on it.")),
+                                 {task}),
+                       chatMessage(QStringLiteral("q2"), QStringLiteral("user"), QStringLiteral("Thanks"))});
+    ChatTranscript transcript(store, state, [&](const TolmComputerTaskReference& reference) {
+        return new TolmComputerTaskView(reference, feeds, clock, clock);
+    });
+    transcript.resize(900, 2000);
+    transcript.show();
+    for (int turn = 0; turn < 3; ++turn) {
+        QApplication::processEvents();
+    }
+    const int below = transcript.rowView(2)->geometry().top();
+    auto* card = transcript.rowView(1)->findChild<TolmComputerTaskView*>(QStringLiteral("chat.task.t1"));
+    ASSERT_NE(card, nullptr);
+    card->findChild<QAbstractButton*>(QStringLiteral("chat.task.expand"))->click();
+    for (int turn = 0; turn < 3; ++turn) {
+        QApplication::processEvents();
+    }
+    EXPECT_GT(transcript.rowView(2)->geometry().top(), below + 6 * 20);
+    EXPECT_LE(card->mapTo(transcript.rowView(1), QPoint(0, card->height())).y(),
+              transcript.rowView(1)->height());
 }
 
 } // namespace
