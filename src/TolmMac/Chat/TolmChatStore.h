@@ -81,6 +81,10 @@ public:
 
     // The composer's text binding.
     void setDraft(const QString& draft) { assign(m_draft, draft, &TolmChatStore::composerChanged); }
+    // The composer dismisses the attachment failure by setting none.
+    void setAttachmentError(std::optional<QString> error) {
+        assign(m_attachmentError, std::move(error), &TolmChatStore::composerChanged);
+    }
     // The token of the moment the user started choosing attachments; handed back to `addAttachments`.
     QUuid selection() const { return m_selection; }
 

@@ -2,44 +2,15 @@
 
 #include "Platform/MimeDataPasteboard.h"
 #include "TolmMac/Chat/ChatAttachmentPasteboard.h"
+#include "TolmMac/UI/Chat/RegularFilesPasteboard.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QWidget>
 
-#include <sys/stat.h>
-
 namespace tolm {
-
-namespace {
-
-// A drop's pasteboard whose URLs are only its local regular files.
-class RegularFiles final : public Pasteboard {
-public:
-    explicit RegularFiles(const Pasteboard& source)
-        : m_source(source) {}
-
-    QList<QUrl> urls() const override {
-        QList<QUrl> files;
-        for (const QUrl& url : m_source.urls()) {
-            if (ChatAttachmentDropDelegate::isLocalRegularFile(url)) {
-                files.append(url);
-            }
-        }
-        return files;
-    }
-    int itemCount() const override { return m_source.itemCount(); }
-    QStringList types(int item) const override { return m_source.types(item); }
-    QByteArray data(int item, const QString& type) const override { return m_source.data(item, type); }
-
-private:
-    const Pasteboard& m_source;
-};
-
-} // namespace
 
 ChatAttachmentDropDelegate::ChatAttachmentDropDelegate(CanDrop canDrop, Attach attach, QObject* parent)
     : QObject(parent)
@@ -56,14 +27,10 @@ void ChatAttachmentDropDelegate::install(QWidget* area) {
 }
 
 bool ChatAttachmentDropDelegate::isLocalRegularFile(const QUrl& url) {
-    if (!url.isLocalFile()) {
-        return false;
-    }
-    struct stat status {};
-    return ::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0 && S_ISREG(status.st_mode);
+    return RegularFilesPasteboard::isLocalRegularFile(url);
 }
 
-bool ChatAttachmentDropDelegate::carriesAttachment(const Pasteboard& pasteboard) const {
+bool ChatAttachmentDropDelegate::carriesAttachment(const Pasteboard& pasteboard) {
     const QList<QUrl> urls = pasteboard.urls();
     if (std::any_of(urls.cbegin(), urls.cend(), isLocalRegularFile)) {
         return true;
@@ -97,7 +64,7 @@ bool ChatAttachmentDropDelegate::performDrop(const Pasteboard& pasteboard) {
     if (!validateDrop(pasteboard) || !m_attach) {
         return false;
     }
-    return m_attach(RegularFiles(pasteboard));
+    return m_attach(RegularFilesPasteboard(pasteboard));
 }
 
 void ChatAttachmentDropDelegate::setTargeted(bool targeted) {

@@ -37,6 +37,8 @@ public:
 
     // Whether a URL names a regular file on this computer, symbolic links followed.
     static bool isLocalRegularFile(const QUrl& url);
+    // A local regular file, or an item with an image type.
+    static bool carriesAttachment(const Pasteboard& pasteboard);
 
 Q_SIGNALS:
     void targetedChanged(bool targeted);
@@ -46,7 +48,6 @@ protected:
 
 private:
     void setTargeted(bool targeted);
-    bool carriesAttachment(const Pasteboard& pasteboard) const;
 
     CanDrop m_canDrop;
     Attach m_attach;

@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Chat/ChatControlButton.h"
 
 #include "TolmMac/UI/Components/FocusRing.h"
+#include "TolmMac/UI/Components/SymbolIcons.h"
 #include "TolmMac/UI/Components/Theme.h"
 
 #include <QKeyEvent>
@@ -19,6 +20,15 @@ ChatControlButton::ChatControlButton(ChatControlGlyph::Kind kind, const QString&
     setCursor(Qt::PointingHandCursor);
     setFixedSize(34, 34);
     Theme::bind(this, [this] { update(); });
+}
+
+ChatControlButton::ChatControlButton(const QString& symbol, double symbolSize, QFont::Weight weight,
+                                     const QString& accessibleName, QWidget* parent)
+    : ChatControlButton(ChatControlGlyph::Kind::sidebar, accessibleName, parent) {
+    m_symbol = symbol;
+    m_symbolSize = symbolSize;
+    m_weight = weight;
+    setProperty("symbol", symbol);
 }
 
 void ChatControlButton::setHovering(bool hovering) {
@@ -43,8 +53,16 @@ void ChatControlButton::paintEvent(QPaintEvent*) {
         shape.addRoundedRect(square, 8, 8);
         painter.fillPath(shape, Theme::hover());
     }
-    const QRectF glyph(square.center() - QPointF(9, 9), QSizeF(18, 18));
-    ChatControlGlyph::paint(painter, m_kind, glyph, lit ? Theme::ink() : Theme::secondary());
+    const QColor tint = lit ? Theme::ink() : Theme::secondary();
+    if (m_symbol.isEmpty()) {
+        const QRectF glyph(square.center() - QPointF(9, 9), QSizeF(18, 18));
+        ChatControlGlyph::paint(painter, m_kind, glyph, tint);
+    } else {
+        const QSizeF side(m_symbolSize, m_symbolSize);
+        SymbolIcons::paint(painter, m_symbol,
+                           QRectF(square.center() - QPointF(side.width(), side.height()) / 2, side), tint,
+                           m_weight);
+    }
     if (hasFocus()) {
         FocusRing::paint(painter, square, 8);
     }

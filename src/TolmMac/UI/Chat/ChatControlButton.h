@@ -3,6 +3,7 @@
 #include "TolmMac/UI/Chat/ChatControlGlyph.h"
 
 #include <QAbstractButton>
+#include <QFont>
 
 namespace tolm {
 
@@ -13,6 +14,9 @@ class ChatControlButton final : public QAbstractButton {
 
 public:
     ChatControlButton(ChatControlGlyph::Kind kind, const QString& accessibleName, QWidget* parent = nullptr);
+    // The same control showing a named symbol instead of a line glyph.
+    ChatControlButton(const QString& symbol, double symbolSize, QFont::Weight weight,
+                      const QString& accessibleName, QWidget* parent = nullptr);
 
     ChatControlGlyph::Kind kind() const { return m_kind; }
     bool hovering() const { return m_hovering; }
@@ -28,7 +32,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    ChatControlGlyph::Kind m_kind;
+    ChatControlGlyph::Kind m_kind = ChatControlGlyph::Kind::sidebar;
+    QString m_symbol;
+    double m_symbolSize = 0;
+    QFont::Weight m_weight = QFont::Normal;
     bool m_hovering = false;
 };
 

@@ -5,6 +5,7 @@
 
 namespace tolm {
 
+class ChatAttachmentChooser;
 class ChatPageHost;
 class ChatPageStore;
 class Clock;
@@ -22,6 +23,8 @@ struct ChatPageModels {
     TimerFactory& timers;
     // The cards of the computer tasks replies refer to; none without it.
     TolmChatMessageView::TaskCardFactory taskCards = nullptr;
+    // Where the composer's files are chosen; the desktop's file dialog without it.
+    ChatAttachmentChooser* attachmentChooser = nullptr;
 };
 
 } // namespace tolm

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "TolmCore/TolmChatAttachment.h"
 #include "TolmCore/TolmChatMessage.h"
 #include "TolmCore/TolmChatThread.h"
 #include "TolmCore/TolmComputerTaskReference.h"
+#include "TolmMac/Chat/TolmChatAttachmentSource.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
@@ -47,6 +50,15 @@ public:
     virtual bool canSend() const = 0;
     virtual bool canRetry() const = 0;
 
+    // The draft's attachments: those prepared, whether more are being prepared, the last failure (dismissed
+    // by setting none), whether more can be added now, and the token that added sources must carry.
+    virtual const QList<TolmChatAttachment>& attachments() const = 0;
+    virtual bool preparingAttachments() const = 0;
+    virtual std::optional<QString> attachmentError() const = 0;
+    virtual void setAttachmentError(std::optional<QString> error) = 0;
+    virtual bool canAttach() const = 0;
+    virtual QUuid selection() const = 0;
+
     virtual QCoro::Task<> refreshThreads(bool more) = 0;
     virtual QCoro::Task<> refreshMessages(bool older) = 0;
     virtual QCoro::Task<> refreshTaskActivity(std::optional<TolmComputerTaskReference> reference) = 0;
@@ -54,6 +66,9 @@ public:
     virtual void newChat() = 0;
     virtual void send() = 0;
     virtual void retry() = 0;
+    virtual void stop() = 0;
+    virtual void addAttachments(QList<TolmChatAttachmentSource> sources, QUuid context) = 0;
+    virtual void removeAttachment(const QString& id) = 0;
 
 Q_SIGNALS:
     void threadsChanged();
@@ -62,6 +77,8 @@ Q_SIGNALS:
     void historyChanged();
     void replyChanged();
     void draftChanged();
+    // attachments, preparingAttachments, attachmentError, canAttach
+    void attachmentsChanged();
 };
 
 } // namespace tolm

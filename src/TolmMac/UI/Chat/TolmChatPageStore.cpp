@@ -58,6 +58,17 @@ void TolmChatPageStore::announce() {
 
     const bool draft = update(m_seen.draft, m_store.draft());
 
+    // As with the history: the seen copy shares the store's list, so any change to it makes a new buffer.
+    const QList<TolmChatAttachment>& prepared = m_store.attachments();
+    bool attachments = prepared.size() != m_seen.attachments.size() ||
+                       prepared.constData() != m_seen.attachments.constData();
+    if (attachments) {
+        m_seen.attachments = prepared;
+    }
+    attachments |= update(m_seen.preparingAttachments, m_store.preparingAttachments());
+    attachments |= update(m_seen.attachmentError, m_store.attachmentError());
+    attachments |= update(m_seen.canAttach, m_store.canAttach());
+
     if (threads) {
         Q_EMIT threadsChanged();
     }
@@ -75,6 +86,9 @@ void TolmChatPageStore::announce() {
     }
     if (draft) {
         Q_EMIT draftChanged();
+    }
+    if (attachments) {
+        Q_EMIT attachmentsChanged();
     }
 }
 
@@ -129,6 +143,24 @@ bool TolmChatPageStore::canSend() const {
 bool TolmChatPageStore::canRetry() const {
     return m_store.canRetry();
 }
+const QList<TolmChatAttachment>& TolmChatPageStore::attachments() const {
+    return m_store.attachments();
+}
+bool TolmChatPageStore::preparingAttachments() const {
+    return m_store.preparingAttachments();
+}
+std::optional<QString> TolmChatPageStore::attachmentError() const {
+    return m_store.attachmentError();
+}
+void TolmChatPageStore::setAttachmentError(std::optional<QString> error) {
+    m_store.setAttachmentError(std::move(error));
+}
+bool TolmChatPageStore::canAttach() const {
+    return m_store.canAttach();
+}
+QUuid TolmChatPageStore::selection() const {
+    return m_store.selection();
+}
 
 QCoro::Task<> TolmChatPageStore::refreshThreads(bool more) {
     return m_store.refreshThreads(more);
@@ -150,6 +182,15 @@ void TolmChatPageStore::send() {
 }
 void TolmChatPageStore::retry() {
     m_store.retry();
+}
+void TolmChatPageStore::stop() {
+    m_store.stop();
+}
+void TolmChatPageStore::addAttachments(QList<TolmChatAttachmentSource> sources, QUuid context) {
+    m_store.addAttachments(std::move(sources), context);
+}
+void TolmChatPageStore::removeAttachment(const QString& id) {
+    m_store.removeAttachment(id);
 }
 
 } // namespace tolm

@@ -30,6 +30,12 @@ public:
     void setDraft(const QString& draft) override;
     bool canSend() const override;
     bool canRetry() const override;
+    const QList<TolmChatAttachment>& attachments() const override;
+    bool preparingAttachments() const override;
+    std::optional<QString> attachmentError() const override;
+    void setAttachmentError(std::optional<QString> error) override;
+    bool canAttach() const override;
+    QUuid selection() const override;
 
     QCoro::Task<> refreshThreads(bool more) override;
     QCoro::Task<> refreshMessages(bool older) override;
@@ -38,6 +44,9 @@ public:
     void newChat() override;
     void send() override;
     void retry() override;
+    void stop() override;
+    void addAttachments(QList<TolmChatAttachmentSource> sources, QUuid context) override;
+    void removeAttachment(const QString& id) override;
 
 private:
     // What was last announced of each slice.
@@ -59,6 +68,11 @@ private:
         bool canSend = false;
         bool canRetry = false;
         QString draft;
+        // Kept, like the messages, so that a changed list is told by its buffer.
+        QList<TolmChatAttachment> attachments;
+        bool preparingAttachments = false;
+        std::optional<QString> attachmentError;
+        bool canAttach = false;
     };
 
     void announce();

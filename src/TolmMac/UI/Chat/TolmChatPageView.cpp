@@ -1,7 +1,8 @@
 #include "TolmMac/UI/Chat/TolmChatPageView.h"
 
 #include "TolmCore/Clock.h"
-#include "TolmMac/UI/Chat/ChatComposerSlot.h"
+#include "TolmMac/UI/Chat/ChatComposer.h"
+#include "TolmMac/UI/Chat/ChatComposerBox.h"
 #include "TolmMac/UI/Chat/ChatConnectionControls.h"
 #include "TolmMac/UI/Chat/ChatHeader.h"
 #include "TolmMac/UI/Chat/ChatHistorySidebar.h"
@@ -9,6 +10,7 @@
 #include "TolmMac/UI/Chat/ChatPageState.h"
 #include "TolmMac/UI/Chat/ChatPageStore.h"
 #include "TolmMac/UI/Chat/ChatTranscript.h"
+#include "TolmMac/UI/Chat/DesktopAttachmentChooser.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/HomeMacOverview.h"
@@ -94,7 +96,12 @@ TolmChatPageView::TolmChatPageView(ChatPageModels models, QWidget* parent)
     m_header = new ChatHeader(store, *m_state, m_models.host, m_controls);
     chatColumn->addWidget(m_header);
 
-    m_composer = new ChatComposerSlot(store, *m_state);
+    ChatAttachmentChooser* chooser = m_models.attachmentChooser;
+    if (chooser == nullptr) {
+        m_ownChooser = std::make_unique<DesktopAttachmentChooser>();
+        chooser = m_ownChooser.get();
+    }
+    m_composer = new ChatComposer(store, *m_state, *chooser);
 
     // The welcome: greeting, composer and this Mac's overview.
     m_welcome = new QScrollArea;
@@ -130,7 +137,8 @@ TolmChatPageView::TolmChatPageView(ChatPageModels models, QWidget* parent)
     welcome->setAutoFillBackground(false);
     chatColumn->addWidget(m_welcome, 1);
 
-    // The conversation: transcript, then the composer 12 below it and 24 above the bottom.
+    // The conversation: transcript, then the composer 12 below it and 24 above the bottom (the composer's
+    // box keeps room for its shadow within those 24).
     m_conversation = new QWidget;
     m_conversation->setObjectName(QStringLiteral("chatPage.conversation"));
     m_conversationColumn = new QVBoxLayout(m_conversation);
@@ -138,7 +146,8 @@ TolmChatPageView::TolmChatPageView(ChatPageModels models, QWidget* parent)
     m_conversationColumn->setSpacing(12);
     m_conversationComposer = plainColumn();
     QWidget* composerColumn = column(m_conversationComposer, QStringLiteral("chatPage.composerColumn"));
-    composerColumn->layout()->setContentsMargins(columnPadding, 0, columnPadding, 24);
+    composerColumn->layout()->setContentsMargins(columnPadding, 0, columnPadding,
+                                                 24 - ChatComposerBox::shadowRoom);
     m_conversationColumn->addWidget(composerColumn);
     chatColumn->addWidget(m_conversation, 1);
     row->addWidget(chat, 1);

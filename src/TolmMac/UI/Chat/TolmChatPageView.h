@@ -15,7 +15,8 @@ class QVBoxLayout;
 
 namespace tolm {
 
-class ChatComposerSlot;
+class ChatAttachmentChooser;
+class ChatComposer;
 class ChatConnectionControls;
 class ChatHeader;
 class ChatHistorySidebar;
@@ -51,7 +52,7 @@ public:
     ChatTranscript* transcript() const;
     QScrollArea* welcome() const { return m_welcome; }
     ThemedLabel* greetingLabel() const { return m_greeting; }
-    ChatComposerSlot* composer() const { return m_composer; }
+    ChatComposer* composer() const { return m_composer; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,7 +80,8 @@ private:
     QVBoxLayout* m_conversationColumn;
     QVBoxLayout* m_conversationComposer;
     QPointer<ChatTranscript> m_transcript;
-    ChatComposerSlot* m_composer;
+    std::unique_ptr<ChatAttachmentChooser> m_ownChooser;
+    ChatComposer* m_composer;
     std::optional<bool> m_shownEmpty;
     QString m_openChat;
 

@@ -16,8 +16,8 @@
 #include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -91,12 +91,12 @@ TEST_F(ChatPageEndToEndTest, AMessageSentFromTheComposerHasItsReplyStreamedIntoT
     reply.event({{"type", "done"}});
     service.chat().scriptReply(reply);
 
-    auto* input = page->findChild<QPlainTextEdit*>(QStringLiteral("chatComposer.input"));
+    auto* input = page->findChild<QTextEdit*>(QStringLiteral("chatComposer.input"));
     ASSERT_NE(input, nullptr);
     QTest::keyClicks(input, QStringLiteral("Hi there"));
     EXPECT_EQ(chat->draft(), QStringLiteral("Hi there"));
     page->state().set(ChatPageState::Flag::followingReply, false);
-    QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("followUp.send")), Qt::LeftButton);
+    QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("chatComposer.send")), Qt::LeftButton);
     EXPECT_TRUE(page->state().get(ChatPageState::Flag::followingReply));
 
     // Mid-reply: the transcript shows the question, the text so far and the activity line.

@@ -1,5 +1,5 @@
 #include "ChatPageFixture.h"
-#include "TolmMac/UI/Chat/ChatComposerSlot.h"
+#include "TolmMac/UI/Chat/ChatComposer.h"
 #include "TolmMac/UI/Chat/ChatHistorySidebar.h"
 #include "TolmMac/UI/Chat/ChatTextButton.h"
 #include "TolmMac/UI/Chat/ChatTranscript.h"
@@ -185,7 +185,7 @@ TEST_F(ChatPageTest, SendingAndRetryingTurnFollowingBackOn) {
 
     page->state().set(Flag::followingReply, false);
     store.setDraft(QStringLiteral("Once more"));
-    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("followUp.send")), Qt::LeftButton);
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("chatComposer.send")), Qt::LeftButton);
     EXPECT_TRUE(flag(Flag::followingReply));
     EXPECT_EQ(takeCalls(), QStringList{QStringLiteral("send")});
 }

@@ -32,6 +32,12 @@ public:
     void setDraft(const QString& draft) override;
     bool canSend() const override { return m_canSend; }
     bool canRetry() const override { return m_canRetry; }
+    const QList<TolmChatAttachment>& attachments() const override { return m_attachments; }
+    bool preparingAttachments() const override { return m_preparingAttachments; }
+    std::optional<QString> attachmentError() const override { return m_attachmentError; }
+    void setAttachmentError(std::optional<QString> error) override;
+    bool canAttach() const override { return m_canAttach; }
+    QUuid selection() const override { return m_selection; }
 
     QCoro::Task<> refreshThreads(bool more) override;
     QCoro::Task<> refreshMessages(bool older) override;
@@ -40,6 +46,9 @@ public:
     void newChat() override;
     void send() override;
     void retry() override;
+    void stop() override;
+    void addAttachments(QList<TolmChatAttachmentSource> sources, QUuid context) override;
+    void removeAttachment(const QString& id) override;
 
     void setThreads(const QList<TolmChatThread>& threads, std::optional<QString> nextCursor = std::nullopt);
     void setLoadingThreads(bool loading);
@@ -52,6 +61,13 @@ public:
     void setReply(bool sending, const QString& activity = QString(),
                   std::optional<QString> error = std::nullopt);
     void setComposer(bool canSend, bool canRetry);
+    void setAttachments(const QList<TolmChatAttachment>& attachments, bool preparing = false,
+                        bool canAttach = true);
+    // Stands for the store moving to another view of a chat: sources carrying the old token are refused.
+    void renewSelection() { m_selection = QUuid::createUuid(); }
+
+    // The sources of every accepted `addAttachments` call, in order.
+    QList<QList<TolmChatAttachmentSource>> addedSources;
 
     // Lets the held loads finish.
     void finishLoads();
@@ -78,6 +94,11 @@ private:
     QString m_draft;
     bool m_canSend = false;
     bool m_canRetry = false;
+    QList<TolmChatAttachment> m_attachments;
+    bool m_preparingAttachments = false;
+    std::optional<QString> m_attachmentError;
+    bool m_canAttach = true;
+    QUuid m_selection = QUuid::createUuid();
     QList<std::coroutine_handle<>> m_held;
 };
 
@@ -162,6 +183,41 @@ inline void FakeChatPageStore::send() {
 
 inline void FakeChatPageStore::retry() {
     calls.append(QStringLiteral("retry"));
+}
+
+inline void FakeChatPageStore::stop() {
+    calls.append(QStringLiteral("stop"));
+}
+
+// Recorded as "addAttachments <count>", or "addAttachments stale" when the token is not the current one.
+inline void FakeChatPageStore::addAttachments(QList<TolmChatAttachmentSource> sources, QUuid context) {
+    if (context != m_selection) {
+        calls.append(QStringLiteral("addAttachments stale"));
+        return;
+    }
+    calls.append(QStringLiteral("addAttachments %1").arg(sources.size()));
+    addedSources.append(sources);
+}
+
+inline void FakeChatPageStore::removeAttachment(const QString& id) {
+    calls.append(QStringLiteral("removeAttachment ") + id);
+}
+
+inline void FakeChatPageStore::setAttachmentError(std::optional<QString> error) {
+    if (error != m_attachmentError) {
+        m_attachmentError = error;
+        Q_EMIT attachmentsChanged();
+    }
+}
+
+inline void FakeChatPageStore::setAttachments(const QList<TolmChatAttachment>& attachments, bool preparing,
+                                              bool canAttach) {
+    if (attachments != m_attachments || preparing != m_preparingAttachments || canAttach != m_canAttach) {
+        m_attachments = attachments;
+        m_preparingAttachments = preparing;
+        m_canAttach = canAttach;
+        Q_EMIT attachmentsChanged();
+    }
 }
 
 inline void FakeChatPageStore::finishLoads() {

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Platform/Pasteboard.h"
+
+#include <QTextEdit>
+
+#include <functional>
+
+namespace tolm {
+
+// The composer's plain-text editor. Return and keypad Enter submit, unless Shift is held or an input method
+// is still composing; Shift-Return starts a new line. Pastes are plain text, except that files and images
+// (and a lone web address, which may stand for a copied image) are first offered to the attachment handler;
+// files and images dragged onto it are taken as attachments while attachments may be added.
+class ComposerTextView final : public QTextEdit {
+    Q_OBJECT
+
+public:
+    using Submit = std::function<void()>;
+    // Takes the pasteboard's files or images as attachments; false when it took nothing.
+    using PasteAttachments = std::function<bool(const Pasteboard& pasteboard)>;
+    using AttachmentDragChanged = std::function<void(bool over)>;
+
+    explicit ComposerTextView(QWidget* parent = nullptr);
+
+    // Above and below the text.
+    static constexpr int textInset = 2;
+
+    void setSubmit(Submit submit) { m_submit = std::move(submit); }
+    void setPasteAttachments(PasteAttachments paste) { m_pasteAttachments = std::move(paste); }
+    void setCanDropAttachments(bool can) { m_canDropAttachments = can; }
+    bool canDropAttachments() const { return m_canDropAttachments; }
+    void setAttachmentDragChanged(AttachmentDragChanged changed) {
+        m_attachmentDragChanged = std::move(changed);
+    }
+
+    // An input method's composition is in progress: there is pre-edit text that is not committed yet.
+    bool hasMarkedText() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool takesAttachments(const QMimeData& source) const;
+    // Offers or refuses a drag of attachments, and tells whether it is over the editor.
+    void answerAttachmentDrag(QDropEvent* event);
+    void reportDrag(bool over) const;
+    void pastePlainText(const QMimeData& source);
+
+    Submit m_submit;
+    PasteAttachments m_pasteAttachments;
+    bool m_canDropAttachments = false;
+    AttachmentDragChanged m_attachmentDragChanged;
+    bool m_readingDrop = false;
+};
+
+} // namespace tolm
