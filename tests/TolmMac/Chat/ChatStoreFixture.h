@@ -3,12 +3,12 @@
 #include "TolmCore/Base64.h"
 #include "TolmCore/UuidText.h"
 #include "TolmMac/Chat/TolmChatStore.h"
+#include "testsupport/Chat/FakeAttachmentPreparer.h"
 #include "testsupport/Chat/FakeChatServing.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/RunTask.h"
 
 #include <QCoreApplication>
-#include <QPromise>
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -18,36 +18,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace tolm::testing {
-
-// Attachment batches that the test finishes by hand.
-class FakeAttachmentPreparer : public ChatAttachmentPreparer {
-public:
-    struct Batch {
-        QList<TolmChatAttachmentSource> sources;
-        std::stop_token cancellation;
-        std::shared_ptr<QPromise<Result>> promise;
-
-        void succeed(QList<TolmChatAttachment> attachments) const {
-            finish(Result{std::move(attachments), {}});
-        }
-        template <typename E> void fail(E error) const {
-            finish(Result{{}, std::make_exception_ptr(std::move(error))});
-        }
-        void finish(Result result) const {
-            promise->addResult(std::move(result));
-            promise->finish();
-        }
-    };
-
-    QList<Batch> batches;
-
-    QFuture<Result> prepare(QList<TolmChatAttachmentSource> sources, std::stop_token cancellation) override {
-        auto promise = std::make_shared<QPromise<Result>>();
-        promise->start();
-        batches.append(Batch{std::move(sources), std::move(cancellation), promise});
-        return promise->future();
-    }
-};
 
 inline TolmChatThread chatThread(const QString& id, std::optional<QString> title = std::nullopt) {
     TolmChatThread thread;

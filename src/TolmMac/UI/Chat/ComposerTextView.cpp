@@ -33,7 +33,12 @@ bool ComposerTextView::hasMarkedText() const {
 
 void ComposerTextView::keyPressEvent(QKeyEvent* event) {
     const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (returnKey && !(event->modifiers() & Qt::ShiftModifier) && !hasMarkedText()) {
+    if (returnKey && hasMarkedText()) {
+        // The input method that is composing owns the key: half-composed text is neither sent nor split.
+        event->accept();
+        return;
+    }
+    if (returnKey && !(event->modifiers() & Qt::ShiftModifier)) {
         // Return never starts a line here, whether or not anything can be sent.
         event->accept();
         if (m_submit) {

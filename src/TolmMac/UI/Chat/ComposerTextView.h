@@ -8,10 +8,10 @@
 
 namespace tolm {
 
-// The composer's plain-text editor. Return and keypad Enter submit, unless Shift is held or an input method
-// is still composing; Shift-Return starts a new line. Pastes are plain text, except that files and images
-// (and a lone web address, which may stand for a copied image) are first offered to the attachment handler;
-// files and images dragged onto it are taken as attachments while attachments may be added.
+// The composer's plain-text editor. Return and keypad Enter submit; Shift-Return starts a new line; while an
+// input method is composing, Return is left to it and does neither. Pastes are plain text, except that files
+// and images (and a lone web address, which may stand for a copied image) are first offered to the attachment
+// handler; files and images dragged onto it are taken as attachments while attachments may be added.
 class ComposerTextView final : public QTextEdit {
     Q_OBJECT
 
