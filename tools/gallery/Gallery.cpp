@@ -1,6 +1,7 @@
 #include "Gallery.h"
 
 #include "AwakeGallery.h"
+#include "ChatComposerGallery.h"
 #include "ChatPageGallery.h"
 #include "ChatSheets.h"
 #include "ChatTaskCardGallery.h"
@@ -416,6 +417,7 @@ bool renderAll(const QString& folder, QTextStream& log) {
         {"chat-attachments", chatAttachmentsSheet},
         {"chat-search", chatSearchSheet},
         {"chat-task-card", chatTaskCardSheet},
+        {"chat-composer", chatComposerSheet},
     };
     const auto renderComponentSheets = [&sheets](const QString& into, const QString& lookName,
                                                  QTextStream& sheetLog) {
