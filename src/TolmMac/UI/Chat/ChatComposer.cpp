@@ -192,7 +192,13 @@ ChatComposer::ChatComposer(ChatPageStore& store, ChatPageState& state, ChatAttac
     renderOverlay();
 }
 
-ChatComposer::~ChatComposer() = default;
+ChatComposer::~ChatComposer() {
+    // Closing the window takes the focus from the editor; nothing of that may reach this half-destroyed
+    // composer or the page state it writes to.
+    if (m_input) {
+        m_input->disconnect(this);
+    }
+}
 
 ComposerInput* ChatComposer::input() const {
     return m_input.data();

@@ -68,6 +68,12 @@ ComposerInput::ComposerInput(const QString& text, Configuration configuration, Q
     }
 }
 
+ComposerInput::~ComposerInput() {
+    // The editor still reports while it goes (its focus, for one); this object no longer listens.
+    m_view->removeEventFilter(this);
+    m_view->disconnect(this);
+}
+
 void ComposerInput::applyLook() {
     const QFont font = Fonts::text(m_configuration.fontSize);
     m_view->setFont(font);

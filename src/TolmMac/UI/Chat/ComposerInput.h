@@ -32,6 +32,7 @@ public:
     };
 
     ComposerInput(const QString& text, Configuration configuration, QWidget* parent = nullptr);
+    ~ComposerInput() override;
 
     QString text() const;
     void setText(const QString& text);
