@@ -226,6 +226,7 @@ void ChatComposer::makeInput() {
     configuration.onSubmit = [this] { submit(); };
     m_input = new ComposerInput(m_store.draft(), std::move(configuration));
     m_input->setCanDropAttachments(m_store.canAttach());
+    m_input->textView()->setAccessibleDescription(tr("Return sends; Shift-Return adds a new line."));
     connect(m_input, &ComposerInput::textEdited, this,
             [this](const QString& text) { m_store.setDraft(text); });
     connect(m_input, &ComposerInput::focusedChanged, this,

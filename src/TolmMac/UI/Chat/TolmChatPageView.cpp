@@ -213,6 +213,12 @@ void TolmChatPageView::render() {
     m_shownEmpty = isEmpty;
     m_header->setEmpty(isEmpty);
     m_controls->setEmpty(isEmpty);
+    // The composer moves between the welcome and the conversation; whoever was typing in it goes on typing
+    // (moving a widget takes the focus from it).
+    QPointer<QWidget> typing = window()->focusWidget();
+    if (typing && !m_composer->isAncestorOf(typing)) {
+        typing = nullptr;
+    }
     if (isEmpty) {
         delete m_transcript.data();
         m_conversation->hide();
@@ -228,6 +234,9 @@ void TolmChatPageView::render() {
         }
         m_conversationComposer->addWidget(m_composer);
         m_conversation->show();
+    }
+    if (typing) {
+        typing->setFocus(Qt::OtherFocusReason);
     }
 }
 
