@@ -78,7 +78,7 @@ ChatComposer::ChatComposer(ChatPageStore& store, ChatPageState& state, ChatAttac
     m_error->setObjectName(QStringLiteral("chatComposer.error"));
     m_error->setWordWrap(true);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_retry = new ChatTextButton(tr("Retry reply"), 12, Theme::Name::accent, {4, 1, 4, 1});
+    m_retry = new ChatTextButton(tr("Retry reply"), 12, Theme::Name::accent, {4, 0, 4, 0});
     m_retry->setObjectName(QStringLiteral("chatComposer.retry"));
     m_retry->setFont(Fonts::text(12, QFont::Medium));
     connect(m_retry, &QAbstractButton::clicked, this, [this] {
