@@ -54,6 +54,28 @@ TEST(ManualClock, SleepResumesACoroutineInVirtualTime) {
     EXPECT_TRUE(finished);
 }
 
+TEST(ManualClock, AStopEndsASleepAtOnceAndCancelsItsTimer) {
+    for (const bool stoppedBefore : {false, true}) {
+        SCOPED_TRACE(stoppedBefore ? "stopped before the sleep" : "stopped during the sleep");
+        ManualClock clock;
+        std::stop_source owner;
+        if (stoppedBefore) {
+            owner.request_stop();
+        }
+        bool finished = false;
+        auto sleeper = [&]() -> QCoro::Task<> {
+            co_await tolm::sleepFor(clock, 5000, owner.get_token());
+            finished = true;
+        };
+        auto task = sleeper();
+        owner.request_stop();
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(clock.pendingTimers(), 0);
+        clock.advance(5000);
+        EXPECT_TRUE(task.isReady());
+    }
+}
+
 TEST(RunTask, RethrowsTheTasksException) {
     auto failing = []() -> QCoro::Task<int> {
         throw std::runtime_error("boom");

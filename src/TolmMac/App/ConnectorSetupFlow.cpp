@@ -24,7 +24,13 @@ ConnectorSetupFlow::ConnectorSetupFlow(AppModel& model, QObject* parent)
     : QObject(parent)
     , m_model(model) {}
 
-ConnectorSetupFlow::~ConnectorSetupFlow() = default;
+ConnectorSetupFlow::~ConnectorSetupFlow() {
+    // Sleeping watchers wake now and find their run over, rather than stay suspended for good.
+    ++m_watcherGeneration;
+    ++m_currentRun;
+    m_currentRunOpen = false;
+    m_lifetime.request_stop();
+}
 
 QString ConnectorSetupFlow::setupMessage(const std::optional<ConnectorSetupFailure>& failure) {
     if (!failure) {
@@ -299,7 +305,7 @@ QCoro::Task<> ConnectorSetupFlow::watch(quint64 generation) {
         if (device && !device->pendingApproval) {
             co_return;
         }
-        co_await sleepFor(m_model.services().timers, watcherPauseMilliseconds);
+        co_await sleepFor(m_model.services().timers, watcherPauseMilliseconds, m_lifetime.get_token());
     }
 }
 
@@ -344,8 +350,8 @@ QCoro::Task<> ConnectorSetupFlow::relinkFollowUp(Run run) {
     m_model.rereadLocal();
     co_await m_model.refresh();
     const auto same = [&] {
-        return self && m_model.account().userId() == run.userId && !run.cancellation.stop_requested() &&
-               (run.token == m_currentRun);
+        return self && run.token == m_currentRun && !run.cancellation.stop_requested() &&
+               m_model.account().userId() == run.userId;
     };
     for (int pass = 0; pass < relinkPasses; ++pass) {
         if (!same()) {
@@ -358,7 +364,7 @@ QCoro::Task<> ConnectorSetupFlow::relinkFollowUp(Run run) {
         if (!same()) {
             co_return;
         }
-        co_await sleepFor(m_model.services().timers, relinkPauseMilliseconds);
+        co_await sleepFor(m_model.services().timers, relinkPauseMilliseconds, m_lifetime.get_token());
         if (!same()) {
             co_return;
         }

@@ -86,6 +86,7 @@ private:
     QString m_watchedCode;
     bool m_watching = false;
     int m_watcherPassesBegun = 0;
+    std::stop_source m_lifetime;
 };
 
 } // namespace tolm

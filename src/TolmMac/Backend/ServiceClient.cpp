@@ -84,15 +84,25 @@ void ServiceClient::fail(const HttpTransportError& error, const std::stop_token&
                                                                           : m_wording.unreachable);
 }
 
+void ServiceClient::throwIfGone(const std::weak_ptr<const int>& alive) {
+    if (alive.expired()) {
+        throw Cancelled();
+    }
+}
+
 QCoro::Task<HttpResponse> ServiceClient::send(HttpRequest request) {
+    const std::weak_ptr<const int> alive = m_alive;
     for (const bool forceRefresh : {false, true}) {
         HttpRequest authorised = co_await authorized(request, forceRefresh);
+        throwIfGone(alive);
         HttpResponse response;
         try {
             response = co_await m_transport.send(std::move(authorised));
         } catch (const HttpTransportError& error) {
+            throwIfGone(alive);
             fail(error, {});
         }
+        throwIfGone(alive);
         if (response.status != 401 || forceRefresh) {
             co_return response;
         }
@@ -102,15 +112,19 @@ QCoro::Task<HttpResponse> ServiceClient::send(HttpRequest request) {
 
 QCoro::Task<std::unique_ptr<HttpStream>> ServiceClient::open(HttpRequest request,
                                                              std::stop_token cancellation) {
+    const std::weak_ptr<const int> alive = m_alive;
     for (const bool forceRefresh : {false, true}) {
         HttpRequest authorised = co_await authorized(request, forceRefresh);
+        throwIfGone(alive);
         throwIfCancelled(cancellation);
         std::unique_ptr<HttpStream> reply;
         try {
             reply = co_await m_transport.open(std::move(authorised), cancellation);
         } catch (const HttpTransportError& error) {
+            throwIfGone(alive);
             fail(error, cancellation);
         }
+        throwIfGone(alive);
         if (cancellation.stop_requested()) {
             reply->cancel();
             throw Cancelled();

@@ -19,7 +19,8 @@ namespace tolm {
 // a trusted origin (https, or http on a loopback host in development) and never follows a redirect;
 // "Accept" and the client header ride along. A 401 is answered by sending once more with a freshly
 // refreshed token. A request that gets no HTTP reply fails with `BackendError` (status 0, code "network")
-// worded for the client's user, or with `Cancelled` when the caller cancelled it.
+// worded for the client's user, or with `Cancelled` when the caller cancelled it. A request still on its way
+// when the client goes away ends as `Cancelled` without touching the client.
 class ServiceClient {
 public:
     // The bearer token; with `forceRefresh` a freshly refreshed one. Its errors reach the caller unchanged.
@@ -57,6 +58,10 @@ private:
     // "Invalid request." and nothing is asked or sent.
     QCoro::Task<HttpRequest> authorized(HttpRequest request, bool forceRefresh);
 
+    // Checked after every wait: the transport may finish a request after the client is gone.
+    static void throwIfGone(const std::weak_ptr<const int>& alive);
+
+    std::shared_ptr<const int> m_alive = std::make_shared<const int>(0);
     HttpTransport& m_transport;
     QUrl m_baseURL;
     TokenSource m_token;

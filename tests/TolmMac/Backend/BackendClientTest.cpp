@@ -20,6 +20,15 @@ using tolm::testing::waitUntil;
 const QString expired = "Your Tolm sign-in expired. Sign in again.";
 const QString unreachable = "Could not reach Tolm. Check your connection.";
 
+// Keeps the outcome of a request whose caller does not wait for it.
+QCoro::Task<> keepOutcome(QCoro::Task<QByteArray> request, std::shared_ptr<std::exception_ptr> outcome) {
+    try {
+        co_await request;
+    } catch (...) {
+        *outcome = std::current_exception();
+    }
+}
+
 MacDevice device(const QString& id) {
     return MacDevice{id, "Studio", true, true, true, false, std::nullopt, false};
 }
@@ -110,6 +119,28 @@ TEST_F(BackendClientTest, ATransportFailureIsANetworkError) {
 
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, BackendError(0, "network", unreachable));
+}
+
+TEST_F(BackendClientTest, ARequestOutlivingItsClientEndsAsCancelledWhenItsTransportGoesAway) {
+    auto ownTransport = std::make_unique<tolm::HttpTransport>(clock);
+    tolm::AppEnvironment environment;
+    environment.apiBaseURL = service.origin();
+    auto ownClient = std::make_unique<tolm::BackendClient>(
+        *ownTransport, environment, [this](bool forceRefresh) { return auth->accessToken(forceRefresh); });
+    service.holdNext("/v1/mac/sessions");
+    auto outcome = std::make_shared<std::exception_ptr>();
+    auto waiting = keepOutcome(
+        ownClient->send("GET", "mac/sessions", std::nullopt, tolm::BackendClient::shortTimeoutMilliseconds),
+        outcome);
+    ASSERT_TRUE(waitUntil([&] { return service.heldCount() == 1; }));
+
+    ownClient.reset();
+    ownTransport.reset();
+
+    ASSERT_TRUE(waiting.isReady());
+    ASSERT_TRUE(*outcome);
+    EXPECT_THROW(std::rethrow_exception(*outcome), tolm::Cancelled);
+    service.releaseHeld();
 }
 
 TEST_F(BackendClientTest, EachEndpointWaitsItsOwnTime) {
