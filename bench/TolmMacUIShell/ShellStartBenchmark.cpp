@@ -1,6 +1,7 @@
-// The main window against a bare Qt Widgets window: time from making the window to its first painted frame,
-// and the memory the open window holds. The ratio counters are what the targets are about (at most 1.5 for
-// the first frame, 1.6 for memory).
+// The main window against a bare Qt Widgets window: time to the first painted frame and the memory the open
+// window holds, at most 1.5 and 1.6 times the bare window's. BM_ProcessStartRatio holds the targets: whole
+// processes from their start, in turn, the ratios taken pair by pair. BM_FirstFrameRatio compares the windows
+// alone within one running application, fonts loaded.
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Shell/MainWindow.h"
@@ -12,9 +13,18 @@
 #include <QPaintEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -110,6 +120,72 @@ void BM_FirstFrameRatio(benchmark::State& state) {
     state.counters["memory_growth_ratio"] = shellBytes / bareBytes;
 }
 BENCHMARK(BM_FirstFrameRatio)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+struct Run {
+    double seconds;
+    double peakKilobytes;
+};
+
+// One whole process: wall time from its start to its end, and the peak resident memory it reports (the
+// kernel's own figure for a child also counts the memory of the parent that forked it).
+Run run(const char* program, const char* mode) {
+    char* const arguments[] = {const_cast<char*>(program), const_cast<char*>(mode), nullptr};
+    int output[2];
+    if (pipe(output) != 0) {
+        return {0, 0};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program, &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    std::string printed;
+    char buffer[256];
+    for (ssize_t count; (count = read(output[0], buffer, sizeof buffer)) > 0;) {
+        printed.append(buffer, std::size_t(count));
+    }
+    close(output[0]);
+    int status = 0;
+    if (spawned == 0) {
+        waitpid(child, &status, 0);
+    }
+    const auto end = std::chrono::steady_clock::now();
+    const std::size_t peak = printed.find("peak_kb=");
+    const double kilobytes = peak == std::string::npos ? 0 : std::atof(printed.c_str() + peak + 8);
+    return {std::chrono::duration<double>(end - start).count(), kilobytes};
+}
+
+// The shell's process against the bare window's, started in turn; the figures are medians of the pairs'
+// ratios, so that a drift of the shared machine's speed moves both sides of a pair alike.
+void BM_ProcessStartRatio(benchmark::State& state) {
+    const char* mode = state.range(0) == 0 ? "first-frame" : "open";
+    std::vector<double> times;
+    std::vector<double> memory;
+    std::vector<double> bareTimes;
+    std::vector<double> shellTimes;
+    for (auto _ : state) {
+        const Run bare = run(TOLM_BARE_WINDOW_START, mode);
+        const Run shell = run(TOLM_SHELL_WINDOW_START, mode);
+        times.push_back(shell.seconds / bare.seconds);
+        memory.push_back(shell.peakKilobytes / bare.peakKilobytes);
+        bareTimes.push_back(bare.seconds);
+        shellTimes.push_back(shell.seconds);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.SetLabel(mode);
+    state.counters["start_ratio"] = median(times);
+    state.counters["peak_memory_ratio"] = median(memory);
+    state.counters["bare_ms"] = median(bareTimes) * 1000;
+    state.counters["shell_ms"] = median(shellTimes) * 1000;
+}
+BENCHMARK(BM_ProcessStartRatio)->Arg(0)->Arg(1)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
