@@ -3,6 +3,7 @@
 // processes from their start, in turn, the ratios taken pair by pair. BM_FirstFrameRatio compares the windows
 // alone within one running application, fonts loaded.
 #include "TolmCore/SystemClock.h"
+#include "TolmMac/UI/Components/ApplicationStyle.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Shell/MainWindow.h"
 #include "testsupport/UI/Shell/FakeShellModel.h"
@@ -194,6 +195,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    tolm::ApplicationStyle::install();
     tolm::Fonts::load();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

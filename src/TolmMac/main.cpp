@@ -4,6 +4,7 @@
 #include "TolmMac/App/AppPage.h"
 #include "TolmMac/Auth/AuthCallbackServer.h"
 #include "TolmMac/Support/Bundle.h"
+#include "TolmMac/UI/Components/ApplicationStyle.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Home/AppModelHomeFeed.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     }
     tolm::SchemeHandlerRegistration::ensureRegistered();
 
+    tolm::ApplicationStyle::install();
     tolm::Fonts::load();
     tolm::Theme::followDesktop();
 

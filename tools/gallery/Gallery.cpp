@@ -402,7 +402,7 @@ bool wroteAny(const QHash<QString, QDateTime>& before, const QHash<QString, QDat
 
 bool renderAll(const QString& folder, QTextStream& log) {
     if (!Fonts::load()) {
-        log << "warning: Inter or JetBrains Mono could not be loaded; using the default fonts\n";
+        log << "warning: Inter or Quicksand could not be loaded; using the default fonts\n";
     }
     const std::pair<Appearance, const char*> looks[] = {{Appearance::light, "light"},
                                                         {Appearance::dark, "dark"}};

@@ -11,13 +11,16 @@
 
 // Ends the process once a window's frame has been painted and handed to the screen, and prints the
 // process's peak resident memory. A frame is painted in one pass, so the turn of the event loop after the
-// window's own paint event sees it finished. `settle` runs after the first frame; it may ask for another
-// frame, which then ends the process instead.
+// first paint event of one of the window's widgets sees it finished. `settle` runs after the first frame; it
+// may ask for another frame, which then ends the process instead.
 class FirstFrameExit final : public QObject {
 public:
     FirstFrameExit(QWidget& window, std::function<bool()> settle = {})
-        : m_settle(std::move(settle)) {
-        window.installEventFilter(this);
+        : m_window(window)
+        , m_settle(std::move(settle)) {
+        // Any widget of the window may be the one painted: one that covers the whole window leaves the
+        // window itself unpainted.
+        QCoreApplication::instance()->installEventFilter(this);
     }
 
     // The high-water mark of this process's resident memory, in kilobytes.
@@ -35,8 +38,9 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_waiting) {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_waiting && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &m_window) {
             m_waiting = true;
             QTimer::singleShot(0, this, [this] { framePainted(); });
         }
@@ -54,6 +58,7 @@ private:
         QCoreApplication::exit(0);
     }
 
+    QWidget& m_window;
     std::function<bool()> m_settle;
     bool m_waiting = false;
     int m_frames = 0;

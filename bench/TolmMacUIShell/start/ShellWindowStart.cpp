@@ -1,9 +1,11 @@
-// The main window started as the application starts it, signed in on the demo account, from process start
-// to its first painted frame ("first-frame", the default: the launch splash over the shell), or until the
-// window is open with the splash skipped and the home page painted ("open").
+// The main window started in the application's order, on the demo account. "first-frame" (the default) ends
+// at the first painted frame: as in the application, the window shows while the stored session is read and
+// the launch splash plays over it. "open" goes on until the window is open on the demo account, the shell
+// and its home page built, the splash skipped and the page painted.
 #include "DemoShellPages.h"
 #include "FirstFrameExit.h"
 #include "TolmCore/SystemClock.h"
+#include "TolmMac/UI/Components/ApplicationStyle.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Shell/MainWindow.h"
@@ -16,14 +18,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Tolm"));
     const bool open = QApplication::arguments().contains(QStringLiteral("open"));
 
+    tolm::ApplicationStyle::install();
     tolm::Fonts::load();
     tolm::Theme::followDesktop();
 
     tolm::SystemClock& clock = tolm::SystemClock::shared();
     tolm::FakeShellModel model;
-    model.showShell(tolm::AuthUser{QStringLiteral("demo-user"), QStringLiteral("demo@example.com"),
-                                   std::nullopt, std::nullopt});
-    model.setLaunchSplashFinished(false);
     model.setPendingDecisionCount(1);
     tolm::DemoShellPages pages(clock);
     tolm::MainWindow window(model, pages, clock, clock);
@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
         if (!open) {
             return false;
         }
-        model.setLaunchSplashFinished(true);
+        // The stored session has been read: the demo account.
+        model.showShell(tolm::AuthUser{QStringLiteral("demo-user"), QStringLiteral("demo@example.com"),
+                                       std::nullopt, std::nullopt});
         return true;
     });
     window.show();

@@ -35,7 +35,6 @@ const char* const roundedFiles[] = {
 
 struct Loaded {
     QString text;
-    QString code;
     QString rounded;
 };
 
@@ -54,14 +53,21 @@ template <std::size_t N> QString loadFamily(const char* const (&files)[N]) {
 }
 
 const Loaded& loaded() {
-    static const Loaded fonts{loadFamily(textFiles), loadFamily(codeFiles), loadFamily(roundedFiles)};
+    static const Loaded fonts{loadFamily(textFiles), loadFamily(roundedFiles)};
     return fonts;
+}
+
+// Code shows only in replies and commands, seldom on the first screen: its files are read when it is
+// first asked for, not at start.
+const QString& loadedCode() {
+    static const QString family = loadFamily(codeFiles);
+    return family;
 }
 
 } // namespace
 
 bool load() {
-    return !loaded().text.isEmpty() && !loaded().code.isEmpty() && !loaded().rounded.isEmpty();
+    return !loaded().text.isEmpty() && !loaded().rounded.isEmpty();
 }
 
 QString textFamily() {
@@ -70,8 +76,8 @@ QString textFamily() {
 }
 
 QString codeFamily() {
-    return loaded().code.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family()
-                                   : loaded().code;
+    return loadedCode().isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family()
+                                  : loadedCode();
 }
 
 QString roundedFamily() {

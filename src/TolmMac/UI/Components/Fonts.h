@@ -9,7 +9,8 @@ namespace tolm {
 // loaded from their files so that every machine draws the same letters. Sizes are logical pixels.
 namespace Fonts {
 
-// Loads the font files once; false when a family could not be loaded (the views then use the default font).
+// Loads the text and rounded font files once; false when a family could not be loaded (the views then use
+// the default font). The code face is loaded when first asked for.
 bool load();
 QString textFamily();
 QString codeFamily();

@@ -45,6 +45,10 @@ double LaunchSplashView::now() const {
     return double(m_clock.monotonicMilliseconds()) / 1000.0;
 }
 
+bool LaunchSplashView::isAnimating() const {
+    return m_frames->isActive();
+}
+
 void LaunchSplashView::setReady(bool ready) {
     if (ready != m_ready) {
         m_ready = ready;
@@ -61,10 +65,14 @@ void LaunchSplashView::restartLoop() {
 }
 
 void LaunchSplashView::poll() {
-    if (m_timing.poll(now(), m_ready, m_reduceMotion) == LaunchSplashTiming::Step::finished) {
+    const LaunchSplashTiming::Step step = m_timing.poll(now(), m_ready, m_reduceMotion);
+    if (step == LaunchSplashTiming::Step::finished) {
         finish();
         return;
     }
+    // Until the opening starts the splash covers the window with its own colour, so nothing beneath is
+    // painted; the first frame then costs the splash alone.
+    setAttribute(Qt::WA_OpaquePaintEvent, step == LaunchSplashTiming::Step::waiting);
     QPointer<LaunchSplashView> self(this);
     m_poll = m_timers.singleShot(qint64(LaunchSplashTiming::pollSeconds * 1000), [self] {
         if (self != nullptr) {
@@ -92,6 +100,19 @@ void LaunchSplashView::paintEvent(QPaintEvent*) {
     const double current = now();
     LaunchSplashArtwork::draw(painter, size(), current - m_timing.started(),
                               m_timing.reveal(current, m_reduceMotion), m_reduceMotion);
+}
+
+void LaunchSplashView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_finished && !m_frames->isActive()) {
+        m_frames->start();
+    }
+}
+
+void LaunchSplashView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // No frames are drawn while the window is hidden; the opening still keeps its time.
+    m_frames->stop();
 }
 
 void LaunchSplashView::keyPressEvent(QKeyEvent* event) {

@@ -27,6 +27,8 @@ public:
     bool isReady() const { return m_ready; }
     const LaunchSplashTiming& timing() const { return m_timing; }
     bool isFinished() const { return m_finished; }
+    // Whether frames are being drawn: while it plays and is on screen.
+    bool isAnimating() const;
     // Skips the animation, as Escape or a click does.
     void skip();
 
@@ -35,6 +37,8 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;

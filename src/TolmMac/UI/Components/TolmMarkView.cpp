@@ -52,7 +52,8 @@ void TolmMarkView::setFixedColor(const QColor& color) {
 }
 
 bool TolmMarkView::isBreathing() const {
-    return m_animation != nullptr && !Theme::reduceMotion();
+    return m_animation != nullptr && m_animation->state() == QAbstractAnimation::Running &&
+           !Theme::reduceMotion();
 }
 
 void TolmMarkView::setBreath(double breath) {
@@ -85,6 +86,16 @@ void TolmMarkView::showEvent(QShowEvent* event) {
         m_animation->setLoopCount(-1);
         connect(m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
         m_animation->start();
+    } else if (m_animation != nullptr && m_animation->state() == QAbstractAnimation::Paused) {
+        m_animation->resume();
+    }
+}
+
+void TolmMarkView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Out of sight, the breath costs nothing; it goes on from where it was when the mark shows again.
+    if (m_animation != nullptr && m_animation->state() == QAbstractAnimation::Running) {
+        m_animation->pause();
     }
 }
 

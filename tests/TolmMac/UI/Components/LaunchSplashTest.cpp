@@ -86,6 +86,28 @@ TEST_F(SplashViewTest, ReadyChangeRestartsTheLoopWithTheSameStart) {
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
+TEST_F(SplashViewTest, CoversWhatIsBeneathUntilItOpensAndDrawsFramesOnlyOnScreen) {
+    LaunchSplashView view(false, clock, clock);
+    view.resize(400, 300);
+    EXPECT_TRUE(view.testAttribute(Qt::WA_OpaquePaintEvent));
+    view.show();
+    EXPECT_TRUE(view.isAnimating());
+    view.hide();
+    EXPECT_FALSE(view.isAnimating());
+    view.show();
+    EXPECT_TRUE(view.isAnimating());
+    clock.advance(3000);
+    view.setReady(true);
+    ASSERT_TRUE(view.timing().opening().has_value());
+    // The opening fades the splash: what is beneath shows through.
+    EXPECT_FALSE(view.testAttribute(Qt::WA_OpaquePaintEvent));
+    view.skip();
+    EXPECT_FALSE(view.isAnimating());
+    view.hide();
+    view.show();
+    EXPECT_FALSE(view.isAnimating());
+}
+
 TEST_F(SplashViewTest, EscapeClickAndSkipFinishAtOnceAndOnlyOnce) {
     for (int way = 0; way < 3; ++way) {
         LaunchSplashView view(false, clock, clock);

@@ -72,6 +72,11 @@ TEST(TolmMarkViewTest, BreathStartsOnlyWhenShownWithMotion) {
     breathing.show();
     EXPECT_TRUE(breathing.isBreathing());
     EXPECT_EQ(breathing.size(), QSize(40, 40));
+    // Out of sight it rests, and breathes again when shown.
+    breathing.hide();
+    EXPECT_FALSE(breathing.isBreathing());
+    breathing.show();
+    EXPECT_TRUE(breathing.isBreathing());
 }
 
 TEST(TolmMarkViewTest, FullBreathStaysInsideTheView) {
