@@ -3,12 +3,16 @@
 // processes from their start, in turn, the ratios taken pair by pair. BM_FirstFrameRatio compares the windows
 // alone within one running application, fonts loaded.
 //
-// Measured on a shared 8-core machine (medians of 20 pairs; the spread of single pairs was wide):
-//   window on the demo account at its first frame, before: 2.38x the bare window's start, 1.71x its peak
-//   memory (the account known before the window was built, the shell and home page painted beneath the
-//   splash); in the application's order (session read after the window shows), after: 1.60x start, 1.41x
-//   memory; window open on the demo account, home page painted, before: 41.1 MiB, 1.71x; after: 39.4
-//   MiB, 1.63x.
+// Measured on a shared 8-core machine, medians of 20 to 40 pairs (single pairs spread widely):
+//   first frame, account known before the window was built (shell and home page painted under the splash),
+//   before: 2.38x the bare window's start, 1.71x its peak memory;
+//   first frame in the application's order (the stored session is read after the window shows), after:
+//   1.39x to 1.48x start, 1.40x memory;
+//   window open on the demo account with its home page painted, before: 41.1 MiB, 1.71x; after: 39.1 MiB,
+//   1.62x (the Qt and text-shaping code the page runs and the four Inter faces it maps, which a bare window
+//   without text never touches).
+//   BM_FirstFrameRatio (in one process, the bare window about 1 ms): 6.1x and 2.42x before, 6.4x and 2.13x
+//   after; the few milliseconds of building the shell dominate a ratio over so small a base.
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Components/ApplicationStyle.h"
 #include "TolmMac/UI/Components/Fonts.h"

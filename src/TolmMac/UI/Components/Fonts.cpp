@@ -38,7 +38,12 @@ struct Loaded {
     QString rounded;
 };
 
-template <std::size_t N> QString loadFamily(const char* const (&files)[N]) {
+// The files sit in the system's font folders: where its font configuration already lists the family,
+// registering them again would only read every file a second time before the first frame.
+template <std::size_t N> QString loadFamily(const QString& name, const char* const (&files)[N]) {
+    if (QFontDatabase::hasFamily(name)) {
+        return name;
+    }
     QString family;
     for (const char* file : files) {
         const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
@@ -53,14 +58,15 @@ template <std::size_t N> QString loadFamily(const char* const (&files)[N]) {
 }
 
 const Loaded& loaded() {
-    static const Loaded fonts{loadFamily(textFiles), loadFamily(roundedFiles)};
+    static const Loaded fonts{loadFamily(QStringLiteral("Inter"), textFiles),
+                              loadFamily(QStringLiteral("Quicksand"), roundedFiles)};
     return fonts;
 }
 
 // Code shows only in replies and commands, seldom on the first screen: its files are read when it is
 // first asked for, not at start.
 const QString& loadedCode() {
-    static const QString family = loadFamily(codeFiles);
+    static const QString family = loadFamily(QStringLiteral("JetBrains Mono"), codeFiles);
     return family;
 }
 

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QHash>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -16,7 +15,26 @@ namespace {
 
 // The design grid of every drawing.
 constexpr double grid = 24;
-const QRegularExpression strokeWidth(QStringLiteral(R"re(stroke-width="([0-9.]+)")re"));
+
+// Where each stroke-width="…" value of a drawing stands, as [start, end) spans of its digits. A plain scan:
+// the drawings are read while the first window is built, before anything else needs a regular expression.
+QList<std::pair<qsizetype, qsizetype>> strokeWidths(QStringView drawing) {
+    static const QString attribute = QStringLiteral("stroke-width=\"");
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    for (qsizetype at = drawing.indexOf(attribute); at >= 0; at = drawing.indexOf(attribute, at)) {
+        const qsizetype start = at + attribute.size();
+        qsizetype end = start;
+        while (end < drawing.size() &&
+               ((drawing[end] >= u'0' && drawing[end] <= u'9') || drawing[end] == u'.')) {
+            ++end;
+        }
+        if (end > start && end < drawing.size() && drawing[end] == u'"') {
+            spans.append({start, end});
+        }
+        at = end;
+    }
+    return spans;
+}
 
 QString resourcePath(const QString& name) {
     return QStringLiteral(":/symbols/") + name + QStringLiteral(".svg");
@@ -35,9 +53,9 @@ QByteArray source(const QString& name) {
 // The thinnest line width in the drawing, in grid units; 0 for a drawing of fills only.
 double thinnestStroke(const QString& name) {
     double thinnest = 0;
-    auto matches = strokeWidth.globalMatch(QString::fromUtf8(source(name)));
-    while (matches.hasNext()) {
-        const double width = matches.next().captured(1).toDouble();
+    const QString drawing = QString::fromUtf8(source(name));
+    for (const auto& [start, end] : strokeWidths(drawing)) {
+        const double width = QStringView(drawing).sliced(start, end - start).toDouble();
         thinnest = thinnest == 0 ? width : std::min(thinnest, width);
     }
     return thinnest;
@@ -58,12 +76,11 @@ QSvgRenderer* renderer(const QString& name, double scale) {
         if (!drawing.isEmpty()) {
             QString scaled;
             qsizetype copied = 0;
-            auto matches = strokeWidth.globalMatch(drawing);
-            while (matches.hasNext()) {
-                const auto match = matches.next();
-                scaled += QStringView(drawing).sliced(copied, match.capturedStart(1) - copied);
-                scaled += QString::number(match.captured(1).toDouble() * scale, 'f', 3);
-                copied = match.capturedEnd(1);
+            for (const auto& [start, end] : strokeWidths(drawing)) {
+                scaled += QStringView(drawing).sliced(copied, start - copied);
+                scaled += QString::number(QStringView(drawing).sliced(start, end - start).toDouble() * scale,
+                                          'f', 3);
+                copied = end;
             }
             scaled += QStringView(drawing).sliced(copied);
             loaded = std::make_shared<QSvgRenderer>(scaled.toUtf8());

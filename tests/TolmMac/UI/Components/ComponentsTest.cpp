@@ -301,6 +301,27 @@ TEST(LineLimitedLabelTest, CutsAtTheLineLimitWithAnEllipsis) {
     EXPECT_EQ(label.heightForWidth(60), 3 * int(std::ceil(QFontMetricsF(label.font()).lineSpacing())));
 }
 
+TEST(SymbolIconsTest, ThinLinesAreWidenedToATextStemAndGrowWithTheWeight) {
+    struct Row {
+        const char* symbol;
+        double pixelSize;
+        QFont::Weight weight;
+        double scale;
+    };
+    // checkmark draws 2-unit lines, clock 1.7-unit ones, apple.logo fills only.
+    const Row rows[] = {
+        {"checkmark", 24, QFont::Normal, 1},
+        {"clock", 12, QFont::Normal, 1.2 / 0.85},
+        {"clock", 24, QFont::Bold, 1.45},
+        {"apple.logo", 8, QFont::Normal, 1},
+    };
+    for (const Row& row : rows) {
+        EXPECT_NEAR(SymbolIcons::strokeScale(QString::fromLatin1(row.symbol), row.pixelSize, row.weight),
+                    row.scale, 1e-9)
+            << row.symbol << " at " << row.pixelSize;
+    }
+}
+
 TEST(SymbolIconsTest, KnownSymbolsDrawAndUnknownOnesDrawNothing) {
     for (const QString& name : SymbolIcons::names()) {
         const QImage image = SymbolIcons::image(name, Qt::black, QSizeF(24, 24));
