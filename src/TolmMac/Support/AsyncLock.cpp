@@ -1,5 +1,7 @@
 #include "TolmMac/Support/AsyncLock.h"
 
+#include "TolmCore/Error.h"
+
 #include <utility>
 
 namespace tolm {
@@ -7,7 +9,7 @@ namespace tolm {
 struct AsyncLock::State {
     struct Waiter {
         std::coroutine_handle<> handle;
-        bool* handedOver;
+        Acquire::Outcome* outcome;
     };
 
     bool locked = false;
@@ -20,7 +22,7 @@ struct AsyncLock::State {
         }
         const Waiter next = waiters.front();
         waiters.pop_front();
-        *next.handedOver = true;
+        *next.outcome = Acquire::Outcome::handedOver;
         next.handle.resume();
     }
 };
@@ -29,7 +31,13 @@ AsyncLock::AsyncLock()
     : m_state(std::make_shared<State>()) {}
 
 AsyncLock::~AsyncLock() {
-    m_state->waiters.clear();
+    // The state goes first, so that a waiter unwinding from here finds no lock to take or release.
+    const std::deque<State::Waiter> waiters = std::exchange(m_state->waiters, {});
+    m_state.reset();
+    for (const State::Waiter& waiter : waiters) {
+        *waiter.outcome = Acquire::Outcome::cancelled;
+        waiter.handle.resume();
+    }
 }
 
 bool AsyncLock::locked() const {
@@ -55,13 +63,20 @@ bool AsyncLock::Acquire::await_ready() const noexcept {
 }
 
 void AsyncLock::Acquire::await_suspend(std::coroutine_handle<> waiter) {
-    m_state.lock()->waiters.push_back({waiter, &m_handedOver});
+    m_state.lock()->waiters.push_back({waiter, &m_outcome});
 }
 
 AsyncLock::Guard AsyncLock::Acquire::await_resume() {
-    // Resumed by a release, the lock is already ours; otherwise it was free when asked.
-    if (!m_handedOver) {
+    switch (m_outcome) {
+    case Outcome::cancelled:
+        throw Cancelled();
+    case Outcome::handedOver:
+        // Resumed by a release: the lock is already ours.
+        break;
+    case Outcome::asked:
+        // It was free when asked.
         m_state.lock()->locked = true;
+        break;
     }
     return Guard(m_state);
 }

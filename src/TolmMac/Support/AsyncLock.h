@@ -9,8 +9,8 @@ namespace tolm {
 
 // A mutual exclusion for coroutines on one thread: `co_await lock.acquire()` gives a `Guard` once every
 // earlier holder has let go, in the order they asked. Releasing hands the lock straight to the next waiter.
-// Waiters still queued when the lock is destroyed are never resumed, and a guard that outlives its lock
-// releases nothing.
+// Waiters still queued when the lock is destroyed resume at once and fail with `Cancelled`, so that none is
+// left suspended; a guard that outlives its lock releases nothing.
 class AsyncLock {
     struct State;
 
@@ -38,6 +38,8 @@ public:
 
     class Acquire {
     public:
+        enum class Outcome { asked, handedOver, cancelled };
+
         bool await_ready() const noexcept;
         void await_suspend(std::coroutine_handle<> waiter);
         Guard await_resume();
@@ -48,7 +50,7 @@ public:
             : m_state(std::move(state)) {}
 
         std::weak_ptr<State> m_state;
-        bool m_handedOver = false;
+        Outcome m_outcome = Outcome::asked;
     };
 
     AsyncLock();
@@ -57,7 +59,7 @@ public:
     AsyncLock& operator=(const AsyncLock&) = delete;
 
     bool locked() const;
-    // Awaitable; resumes holding the lock.
+    // Awaitable; resumes holding the lock, or throws `Cancelled` when the lock is destroyed first.
     Acquire acquire();
     // The lock at once, or nothing when it is held.
     std::optional<Guard> tryAcquire();

@@ -1,6 +1,8 @@
+#include "TolmCore/Error.h"
 #include "TolmMac/Support/AsyncLock.h"
 #include "TolmMac/Support/SingleFlight.h"
 #include "testsupport/Gate.h"
+#include "testsupport/ThrownBy.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -64,6 +66,20 @@ TEST(AsyncLockTest, AGuardOutlivingItsLockReleasesNothing) {
     lock.reset();
     gate.open();
     EXPECT_EQ(order, (QStringList{"a in", "a out"}));
+}
+
+TEST(AsyncLockTest, WaitersQueuedWhenTheLockDiesFailWithCancelledAndLeaveNothingSuspended) {
+    auto lock = std::make_unique<AsyncLock>();
+    Gate first, second;
+    QStringList order;
+    auto holder = holdTurn(*lock, "a", first, order);
+    auto waiter = holdTurn(*lock, "b", second, order);
+    lock.reset();
+    ASSERT_TRUE(waiter.isReady());
+    EXPECT_TRUE(testing::thrownBy<Cancelled>(std::move(waiter)));
+    first.open();
+    EXPECT_EQ(order, (QStringList{"a in", "a out"}));
+    EXPECT_TRUE(holder.isReady());
 }
 
 // A run that waits at its gate and then gives its value or throws.
