@@ -149,22 +149,22 @@ void AwakeStep::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_shown = false;
     ++m_polling;
+    m_nextLook.reset();
 }
 
 void AwakeStep::poll() {
-    [](QPointer<AwakeStep> self, int polling) -> QCoro::Task<> {
-        while (self && self->m_polling == polling) {
-            try {
-                co_await self->m_controls.refreshHelperStatus();
-            } catch (...) {
-                // The controller keeps the failure as its last error, which the step shows.
-            }
-            if (!self || self->m_polling != polling) {
-                co_return;
-            }
-            co_await sleepFor(self->m_timers, pollMilliseconds);
+    const auto look = [](QPointer<AwakeStep> self, int polling) -> QCoro::Task<> {
+        try {
+            co_await self->m_controls.refreshHelperStatus();
+        } catch (...) {
+            // The controller keeps the failure as its last error, which the step shows.
         }
-    }(QPointer<AwakeStep>(this), m_polling);
+        if (self && self->m_polling == polling) {
+            AwakeStep* step = self.data();
+            self->m_nextLook = self->m_timers.singleShot(pollMilliseconds, [step] { step->poll(); });
+        }
+    };
+    look(QPointer<AwakeStep>(this), m_polling);
 }
 
 } // namespace tolm

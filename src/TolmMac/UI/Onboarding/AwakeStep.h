@@ -1,9 +1,11 @@
 #pragma once
 
+#include "TolmCore/Timer.h"
 #include "TolmMac/Awake/HelperState.h"
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace tolm {
@@ -47,6 +49,8 @@ private:
     // Each showing polls under its own number; hiding ends that poll.
     int m_polling = 0;
     bool m_shown = false;
+    // The wait before the next look; hiding or destroying the step drops it, so that no wait outlives it.
+    std::unique_ptr<Timer> m_nextLook;
     SettingToggle* m_openAtLogin;
     ThemedLabel* m_approvalHint;
     ThemedLabel* m_failure;

@@ -86,12 +86,15 @@ TEST_F(AwakeChoices, TheHelperIsReadEveryTwoSecondsOnlyWhileShown) {
     clock.advance(AwakeStep::pollMilliseconds);
     EXPECT_EQ(statusReads(), 3);
     step->hide();
+    EXPECT_EQ(clock.pendingTimers(), 0); // a hidden step waits for nothing
     clock.advance(AwakeStep::pollMilliseconds * 3);
     EXPECT_EQ(statusReads(), 3);
     step->show();
     EXPECT_EQ(statusReads(), 4);
     clock.advance(AwakeStep::pollMilliseconds);
     EXPECT_EQ(statusReads(), 5);
+    step.reset();
+    EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
 TEST_F(AwakeChoices, TheOpenAtLoginSwitchStoresTheChoiceAndNotNowEndsInAnyState) {
