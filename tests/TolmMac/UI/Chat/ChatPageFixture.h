@@ -18,6 +18,12 @@ namespace tolm::testing {
 // The chat page over hand-set models and virtual time, shown at the window's default size.
 class ChatPageFixture : public ::testing::Test {
 protected:
+    // Loads still held end after the page has closed, so that no fetch is left waiting.
+    void TearDown() override {
+        page.reset();
+        store.finishLoads();
+    }
+
     void makePage() {
         page = std::make_unique<TolmChatPageView>(ChatPageModels{
             store, host, HomeViewModels{feed, commands, awake, tools, clock, QStringLiteral("/Users/ada")},
