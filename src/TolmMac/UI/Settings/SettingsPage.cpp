@@ -2,6 +2,7 @@
 
 #include "Platform/LaunchAtLogin.h"
 #include "TolmMac/UI/Components/Card.h"
+#include "TolmMac/UI/Components/FocusPlace.h"
 #include "TolmMac/UI/Components/InfoRow.h"
 #include "TolmMac/UI/Components/PageHeader.h"
 #include "TolmMac/UI/Components/PrimaryButton.h"
@@ -181,6 +182,7 @@ void SettingsPage::reload() {
     column->addStretch();
     // A switch's own signal may have led here: its old content goes once that signal has returned.
     const int scrolled = verticalScrollBar()->value();
+    const FocusPlace focus = FocusPlace::within(widget());
     if (QWidget* old = takeWidget()) {
         old->hide();
         old->deleteLater();
@@ -190,6 +192,7 @@ void SettingsPage::reload() {
     content->setAutoFillBackground(false);
     content->adjustSize();
     verticalScrollBar()->setValue(scrolled);
+    focus.restoreIn(content);
 }
 
 void SettingsPage::followSetup() {
