@@ -22,6 +22,7 @@ class ApplicationLocator;
 class HttpTransport;
 class LaunchAtLogin;
 class Notifier;
+class NotificationSettingsOpener;
 class PreferencesStore;
 class SystemInfo;
 class TerminalOpener;
@@ -53,6 +54,7 @@ struct AppServices {
     // Whether the application is the one in front.
     std::function<bool()> applicationActive;
     TerminalOpener& terminal;
+    NotificationSettingsOpener& notificationSettings;
     // Builds the connector service; none builds the real one from `connector`.
     std::function<std::unique_ptr<ConnectorServing>(const ConnectorPaths& paths)> connectorService = {};
 };

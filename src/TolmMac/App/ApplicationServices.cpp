@@ -85,6 +85,7 @@ AppServices ApplicationServices::services() {
         .launchAtLogin = m_launchAtLogin,
         .applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
         .terminal = m_terminal,
+        .notificationSettings = m_notificationSettings,
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/BundleApplicationLocator.h"
+#include "Platform/DesktopNotificationSettingsOpener.h"
 #include "Platform/DesktopTerminalOpener.h"
 #include "Platform/DevelopmentMacSystemInfo.h"
 #include "Platform/FreedesktopNotifier.h"
@@ -46,6 +47,7 @@ private:
     FreedesktopNotifier m_notifier;
     XdgAutostartEntry m_launchAtLogin;
     DesktopTerminalOpener m_terminal;
+    DesktopNotificationSettingsOpener m_notificationSettings;
 };
 
 } // namespace tolm

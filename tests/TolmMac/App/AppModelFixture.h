@@ -17,6 +17,7 @@
 #include "testsupport/Platform/FakeApplicationLocator.h"
 #include "testsupport/Platform/FakeLaunchAtLogin.h"
 #include "testsupport/Platform/FakeSystemInfo.h"
+#include "testsupport/Platform/RecordingNotificationSettingsOpener.h"
 #include "testsupport/Platform/RecordingNotifier.h"
 #include "testsupport/Platform/RecordingTerminalOpener.h"
 #include "testsupport/RunTask.h"
@@ -89,6 +90,7 @@ protected:
             .launchAtLogin = launchAtLogin,
             .applicationActive = [this] { return applicationActive; },
             .terminal = terminal,
+            .notificationSettings = notificationSettings,
             .connectorService = connectorService,
         };
     }
@@ -125,6 +127,7 @@ protected:
     FakeLaunchAtLogin launchAtLogin;
     bool applicationActive = true;
     RecordingTerminalOpener terminal;
+    RecordingNotificationSettingsOpener notificationSettings;
     std::function<std::unique_ptr<ConnectorServing>(const ConnectorPaths&)> connectorService;
     // The real connector service's settings, when no fake replaces it.
     ConnectorService::Settings connectorSettings;

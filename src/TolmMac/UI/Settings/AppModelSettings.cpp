@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Settings/AppModelSettings.h"
 
+#include "Platform/NotificationSettingsOpener.h"
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/App/DetachedModelCall.h"
 #include "TolmMac/Connector/AssistantDetector.h"
@@ -100,7 +101,9 @@ void AppModelSettings::removeDevice(const MacDevice& device) {
 }
 
 void AppModelSettings::openNotificationSettings() {
-    m_openUrl(QUrl(notificationSettingsAddress));
+    if (const std::optional<QString> failure = m_model.services().notificationSettings.open()) {
+        m_model.showNotice(Notice::Tone::warning, *failure);
+    }
 }
 
 void AppModelSettings::openDownloadPage() {

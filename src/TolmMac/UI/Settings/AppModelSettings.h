@@ -10,8 +10,8 @@ namespace tolm {
 
 class AppModel;
 
-// The settings page's view of the application model; actions are started and not awaited. Outside places
-// (the system's notification settings, the download page) open through the given function.
+// The settings page's view of the application model; actions are started and not awaited. The download page
+// opens through the given function, the desktop's notification settings through the application's opener.
 class AppModelSettings final : public SettingsModel {
     Q_OBJECT
 
@@ -44,9 +44,6 @@ public:
     void openNotificationSettings() override;
     void openDownloadPage() override;
     void showNotice(Notice::Tone tone, const QString& text) override;
-
-    static inline const QString notificationSettingsAddress =
-        QStringLiteral("x-apple.systempreferences:com.apple.Notifications-Settings.extension");
 
 private:
     AppModel& m_model;

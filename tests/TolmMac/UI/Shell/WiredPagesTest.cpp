@@ -198,10 +198,19 @@ TEST_F(WiredPagesTest, TheSettingsPageRemovesThisMacAndOpensOutsidePlacesThrough
     QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("download")), Qt::LeftButton);
     QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("notificationSettings")),
                       Qt::LeftButton);
-    ASSERT_EQ(opened.size(), 2);
+    ASSERT_EQ(opened.size(), 1) << "the desktop's notification settings are no address";
     EXPECT_EQ(opened.at(0).path(), QStringLiteral("/macappdev"));
     EXPECT_EQ(opened.at(0).host(), stand.origin().host());
-    EXPECT_EQ(opened.at(1), QUrl(AppModelSettings::notificationSettingsAddress));
+    EXPECT_EQ(notificationSettings.opened, 1);
+    EXPECT_EQ(model.notice(), std::nullopt);
+    // Where the desktop has no settings to open, the person is told where to look.
+    notificationSettings.failure = QStringLiteral("Open your system settings and choose Notifications.");
+    QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("notificationSettings")),
+                      Qt::LeftButton);
+    EXPECT_EQ(notificationSettings.opened, 2);
+    ASSERT_TRUE(model.notice().has_value());
+    EXPECT_EQ(model.notice()->text, *notificationSettings.failure);
+    EXPECT_EQ(model.notice()->tone, Notice::Tone::warning);
 
     QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("removeThisMac")), Qt::LeftButton);
     auto* settings = qobject_cast<SettingsPage*>(page.get());
