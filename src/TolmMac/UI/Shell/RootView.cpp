@@ -104,6 +104,8 @@ void RootView::apply() {
 void RootView::applySearch() {
     const bool showing = m_layer == Layer::shell && m_model.showingChatSearch();
     if (showing && !m_search) {
+        QWidget* focused = window()->focusWidget();
+        m_focusBeforeSearch = m_shell && m_shell->isAncestorOf(focused) ? focused : nullptr;
         m_search = m_pages.chatSearch(m_content);
         if (m_search) {
             static_cast<QGridLayout*>(m_content->layout())->addWidget(m_search, 0, 0);
@@ -117,6 +119,12 @@ void RootView::applySearch() {
     if (m_shell) {
         // Beneath the panel the shell takes no clicks, keys or focus.
         m_shell->setEnabled(!m_search);
+    }
+    if (!m_search && m_focusBeforeSearch) {
+        if (m_focusBeforeSearch->isVisible() && m_focusBeforeSearch->isEnabled()) {
+            m_focusBeforeSearch->setFocus(Qt::OtherFocusReason);
+        }
+        m_focusBeforeSearch = nullptr;
     }
 }
 

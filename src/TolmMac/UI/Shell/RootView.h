@@ -64,6 +64,8 @@ private:
     QPointer<QWidget> m_onboarding;
     QPointer<MainShell> m_shell;
     QPointer<QWidget> m_search;
+    // Where the keyboard was in the shell when the search panel opened; it goes back there on closing.
+    QPointer<QWidget> m_focusBeforeSearch;
     QPointer<LaunchSplashView> m_splash;
     std::optional<QString> m_userId;
 };

@@ -5,6 +5,7 @@
 #include "TolmMac/UI/Shell/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -89,6 +90,22 @@ TEST_F(RootViewTest, SearchPanelDisablesTheShellAndClosesOnAChangeOfUser) {
     renamed.name = QStringLiteral("Ada King");
     model.setUser(renamed);
     EXPECT_TRUE(model.showingChatSearch());
+}
+
+TEST_F(RootViewTest, ClosingTheSearchPanelGivesFocusBackToWhereItWas) {
+    model.showShell(testUser());
+    RootView root(model, pages, clock, clock);
+    root.resize(1200, 780);
+    root.show();
+    QApplication::setActiveWindow(&root);
+    auto* sessions = root.shell()->findChild<QWidget*>(QStringLiteral("navigation.sessions"));
+    ASSERT_NE(sessions, nullptr);
+    sessions->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(sessions->hasFocus());
+    model.setShowingChatSearch(true);
+    EXPECT_FALSE(sessions->hasFocus()) << "the shell beneath the panel takes no focus";
+    model.setShowingChatSearch(false);
+    EXPECT_TRUE(sessions->hasFocus());
 }
 
 TEST_F(RootViewTest, PanelIsNeverShownDuringOnboarding) {
