@@ -79,6 +79,7 @@ ChatHistorySidebar::ChatHistorySidebar(ChatPageStore& store, ChatPageState& stat
 
     auto* scroller = new QScrollArea;
     scroller->setObjectName(QStringLiteral("chatHistory.list"));
+    scroller->setAccessibleName(QStringLiteral("Chat history"));
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -59,6 +59,7 @@ ChatTranscript::ChatTranscript(ChatPageStore& store, ChatPageState& state,
     , m_state(state)
     , m_taskCards(std::move(taskCards)) {
     setObjectName(QStringLiteral("chatTranscript"));
+    setAccessibleName(QStringLiteral("Messages"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

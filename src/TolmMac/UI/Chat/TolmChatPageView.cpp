@@ -106,6 +106,7 @@ TolmChatPageView::TolmChatPageView(ChatPageModels models, QWidget* parent)
     // The welcome: greeting, composer and this Mac's overview.
     m_welcome = new QScrollArea;
     m_welcome->setObjectName(QStringLiteral("home.overview"));
+    m_welcome->setAccessibleName(QStringLiteral("Home"));
     m_welcome->setFrameShape(QFrame::NoFrame);
     m_welcome->setWidgetResizable(true);
     m_welcome->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

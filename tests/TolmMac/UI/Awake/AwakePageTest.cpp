@@ -14,12 +14,15 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "testsupport/UI/Awake/FakeAwakeControls.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <string_view>
 
 using namespace tolm;
 
@@ -400,10 +403,35 @@ TEST_F(AwakePageTest, EveryControlIsNamedAndReachedByTab) {
     controls.current.mode = AwakeMode::timed;
     build();
     page->setLimitsExpanded(true);
-    EXPECT_EQ(AccessibilityWalk::namelessFocusable(page.get()), QStringList());
-    const auto visited = AccessibilityWalk::tabCycle(page.get());
-    for (QWidget* control : AccessibilityWalk::tabbable(page.get())) {
-        EXPECT_EQ(visited.count(control), 1) << control->objectName().toStdString();
+    EXPECT_EQ(AccessibilityWalk::keyboardProblems(page.get()), "");
+}
+
+// Each sheet the page opens is named and walked by Tab, closes on Escape and gives focus back to the button
+// it came from.
+TEST_F(AwakePageTest, SheetsAreWalkedByTabCloseOnEscapeAndGiveFocusBack) {
+    struct SheetRow {
+        const char* opener;
+        const char* sheet;
+    };
+    controls.helper = HelperState::requiresApproval();
+    build();
+    QApplication::setActiveWindow(page.get());
+    for (const SheetRow& row : {SheetRow{"awake.helper.openSettings", "awake.helperGuide"},
+                                SheetRow{"awake.turnOn", "awake.safetySheet"}}) {
+        SCOPED_TRACE(row.sheet);
+        if (std::string_view(row.sheet) == "awake.safetySheet") {
+            controls.helper = HelperState::enabled();
+            controls.update();
+        }
+        auto* opener = find<QAbstractButton>(row.opener);
+        opener->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(opener, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        auto* sheet = page->findChild<QDialog*>(QString::fromLatin1(row.sheet));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(AccessibilityWalk::keyboardProblems(sheet), "");
+        EXPECT_EQ(AccessibilityWalk::escapeProblems(sheet, opener), "");
+        QCoreApplication::processEvents();
     }
 }
 

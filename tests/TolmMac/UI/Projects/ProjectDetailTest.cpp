@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Projects/ProjectDetail.h"
 
+#include "AccessibilityWalk.h"
 #include "SessionsTestData.h"
 #include "TolmMac/UI/Components/SecondaryButton.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
@@ -7,6 +8,7 @@
 #include "testsupport/UI/Projects/FakeProjectsModels.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QTest>
 #include <QTextDocument>
@@ -206,6 +208,17 @@ TEST_F(ProjectDetailTest, SessionRowsOpenTheirSessionWhateverItsState) {
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_EQ(models.commands.opened.size(), 1);
     EXPECT_EQ(models.commands.opened.first().id, QStringLiteral("off"));
+}
+
+TEST_F(ProjectDetailTest, TheActionsMenuOpensFromTheKeyboardAndEscapeGivesFocusBack) {
+    auto detail = shown(project({}));
+    QApplication::setActiveWindow(detail.get());
+    EXPECT_EQ(AccessibilityWalk::keyboardProblems(detail.get()), "");
+    auto* actions = detail->findChild<QAbstractButton*>(QStringLiteral("projectDetail.actions"));
+    actions->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(actions, Qt::Key_Space);
+    ASSERT_EQ(QApplication::activePopupWidget(), detail->actionsMenu());
+    EXPECT_EQ(AccessibilityWalk::escapeProblems(detail->actionsMenu(), actions), "");
 }
 
 } // namespace

@@ -296,12 +296,7 @@ TEST_F(ProjectsPageTest, WithoutFoldersOnlyTheInvitationShows) {
 
 TEST_F(ProjectsPageTest, KeyboardReachesEveryControlAndEachHasAName) {
     auto page = shownPage();
-    EXPECT_TRUE(AccessibilityWalk::namelessFocusable(page.get()).isEmpty())
-        << AccessibilityWalk::namelessFocusable(page.get()).join(QStringLiteral(", ")).toStdString();
-    const QList<QWidget*> visited = AccessibilityWalk::tabCycle(page.get());
-    for (QWidget* control : AccessibilityWalk::tabbable(page.get())) {
-        EXPECT_TRUE(visited.contains(control)) << control->objectName().toStdString();
-    }
+    EXPECT_EQ(AccessibilityWalk::keyboardProblems(page.get()), "");
     ProjectListRow* notes = row(*page, QStringLiteral("/Users/ada/notes"));
     notes->setFocus();
     QTest::keyClick(notes, Qt::Key_Return);

@@ -78,7 +78,7 @@ TEST_F(ApprovalsInboxTest, ChoosingARowReviewsItsDecisionByClickOrKeyboard) {
 
 TEST_F(ApprovalsInboxTest, ListAndRowsAreNamedForAssistiveTechnology) {
     inbox->show();
-    EXPECT_EQ(AccessibilityWalk::namelessFocusable(inbox.get()).join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_EQ(AccessibilityWalk::keyboardProblems(inbox.get()), "");
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(inbox->list());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Waiting for you"));

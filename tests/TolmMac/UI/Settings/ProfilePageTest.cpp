@@ -193,12 +193,12 @@ TEST(ProfilePage, KeepsTheShellsAccountMenuAcrossRedraws) {
     EXPECT_EQ(page.findChildren<QWidget*>().contains(menu), true);
 }
 
-TEST(ProfilePage, HasNoNamelessControls) {
+TEST(ProfilePage, EveryControlIsNamedAndTabVisitsEachOnce) {
     FakeProfileFeed feed;
     feed.setDevices({mac(QStringLiteral("a"), true)});
     ProfilePage page(feed);
     page.resize(900, 700);
-    EXPECT_TRUE(AccessibilityWalk::namelessFocusable(&page).isEmpty());
+    EXPECT_EQ(AccessibilityWalk::keyboardProblems(&page), "");
 }
 
 } // namespace

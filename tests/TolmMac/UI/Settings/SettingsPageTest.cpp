@@ -11,11 +11,13 @@
 #include "testsupport/UI/Settings/FakeSettingsModel.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -432,12 +434,104 @@ TEST(SettingsPage, EveryControlIsNamedAndReachedByTab) {
     FakeHomeFeed setup;
     SettingsPage page(model, setup, login);
     page.resize(900, 900);
-    EXPECT_TRUE(AccessibilityWalk::namelessFocusable(&page).isEmpty());
-    const QList<QWidget*> visited = AccessibilityWalk::tabCycle(&page);
-    for (QWidget* control : AccessibilityWalk::tabbable(&page)) {
-        EXPECT_TRUE(visited.contains(control)) << control->objectName().toStdString();
-    }
+    EXPECT_EQ(AccessibilityWalk::keyboardProblems(&page), "");
 }
+
+TEST(SettingsPage, TheRemoveConfirmationIsWalkedByTabClosesOnEscapeAndGivesFocusBack) {
+    FakeSettingsModel model;
+    FakeLoginItem login;
+    MacDevice device;
+    device.id = QStringLiteral("m1");
+    device.name = QStringLiteral("Studio");
+    model.setDevice(device);
+    FakeHomeFeed setup;
+    SettingsPage page(model, setup, login);
+    page.resize(900, 900);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    auto* remove = page.findChild<QAbstractButton*>(QStringLiteral("removeThisMac"));
+    remove->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(remove, Qt::Key_Space);
+    QMessageBox* confirmation = page.removeConfirmation();
+    ASSERT_NE(confirmation, nullptr);
+    EXPECT_EQ(AccessibilityWalk::keyboardProblems(confirmation), "");
+    EXPECT_EQ(AccessibilityWalk::escapeProblems(confirmation, remove), "");
+    EXPECT_TRUE(model.calls.isEmpty());
+}
+
+// The page is rebuilt from the model after each change; the keyboard stays where the person was.
+struct KeptFocusRow {
+    const char* name;
+    const char* focused;
+    std::function<void(FakeSettingsModel&, FakeHomeFeed&, QWidget* focus)> act;
+    // The control that holds focus afterwards: the same one rebuilt, or the one that took its place.
+    const char* afterwards;
+    friend void PrintTo(const KeptFocusRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class FocusAcrossRebuilds : public testing::TestWithParam<KeptFocusRow> {};
+
+QWidget* focusTarget(QWidget* page, const char* name) {
+    auto* named = page->findChild<QWidget*>(QString::fromLatin1(name));
+    if (auto* setting = qobject_cast<SettingToggle*>(named)) {
+        return setting->toggle();
+    }
+    return named;
+}
+
+TEST_P(FocusAcrossRebuilds, StaysOnTheSameControlOrItsReplacement) {
+    FakeSettingsModel model;
+    FakeLoginItem login;
+    MacDevice device;
+    device.id = QStringLiteral("m1");
+    model.setDevice(device);
+    FakeHomeFeed setup;
+    setup.setLink(LinkState::of(LinkState::Kind::connected));
+    SettingsPage page(model, setup, login);
+    page.resize(900, 700);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    QWidget* before = focusTarget(&page, GetParam().focused);
+    ASSERT_NE(before, nullptr);
+    before->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(before->hasFocus());
+
+    GetParam().act(model, setup, before);
+    QCoreApplication::processEvents();
+
+    QWidget* after = focusTarget(&page, GetParam().afterwards);
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before) << "the page was rebuilt";
+    EXPECT_TRUE(after->hasFocus()) << (QApplication::focusWidget()
+                                           ? QApplication::focusWidget()->metaObject()->className()
+                                           : "nothing");
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, FocusAcrossRebuilds,
+                         testing::Values(KeptFocusRow{"spaceOnUpdatesSwitch", "automaticUpdates",
+                                                      [](FakeSettingsModel&, FakeHomeFeed&, QWidget* focus) {
+                                                          QTest::keyClick(focus, Qt::Key_Space);
+                                                      },
+                                                      "automaticUpdates"},
+                                         KeptFocusRow{"spaceOnRunWithoutAsking", "runWithoutAsking",
+                                                      [](FakeSettingsModel&, FakeHomeFeed&, QWidget* focus) {
+                                                          QTest::keyClick(focus, Qt::Key_Space);
+                                                      },
+                                                      "runWithoutAsking"},
+                                         KeptFocusRow{"anotherChangeWhileOnAButton", "checkAgain",
+                                                      [](FakeSettingsModel& model, FakeHomeFeed&, QWidget*) {
+                                                          model.setVersion(QStringLiteral("2.0"));
+                                                      },
+                                                      "checkAgain"},
+                                         KeptFocusRow{"stopReplacedByStart", "thisMac.stop",
+                                                      [](FakeSettingsModel&, FakeHomeFeed& setup, QWidget*) {
+                                                          setup.setLink(
+                                                              LinkState::of(LinkState::Kind::stopped));
+                                                      },
+                                                      "thisMac.start"}),
+                         [](const testing::TestParamInfo<KeptFocusRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace tolm

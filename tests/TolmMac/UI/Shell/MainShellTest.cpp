@@ -10,6 +10,9 @@
 #include "TolmMac/UI/Shell/UpdateButton.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
 
 namespace tolm {
@@ -133,17 +136,31 @@ TEST_F(MainShellTest, NoticeShowsAToastThatIsReplacedInPlaceAndDismissed) {
 
 TEST_F(MainShellTest, EveryRailControlIsNamedAndReachedByTab) {
     model.setUpdateOffered(true);
-    EXPECT_EQ(AccessibilityWalk::namelessFocusable(&shell), QStringList());
-    const QList<QWidget*> cycle = AccessibilityWalk::tabCycle(&shell);
-    for (QWidget* control : AccessibilityWalk::tabbable(shell.rail())) {
-        EXPECT_EQ(cycle.count(control), 1) << control->objectName().toStdString();
-    }
+    EXPECT_EQ(AccessibilityWalk::keyboardProblems(&shell), "");
     QAccessibleInterface* sessions = QAccessible::queryAccessibleInterface(railButton("navigation.sessions"));
     ASSERT_NE(sessions, nullptr);
     EXPECT_EQ(sessions->text(QAccessible::Name), QStringLiteral("Sessions"));
     QAccessibleInterface* home = QAccessible::queryAccessibleInterface(railButton("navigation.home"));
     EXPECT_TRUE(home->state().checked);
     EXPECT_FALSE(sessions->state().checked);
+}
+
+// The account menu opens from the keyboard's menu key on the focused picture, names every entry, closes on
+// Escape and leaves focus on the picture.
+TEST_F(MainShellTest, TheAccountMenuOpensFromTheKeyboardAndEscapeLeavesFocusOnThePicture) {
+    shell.show();
+    QApplication::setActiveWindow(&shell);
+    QWidget* picture = shell.rail()->profileButton();
+    picture->setFocus(Qt::TabFocusReason);
+    QContextMenuEvent press(QContextMenuEvent::Keyboard, QPoint(), picture->mapToGlobal(QPoint()));
+    QApplication::sendEvent(picture, &press);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("accountActions"));
+    for (const QAction* action : menu->actions()) {
+        EXPECT_TRUE(action->isSeparator() || !action->text().trimmed().isEmpty());
+    }
+    EXPECT_EQ(AccessibilityWalk::escapeProblems(menu, picture), "");
 }
 
 } // namespace
