@@ -11,9 +11,7 @@ namespace tolm {
 
 IconRail::IconRail(ShellModel& model, QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
-    , m_update(new UpdateButton(this))
-    , m_profile(new ProfileRailButton(model, this)) {
+    , m_model(model) {
     setObjectName(QStringLiteral("iconRail"));
     setAccessibleName(QStringLiteral("Pages"));
     setFixedWidth(width);
@@ -33,13 +31,15 @@ IconRail::IconRail(ShellModel& model, QWidget* parent)
         m_buttons.append(button);
     }
     layout->addStretch(1);
-    // The arrow keeps 8 points below it only while it shows.
+    // Made after the page buttons, so that Tab follows the rail from top to bottom. The arrow keeps 8 points
+    // below it only while it shows.
     auto* updateBox = new QWidget(this);
     auto* updateLayout = new QVBoxLayout(updateBox);
     updateLayout->setContentsMargins(0, 0, 0, 8);
-    m_update->setParent(updateBox);
+    m_update = new UpdateButton(updateBox);
     updateLayout->addWidget(m_update, 0, Qt::AlignHCenter);
     layout->addWidget(updateBox, 0, Qt::AlignHCenter);
+    m_profile = new ProfileRailButton(model, this);
     layout->addWidget(m_profile, 0, Qt::AlignHCenter);
     connect(m_update, &QAbstractButton::clicked, &model, &ShellModel::openDownloadPage);
 

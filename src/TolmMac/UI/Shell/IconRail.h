@@ -38,8 +38,8 @@ private:
 
     ShellModel& m_model;
     QList<RailButton*> m_buttons;
-    UpdateButton* m_update;
-    ProfileRailButton* m_profile;
+    UpdateButton* m_update = nullptr;
+    ProfileRailButton* m_profile = nullptr;
 };
 
 } // namespace tolm

@@ -107,6 +107,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
+    // Activation would focus the first control and ring it before the keyboard was touched; the window's
+    // content holds focus instead, and the first Tab goes on from there.
+    if (focusWidget() == nullptr) {
+        m_root->setFocus(Qt::OtherFocusReason);
+    }
     QMainWindow::showEvent(event);
     Q_EMIT visibilityChanged(true);
 }

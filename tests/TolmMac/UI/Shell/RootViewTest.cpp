@@ -140,6 +140,19 @@ protected:
     MainWindow window;
 };
 
+TEST_F(WindowCommandsTest, NoControlIsRingedUntilTabWhichWalksTheRailFromTopToBottom) {
+    const QWidget* first = QApplication::focusWidget();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->focusPolicy() & Qt::TabFocus) << first->metaObject()->className();
+    QStringList order;
+    for (int press = 0; press < 5; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order.append(QApplication::focusWidget()->objectName());
+    }
+    EXPECT_EQ(order.join(u' ').toStdString(),
+              "navigation.home navigation.sessions navigation.projects navigation.awake navigation.profile");
+}
+
 TEST_F(WindowCommandsTest, ShortcutsSetPagesAndOpenTheSearch) {
     const QList<std::pair<Qt::Key, AppPage>> rows = {{Qt::Key_2, AppPage::sessions},
                                                      {Qt::Key_3, AppPage::projects},
