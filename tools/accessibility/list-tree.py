@@ -27,6 +27,8 @@ ACTIONABLE = {
 }
 # Qt exports a multi-line editor as a text object; it counts as a control when it can be edited.
 EDITABLE_TEXT = {pyatspi.ROLE_TEXT}
+# Whatever else takes keyboard focus is a control too; a window is named by its title bar.
+WINDOWS = {pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW, pyatspi.ROLE_DIALOG, pyatspi.ROLE_APPLICATION}
 
 
 def find_application(name, timeout):
@@ -44,9 +46,10 @@ def find_application(name, timeout):
 def needs_name(accessible, role):
     if role in ACTIONABLE:
         return True
-    if role in EDITABLE_TEXT:
-        return accessible.getState().contains(pyatspi.STATE_EDITABLE)
-    return False
+    states = accessible.getState()
+    if role in EDITABLE_TEXT and states.contains(pyatspi.STATE_EDITABLE):
+        return True
+    return states.contains(pyatspi.STATE_FOCUSABLE) and role not in WINDOWS
 
 
 def walk(accessible, depth, nameless, seen):

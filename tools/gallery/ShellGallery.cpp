@@ -1,6 +1,7 @@
 #include "ShellGallery.h"
 
 #include "TolmCore/SystemClock.h"
+#include "TolmMac/App/AppPage.h"
 #include "TolmMac/UI/Shell/IconRail.h"
 #include "TolmMac/UI/Shell/MainWindow.h"
 #include "TolmMac/UI/Shell/ProfileRailButton.h"
@@ -8,6 +9,7 @@
 #include "testsupport/UI/Shell/FakeShellModel.h"
 #include "testsupport/UI/Shell/FakeShellPages.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPainter>
@@ -98,6 +100,11 @@ void fillPages(FakeShellPages& pages) {
     pages.profile.setDevices({mac});
     pages.profile.setThisDeviceId(mac.id);
 
+    pages.setup.setThisDevice(mac);
+    pages.chat.setThreads(
+        {testing::chatThread(QStringLiteral("c1"), QStringLiteral("Trip to the coast"), true),
+         testing::chatThread(QStringLiteral("c2"), QStringLiteral("Release notes for 1.4"))});
+
     pages.settings.setUser(galleryUser());
     pages.settings.setDevice(mac);
     ConnectorLocalState local;
@@ -187,6 +194,25 @@ bool renderShellSheets(const QString& folder, const QString& lookName, QTextStre
     ok = write(base, QStringLiteral("%1/shell-account-menu-%2.png").arg(folder, lookName), log) && ok;
     window.hide();
     return ok;
+}
+
+int showShellWindow(const QString& page, QTextStream& log) {
+    const std::optional<AppPage> shown = AppPages::fromRawValue(page);
+    if (!shown) {
+        log << "no page named " << page << "\n";
+        return 2;
+    }
+    FakeShellModel model;
+    FakeShellPages pages;
+    fillPages(pages);
+    model.showShell(galleryUser());
+    model.setPage(*shown);
+    SystemClock& clock = SystemClock::shared();
+    MainWindow window(model, pages, clock, clock);
+    window.resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
+    window.show();
+    QApplication::setQuitOnLastWindowClosed(true);
+    return QApplication::exec();
 }
 
 } // namespace tolm::gallery

@@ -1,21 +1,29 @@
-// Renders every shared component in its named states, in the light and the dark look, to PNG files.
+// Renders every shared component in its named states, in the light and the dark look, to PNG files; or shows
+// the signed-in main window on one page, live, for the accessibility listing.
 #include "Gallery.h"
+#include "ShellGallery.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTextStream>
 
+#include <cstring>
+
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    const bool live = argc == 3 && std::strcmp(argv[1], "--window") == 0;
+    if (!live && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
-    // Sheets show and hide whole windows; none of them may end the run before every sheet is written.
-    QApplication::setQuitOnLastWindowClosed(false);
     QTextStream err(stderr);
     const QStringList arguments = QCoreApplication::arguments();
+    if (live) {
+        return tolm::gallery::showShellWindow(arguments.at(2), err);
+    }
+    // Sheets show and hide whole windows; none of them may end the run before every sheet is written.
+    QApplication::setQuitOnLastWindowClosed(false);
     if (arguments.size() != 2) {
-        err << "usage: tolm-gallery OUTDIR\n";
+        err << "usage: tolm-gallery OUTDIR\n       tolm-gallery --window PAGE\n";
         return 2;
     }
     const QString folder = arguments.at(1);

@@ -1,5 +1,9 @@
 #include "testsupport/UI/Shell/FakeShellPages.h"
 
+#include "TolmCore/SystemClock.h"
+#include "TolmMac/UI/Awake/AwakePage.h"
+#include "TolmMac/UI/Chat/TolmChatPageView.h"
+#include "TolmMac/UI/Projects/ProjectsPage.h"
 #include "TolmMac/UI/Sessions/SessionsPage.h"
 #include "TolmMac/UI/Settings/ProfilePage.h"
 #include "TolmMac/UI/Settings/SettingsPage.h"
@@ -8,16 +12,24 @@ namespace tolm {
 
 QWidget* FakeShellPages::page(AppPage page, QWidget* parent) {
     switch (page) {
+    case AppPage::home: {
+        SystemClock& clock = SystemClock::shared();
+        return new TolmChatPageView(
+            ChatPageModels{chat, chatHost,
+                           HomeViewModels{setup, homeCommands, homeAwake, tools, clock, projects.home}, clock,
+                           clock},
+            parent);
+    }
     case AppPage::sessions:
         return new SessionsPage(sessions.models(), parent);
+    case AppPage::projects:
+        return new ProjectsPage(projects.models(), parent);
+    case AppPage::awake:
+        return new AwakePage(awake, parent);
     case AppPage::profile:
         return new ProfilePage(profile, nullptr, parent);
     case AppPage::settings:
         return new SettingsPage(settings, setup, loginItem, parent);
-    case AppPage::home:
-    case AppPage::projects:
-    case AppPage::awake:
-        break;
     }
     return m_placeholders.page(page, parent);
 }

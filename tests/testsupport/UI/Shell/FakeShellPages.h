@@ -2,7 +2,11 @@
 
 #include "TolmMac/UI/Shell/ShellPages.h"
 #include "testsupport/Platform/FakeLaunchAtLogin.h"
+#include "testsupport/UI/Awake/FakeAwakeControls.h"
+#include "testsupport/UI/Chat/FakeChatPage.h"
+#include "testsupport/UI/Home/FakeAssistantToolsFeed.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/Projects/FakeProjectsModels.h"
 #include "testsupport/UI/Sessions/FakeSessionsModels.h"
 #include "testsupport/UI/Settings/FakeProfileFeed.h"
 #include "testsupport/UI/Settings/FakeSettingsModel.h"
@@ -10,16 +14,22 @@
 
 namespace tolm {
 
-// The built pages (sessions, profile, settings) over hand-set models, the others as titled placeholders:
-// the window as the application shows it, without the application model. The models are public so that a
-// test or the gallery sets the state the pages show.
+// Every page over hand-set models: the window as the application shows it, without the
+// application model. The models are public so that a test or the gallery sets the state the pages show.
 class FakeShellPages final : public ShellPages {
 public:
     QWidget* page(AppPage page, QWidget* parent) override;
     QWidget* onboarding(QWidget* parent) override;
     QWidget* chatSearch(QWidget* parent) override;
 
+    testing::FakeChatPageStore chat;
+    testing::FakeChatPageHost chatHost;
+    FakeHomeCommands homeCommands;
+    FakeHomeAwake homeAwake;
+    testing::FakeAssistantToolsFeed tools;
     FakeSessionsModels sessions;
+    FakeProjectsModels projects;
+    FakeAwakeControls awake;
     FakeProfileFeed profile;
     FakeSettingsModel settings;
     FakeHomeFeed setup;
