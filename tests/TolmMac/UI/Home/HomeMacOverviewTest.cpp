@@ -58,15 +58,7 @@ TEST_F(HomeMacOverviewTest, EveryControlIsNamedAndReachedByTabOnce) {
     feed.setThisMacSessions({SessionsTestData::session(QStringLiteral("s1"))});
     feed.setPendingDecisions(
         {SessionsTestData::pending(SessionsTestData::session(QStringLiteral("s1")), QStringLiteral("d1"))});
-    EXPECT_EQ(AccessibilityWalk::namelessFocusable(overview.get()).join(QStringLiteral(", ")).toStdString(),
-              "");
-    const QList<QWidget*> cycle = AccessibilityWalk::tabCycle(overview.get());
-    const QList<QWidget*> expected = AccessibilityWalk::tabbable(overview.get());
-    EXPECT_EQ(QSet<QWidget*>(cycle.begin(), cycle.end()), QSet<QWidget*>(expected.begin(), expected.end()));
-    EXPECT_EQ(cycle.size(), expected.size()) << "each control once";
-    for (QWidget* widget : cycle) {
-        EXPECT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
-    }
+    EXPECT_EQ(AccessibilityWalk::keyboardProblems(overview.get()), "");
 }
 
 TEST_F(HomeMacOverviewTest, AssistantCardsSitBetweenTheCardRowAndTheRecentSessions) {

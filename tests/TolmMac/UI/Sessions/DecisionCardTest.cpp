@@ -352,15 +352,9 @@ TEST(DecisionCardTest, EveryControlIsNamedAndReachedByTab) {
     Card card(decision);
     card.type(q1, QStringLiteral("Yes"));
     card.type(q2, QStringLiteral("secret"));
-    EXPECT_EQ(AccessibilityWalk::namelessFocusable(card.view.get()).join(QStringLiteral(", ")).toStdString(),
-              "");
-    const QList<QWidget*> visited = AccessibilityWalk::tabCycle(card.view.get());
-    const QList<QWidget*> expected = AccessibilityWalk::tabbable(card.view.get());
-    ASSERT_EQ(expected.size(), 6) << "command, two options, two fields, send";
-    EXPECT_EQ(visited.size(), expected.size());
-    for (QWidget* control : expected) {
-        EXPECT_EQ(visited.count(control), 1) << control->objectName().toStdString();
-    }
+    EXPECT_EQ(AccessibilityWalk::keyboardProblems(card.view.get()), "");
+    EXPECT_EQ(AccessibilityWalk::tabbable(card.view.get()).size(), 6)
+        << "command, two options, two fields, send";
 }
 
 } // namespace

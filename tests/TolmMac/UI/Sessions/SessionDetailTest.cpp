@@ -337,14 +337,7 @@ TEST_F(SessionDetailTest, EveryLiveControlIsNamedAndReachedByTab) {
         message(QStringLiteral("a1"), AssistantMessage::Role::assistant, QStringLiteral("**Hello**"))};
     fakes.conversation.setState(state);
     detail->show();
-    EXPECT_EQ(AccessibilityWalk::namelessFocusable(detail.get()).join(QStringLiteral(", ")).toStdString(),
-              "");
-    const QList<QWidget*> expected = AccessibilityWalk::tabbable(detail.get());
-    const QList<QWidget*> visited = AccessibilityWalk::tabCycle(detail.get());
-    EXPECT_EQ(visited.size(), expected.size());
-    for (QWidget* control : expected) {
-        EXPECT_EQ(visited.count(control), 1) << control->objectName().toStdString();
-    }
+    EXPECT_EQ(AccessibilityWalk::keyboardProblems(detail.get()), "");
 }
 
 } // namespace

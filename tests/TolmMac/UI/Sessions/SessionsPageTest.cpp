@@ -214,13 +214,7 @@ TEST_F(SessionsPageTest, EmptyTextsFilterAndInbox) {
 TEST_F(SessionsPageTest, KeyboardChoosesSessionsAndEveryControlIsNamedAndReached) {
     fakes.decisions.setPendingDecisions({pending(docs, QStringLiteral("d1"))});
     fakes.sessions.setOpenSessionKey(docs.conversationKey());
-    EXPECT_EQ(AccessibilityWalk::namelessFocusable(page.get()).join(QStringLiteral(", ")).toStdString(), "");
-    const QList<QWidget*> expected = AccessibilityWalk::tabbable(page.get());
-    const QList<QWidget*> visited = AccessibilityWalk::tabCycle(page.get());
-    EXPECT_EQ(visited.size(), expected.size());
-    for (QWidget* control : expected) {
-        EXPECT_EQ(visited.count(control), 1) << control->objectName().toStdString();
-    }
+    EXPECT_EQ(AccessibilityWalk::keyboardProblems(page.get()), "");
     page->list()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(page->list(), Qt::Key_Down);
     QTest::keyClick(page->list(), Qt::Key_Return);
