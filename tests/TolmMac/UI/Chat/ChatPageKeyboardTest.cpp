@@ -38,6 +38,8 @@ TEST_F(ChatPageKeyboardTest, TheWelcomeAndAConversationAreNamedAndWalkedByTab) {
 TEST_F(ChatPageKeyboardTest, PopoversCloseOnEscapeAndGiveFocusBackToTheirButton) {
     makePage();
     QApplication::setActiveWindow(page.get());
+    // The composer takes the focus once it has appeared; the person then moves on from there.
+    QCoreApplication::processEvents();
     ChatConnectionControls* controls = page->connectionControls();
     QAbstractButton* info = controls->infoButton();
     info->setFocus(Qt::TabFocusReason);
