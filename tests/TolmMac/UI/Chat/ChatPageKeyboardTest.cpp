@@ -22,7 +22,7 @@ protected:
         store.setThreads({chatThread("c1", "Alpha", true), chatThread("c2", "Beta")});
     }
     void TearDown() override {
-        page.reset();
+        ChatPageFixture::TearDown();
         QCoreApplication::processEvents();
     }
 };

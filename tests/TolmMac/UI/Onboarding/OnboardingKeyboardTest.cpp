@@ -53,8 +53,6 @@ TEST_P(OnboardingKeyboard, EveryControlIsNamedAndTabVisitsEachOnce) {
     step->resize(step->size().expandedTo(QSize(460, 600)));
     EXPECT_EQ(AccessibilityWalk::keyboardProblems(step.get()), "");
     step.reset();
-    // A step that polls while shown finds itself gone at its next look and ends.
-    clock.advance(60'000);
     QCoreApplication::processEvents();
 }
 
