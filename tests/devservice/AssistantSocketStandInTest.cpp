@@ -1,3 +1,4 @@
+#include "TolmMac/Support/HttpTransport.h"
 #include "devservice/DevService.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/RunTask.h"
@@ -7,6 +8,7 @@
 #include <QTcpSocket>
 #include <QWebSocket>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,6 +170,57 @@ TEST_F(AssistantSocketStandInTest, AScriptedReplyStreamsToTheEnd) {
     ASSERT_TRUE(state);
     EXPECT_FALSE(state->value("busy").toBool());
     EXPECT_EQ(state->value("messages").toArray().size(), 2);
+}
+
+TEST_F(AssistantSocketStandInTest, ASelectedSessionGoesLiveAndItsAssistantComesBackToIt) {
+    service.macs().setDefaultAccount(tolm::devservice::MacStandIn::demoAccount());
+    service.followSelectedSessions();
+    tolm::HttpTransport transport{clock};
+    const auto select = [&](const QString& provider, const QString& sessionId) {
+        tolm::HttpRequest request;
+        request.method = "POST";
+        request.url = QUrl(service.origin().toString() + QStringLiteral("/v1/mac/select"));
+        request.setHeader("Authorization", "Bearer " + token.toUtf8());
+        request.setHeader("Content-Type", "application/json");
+        request.body =
+            QJsonDocument(
+                QJsonObject{{"provider", provider}, {"deviceId", "demo-mac"}, {"sessionId", sessionId}})
+                .toJson(QJsonDocument::Compact);
+        return tolm::testing::runTask(transport.send(request)).status;
+    };
+    Client client;
+    signIn(client);
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        const char* liveKey;
+        const char* terminalSession;
+    };
+    const Step steps[] = {
+        {"select a Codex session", [&] { EXPECT_EQ(select("codex", "demo-codex-1"), 200); },
+         "demo-mac/codex/demo-codex-1", "demo-codex-1"},
+        {"select a Claude session", [&] { EXPECT_EQ(select("claude", "demo-claude-1"), 200); },
+         "demo-mac/claude/demo-claude-1", "demo-claude-1"},
+        {"choose Codex again",
+         [&] {
+             client.send({{"type", "provider"}, {"provider", "codex"}});
+         },
+         "demo-mac/codex/demo-codex-1", "demo-codex-1"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        const auto state = client.next("state");
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->value("sessionId").toString(), QString::fromUtf8(step.liveKey));
+        const QJsonObject terminal = state->value("terminal").toObject();
+        EXPECT_TRUE(terminal.value("bound").toBool());
+        EXPECT_TRUE(terminal.value("ready").toBool());
+        EXPECT_EQ(terminal.value("sessionId").toString(), QString::fromUtf8(step.terminalSession));
+    }
+    EXPECT_EQ(select("codex", "not-listed"), 404);
+    EXPECT_EQ(standIn().sessionKey(), QStringLiteral("demo-mac/codex/demo-codex-1"));
 }
 
 TEST_F(AssistantSocketStandInTest, HeldFramesWaitAndDroppedClientsGo) {

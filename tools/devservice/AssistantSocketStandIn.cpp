@@ -66,6 +66,23 @@ QJsonObject AssistantSocketStandIn::stateFrame() const {
     return frame;
 }
 
+void AssistantSocketStandIn::showSession(const MacSession& session) {
+    const QString provider = AssistantProviders::rawValue(session.provider);
+    m_shownSessions.insert(provider, session);
+    if (m_sessionKey != session.conversationKey()) {
+        m_sessionKey = session.conversationKey();
+        m_messages = {};
+        m_decisions = {};
+    }
+    m_provider = provider;
+    m_terminal = QJsonObject{{"bound", true},
+                             {"ready", true},
+                             {"title", session.title},
+                             {"deviceId", session.deviceId},
+                             {"sessionId", session.id}};
+    pushState();
+}
+
 void AssistantSocketStandIn::pushState() {
     broadcast(stateFrame());
 }
@@ -231,6 +248,10 @@ void AssistantSocketStandIn::handle(const QJsonObject& frame) {
         if (!isProvider(provider)) {
             broadcast(
                 error(std::nullopt, QStringLiteral("bad_provider"), QStringLiteral("Unknown assistant.")));
+            return;
+        }
+        if (const auto shown = m_shownSessions.constFind(provider); shown != m_shownSessions.constEnd()) {
+            showSession(*shown);
             return;
         }
         m_provider = provider;

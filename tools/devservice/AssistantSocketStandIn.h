@@ -1,9 +1,11 @@
 #pragma once
 
 #include "TolmCore/Clock.h"
+#include "TolmCore/MacSession.h"
 #include "devservice/AuthStandIn.h"
 #include "devservice/HttpServer.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -44,6 +46,9 @@ public:
     void setMessages(const QJsonArray& messages) { m_messages = messages; }
     bool isBusy() const { return m_activeRequestId.has_value(); }
     QJsonObject stateFrame() const;
+    // Makes a listed session the live one, as selecting it does on the service, and sends the new "state";
+    // a later "provider" frame for its assistant comes back to it.
+    void showSession(const MacSession& session);
     // Sends the current "state" to every signed-in client.
     void pushState();
 
@@ -118,6 +123,8 @@ private:
     QJsonObject m_terminal{{"bound", false}, {"ready", true}, {"title", "Codex"}};
     QJsonArray m_decisions;
     QJsonArray m_messages;
+    // The session last shown for each provider, by its raw name.
+    QHash<QString, MacSession> m_shownSessions;
     std::optional<QString> m_activeRequestId;
     std::optional<QString> m_scriptedReply;
     int m_refusals = 0;

@@ -21,6 +21,11 @@ bool DevService::start(quint16 port) {
     return m_server.listen(QHostAddress::LocalHost, port);
 }
 
+void DevService::followSelectedSessions() {
+    connect(&m_macs, &MacStandIn::sessionSelected, &m_assistantSocket, &AssistantSocketStandIn::showSession,
+            Qt::UniqueConnection);
+}
+
 void DevService::inject(Failure failure) {
     m_failures.push_back(std::move(failure));
 }

@@ -61,6 +61,9 @@ public:
     ConnectorReleaseStandIn& connectorRelease() { return m_connectorRelease; }
     ConnectorLinkStandIn& connectorLinks() { return m_connectorLinks; }
 
+    // The assistant socket goes live on whichever session a user selects, as the hosted service's does.
+    void followSelectedSessions();
+
     void inject(Failure failure);
     void failNext(const QString& pathPrefix, int status, const QByteArray& body = {}, int count = 1);
     void holdNext(const QString& pathPrefix, int count = 1);

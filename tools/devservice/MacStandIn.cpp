@@ -365,7 +365,9 @@ void MacStandIn::select(const ServerRequest& request, ServerReply reply) {
         }
     }
     macs.selected.insert(*provider, MacSelection{deviceId, sessionId});
+    const MacSession chosen = *session;
     reply.sendJson(200, snapshotJson(macs));
+    Q_EMIT sessionSelected(chosen);
 }
 
 void MacStandIn::respond(const ServerRequest& request, ServerReply reply) {

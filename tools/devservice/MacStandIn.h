@@ -53,6 +53,10 @@ public:
     // One linked Mac with a couple of sessions and a decision waiting, for the development program.
     static MacAccount demoAccount();
 
+Q_SIGNALS:
+    // A user chose which session of an assistant the service talks to.
+    void sessionSelected(const tolm::MacSession& session);
+
 private:
     // The user of the request's token, or nothing after answering 401.
     std::optional<QString> authorizedUser(const ServerRequest& request, ServerReply& reply);

@@ -63,7 +63,14 @@ int main(int argc, char** argv) {
 
     tolm::devservice::DevService service(tolm::SystemClock::shared());
     service.auth().setApiKey(parser.value(keyOption));
-    service.macs().setDefaultAccount(tolm::devservice::MacStandIn::demoAccount());
+    const tolm::devservice::MacAccount demo = tolm::devservice::MacStandIn::demoAccount();
+    service.macs().setDefaultAccount(demo);
+    service.followSelectedSessions();
+    for (const tolm::MacSession& session : demo.macs.sessions) {
+        if (demo.macs.isSelected(session)) {
+            service.assistantSocket().showSession(session);
+        }
+    }
     service.chat().seedDemoChats();
     service.assistantSocket().setScriptedReply(QStringLiteral(
         "This is the local stand-in. Your task arrived, and nothing on this machine was changed."));
