@@ -270,6 +270,14 @@ class Road:
         self.step("settings", lambda: (self.menu("Tolm", "Settings…"), self.wait_for("Signed in as")))
         self.step("profile", lambda: (self.click("Profile", "check box"), self.wait_for("Your Macs")))
 
+        def menu_bar_panel():
+            # The tray sits in the top right corner of the screen (scripts/walk-road starts it).
+            pyatspi.Registry.generateMouseEvent(self.arguments.screen_width - 16, 16, pyatspi.MOUSE_B1C)
+            # The panel does not show on the accessibility bus yet; its picture shows whether it opened.
+            time.sleep(1.5)
+
+        self.step("menu-bar-panel", menu_bar_panel)
+
         def sign_out():
             self.menu("Tolm", "Settings…")
             self.press("Sign Out")
@@ -284,6 +292,7 @@ def main():
     parser.add_argument("--screenshot", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--email", default="demo@example.com")
+    parser.add_argument("--screen-width", type=int, default=1440)
     arguments = parser.parse_args()
     os.makedirs(arguments.out, exist_ok=True)
     road = Road(arguments)
