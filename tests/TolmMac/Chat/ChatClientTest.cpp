@@ -142,7 +142,8 @@ TEST_F(ChatClientTest, HistoryWithManyFullSizeAttachmentsIsRead) {
         history.append(sent);
     }
     service.chat().seedMessages(QString::fromLatin1(threadId), history);
-    const auto read = runTask(client->messages(QString::fromLatin1(threadId), std::nullopt, {}));
+    // Some 50 MB of history: slow under the sanitizers on a busy machine, so the hang guard waits longer.
+    const auto read = runTask(client->messages(QString::fromLatin1(threadId), std::nullopt, {}), 120'000);
     ASSERT_EQ(read.size(), 6);
     EXPECT_EQ(read.last().content.attachments.size(), 3);
 }
