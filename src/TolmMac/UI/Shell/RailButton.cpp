@@ -48,6 +48,15 @@ RailButton::RailButton(AppPage page, const QString& label, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setMouseTracking(true);
     connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT chosen(m_page); });
+    // An assistive tool's toggle flips the check without a click: it asks for this page, and the page
+    // shown still decides the check.
+    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+        if (checked == m_selected) {
+            return;
+        }
+        setChecked(m_selected);
+        Q_EMIT chosen(m_page);
+    });
     Theme::bind(this, [this] { update(); });
     describe();
 }

@@ -57,6 +57,34 @@ TEST_F(MainShellTest, RailClicksShowTheirPagesAfresh) {
     EXPECT_EQ(shell.currentPage()->objectName(), QStringLiteral("page.profile"));
 }
 
+TEST_F(MainShellTest, AScreenReadersToggleOnARailButtonShowsItsPage) {
+    // A checkable button offers assistive tools a toggle, which flips it without a click.
+    const QList<std::pair<const char*, AppPage>> rows = {{"navigation.sessions", AppPage::sessions},
+                                                         {"navigation.projects", AppPage::projects},
+                                                         {"navigation.home", AppPage::home}};
+    const QString action = QAccessibleActionInterface::toggleAction();
+    for (const auto& [name, page] : rows) {
+        SCOPED_TRACE(name);
+        RailButton* button = railButton(name);
+        ASSERT_NE(button, nullptr);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(accessible, nullptr);
+        ASSERT_NE(accessible->actionInterface(), nullptr);
+        accessible->actionInterface()->doAction(action);
+        EXPECT_EQ(model.page(), page);
+        EXPECT_EQ(shell.currentPage()->objectName(), QStringLiteral("page.") + AppPages::rawValue(page));
+        for (RailButton* other : shell.rail()->pageButtons()) {
+            EXPECT_EQ(other->isChecked(), other == button) << other->objectName().toStdString();
+        }
+    }
+    // Toggling the page already shown leaves it shown and checked.
+    RailButton* home = railButton("navigation.home");
+    QAccessible::queryAccessibleInterface(home)->actionInterface()->doAction(
+        QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(model.page(), AppPage::home);
+    EXPECT_TRUE(home->isChecked());
+}
+
 TEST_F(MainShellTest, ClickingTheShownPageKeepsItsView) {
     QWidget* shown = shell.currentPage();
     const int made = pages.pagesMade;
