@@ -18,8 +18,9 @@ QList<QWidget*> tabCycle(QWidget* root, int limit = 200);
 QList<QWidget*> tabbable(QWidget* root);
 // What a keyboard or screen-reader user would trip on under root, one line each: a control without a name, a
 // control Tab never reaches or reaches twice in one round, focus landing on a hidden or disabled widget.
-// One line per problem, empty when every control is named and Tab visits each once. Shows root as an active window. Controls inside
-// a widget named in `leftOut` (a part with tests of its own) are passed through but not judged.
+// One line per problem, empty when every control is named and Tab visits each once. Shows root as an active
+// window. Controls inside a widget named in `leftOut` (a part with tests of its own) are passed through but
+// not judged.
 std::string keyboardProblems(QWidget* root, const QStringList& leftOut = {});
 // Presses Escape where focus is inside an open sheet, popup or panel and says what went wrong: the sheet
 // still showing, or focus not back on `opener`, the control it was opened from (none: not checked).
