@@ -1,5 +1,6 @@
 #include "ChatComposerGallery.h"
 
+#include "GalleryHelpers.h"
 #include "TolmCore/Base64.h"
 #include "TolmMac/Chat/TolmChatStore.h"
 #include "TolmMac/UI/Chat/ChatComposer.h"
@@ -24,35 +25,10 @@ namespace tolm::gallery {
 
 namespace {
 
-void settle(int milliseconds) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
-
-QString picture() {
-    QImage image(320, 220, QImage::Format_ARGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, 0, 220);
-    sky.setColorAt(0, QColor(0x7f, 0xb6, 0xe8));
-    sky.setColorAt(1, QColor(0xf3, 0xc6, 0x8c));
-    painter.fillRect(image.rect(), sky);
-    painter.setBrush(QColor(0x2f, 0x4a, 0x5e));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QPointF(90, 260), 180, 100);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return Base64::encode(bytes);
-}
-
 QList<TolmChatAttachment> attachments() {
     return {TolmChatAttachment{QStringLiteral("a1"), QStringLiteral("trail-view.png"),
-                               QStringLiteral("image/png"), picture()},
+                               QStringLiteral("image/png"),
+                               encodedPicture(320, 220, QColor(0x7fb6e8), QColor(0xf3c68c))},
             TolmChatAttachment{QStringLiteral("a2"), QStringLiteral("packing-list-2025.pdf"),
                                QStringLiteral("application/pdf"), Base64::encode(QByteArray(48000, 'x'))}};
 }

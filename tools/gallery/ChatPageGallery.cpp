@@ -1,5 +1,6 @@
 #include "ChatPageGallery.h"
 
+#include "GalleryHelpers.h"
 #include "GallerySheet.h"
 #include "TolmCore/Base64.h"
 #include "TolmCore/SystemClock.h"
@@ -25,32 +26,6 @@ namespace {
 
 using testing::chatMessage;
 using testing::chatThread;
-
-void settle(int milliseconds) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
-
-QString picture() {
-    QImage image(480, 320, QImage::Format_ARGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, 0, 320);
-    sky.setColorAt(0, QColor(0x7f, 0xb6, 0xe8));
-    sky.setColorAt(1, QColor(0xf3, 0xc6, 0x8c));
-    painter.fillRect(image.rect(), sky);
-    painter.setBrush(QColor(0x2f, 0x4a, 0x5e));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QPointF(120, 380), 260, 140);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return Base64::encode(bytes);
-}
 
 QList<TolmChatThread> threads() {
     return {chatThread(QStringLiteral("c1"), QStringLiteral("Flaky session list test"), true),
@@ -129,12 +104,13 @@ bool renderChatPageSheets(const QString& folder, const QString& lookName, QTextS
              TolmChatMessage asked = chatMessage(QStringLiteral("m1"), QStringLiteral("user"),
                                                  QStringLiteral("Here is the view and last year's list. What "
                                                                 "should I add for the mountains?"));
-             asked.content.attachments = {TolmChatAttachment{QStringLiteral("a1"), QStringLiteral("view.png"),
-                                                             QStringLiteral("image/png"), picture()},
-                                          TolmChatAttachment{QStringLiteral("a2"),
-                                                             QStringLiteral("packing-2025.pdf"),
-                                                             QStringLiteral("application/pdf"),
-                                                             Base64::encode(QByteArray(48000, 'x'))}};
+             asked.content.attachments = {
+                 TolmChatAttachment{QStringLiteral("a1"), QStringLiteral("view.png"),
+                                    QStringLiteral("image/png"),
+                                    encodedPicture(480, 320, QColor(0x7fb6e8), QColor(0xf3c68c))},
+                 TolmChatAttachment{QStringLiteral("a2"), QStringLiteral("packing-2025.pdf"),
+                                    QStringLiteral("application/pdf"),
+                                    Base64::encode(QByteArray(48000, 'x'))}};
              TolmChatMessage answer = chatMessage(
                  QStringLiteral("m2"), QStringLiteral("assistant"),
                  QStringLiteral("For two nights above 2,000 m add:\n\n- a warm layer for the evening\n- rain "

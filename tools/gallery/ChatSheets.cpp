@@ -1,5 +1,6 @@
 #include "ChatSheets.h"
 
+#include "GalleryHelpers.h"
 #include "TolmCore/Base64.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Chat/ChatAttachmentChip.h"
@@ -32,41 +33,6 @@
 namespace tolm::gallery {
 
 namespace {
-
-// Lets timers, decoding threads and queued work run for a while, so that what is drawn has settled.
-void settle(int milliseconds) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
-
-QString encodedPicture(int width, int height, QColor from, QColor to) {
-    QImage picture(width, height, QImage::Format_ARGB32);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, height);
-    sky.setColorAt(0, from);
-    sky.setColorAt(1, to);
-    painter.fillRect(picture.rect(), sky);
-    QRadialGradient sun(width * 0.72, height * 0.32, std::min(width, height) * 0.22);
-    sun.setColorAt(0, QColor(255, 244, 214));
-    sun.setColorAt(1, QColor(255, 244, 214, 0));
-    painter.fillRect(picture.rect(), sun);
-    QPainterPath hills;
-    hills.moveTo(0, height * 0.78);
-    hills.cubicTo(width * 0.3, height * 0.58, width * 0.55, height * 0.95, width, height * 0.7);
-    hills.lineTo(width, height);
-    hills.lineTo(0, height);
-    painter.fillPath(hills, QColor(41, 60, 76, 200));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return Base64::encode(bytes);
-}
 
 TolmChatAttachment file(const QString& id, const QString& name, const QString& mime, const QString& data) {
     return TolmChatAttachment{id, name, mime, data};

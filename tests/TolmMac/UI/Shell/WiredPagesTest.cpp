@@ -1,4 +1,3 @@
-#include "ConnectorFlowsFixture.h"
 #include "SessionsTestData.h"
 #include "TolmMac/App/SessionActions.h"
 #include "TolmMac/Backend/AssistantSocket.h"
@@ -24,6 +23,7 @@
 #include "TolmMac/UI/Shell/MainWindow.h"
 #include "TolmMac/UI/Shell/ProfileRailButton.h"
 #include "TolmMac/UI/Shell/RootView.h"
+#include "WiredWindowFixture.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -38,28 +38,7 @@ using Kind = LinkState::Kind;
 using SessionsTestData::pending;
 using SessionsTestData::session;
 
-// The window as the application builds it, over the application model against the stand-in.
-class WiredPagesTest : public ConnectorFlowsFixture {
-protected:
-    MainWindow& open(AppModel& model) {
-        model.setLaunchSplashFinished(true);
-        model.setOnboardingComplete(true);
-        shell = std::make_unique<AppModelShell>(
-            model, [](const QUrl&) {}, QStringLiteral("help@tolm.example"));
-        pages = std::make_unique<AppModelPages>(model, clock);
-        window = std::make_unique<MainWindow>(*shell, *pages, clock, clock);
-        window->resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
-        window->show();
-        return *window;
-    }
-    template <typename Page> Page* shown() const {
-        return qobject_cast<Page*>(window->rootView()->shell()->currentPage());
-    }
-
-    std::unique_ptr<AppModelShell> shell;
-    std::unique_ptr<AppModelPages> pages;
-    std::unique_ptr<MainWindow> window;
-};
+using WiredPagesTest = WiredWindowFixture;
 
 TEST_F(WiredPagesTest, TheRailTheGoMenuAndTheSettingsCommandReachTheBuiltPages) {
     AppModel& model = signedIn();

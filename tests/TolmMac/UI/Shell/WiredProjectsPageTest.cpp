@@ -1,4 +1,3 @@
-#include "ConnectorFlowsFixture.h"
 #include "TolmMac/UI/Projects/AppModelProjectCommands.h"
 #include "TolmMac/UI/Projects/AppModelProjectsFeed.h"
 #include "TolmMac/UI/Projects/ProjectDetail.h"
@@ -9,6 +8,7 @@
 #include "TolmMac/UI/Shell/MainShell.h"
 #include "TolmMac/UI/Shell/MainWindow.h"
 #include "TolmMac/UI/Shell/RootView.h"
+#include "WiredWindowFixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -20,19 +20,12 @@ namespace tolm::testing {
 namespace {
 
 // The projects page as the window builds it, over the application model.
-class WiredProjectsPageTest : public ConnectorFlowsFixture {
+class WiredProjectsPageTest : public WiredWindowFixture {
 protected:
     ProjectsPage* openProjects(AppModel& model) {
-        model.setLaunchSplashFinished(true);
-        model.setOnboardingComplete(true);
-        shell = std::make_unique<AppModelShell>(
-            model, [](const QUrl&) {}, QStringLiteral("help@tolm.example"));
-        pages = std::make_unique<AppModelPages>(model, clock);
-        window = std::make_unique<MainWindow>(*shell, *pages, clock, clock);
-        window->resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
-        window->show();
+        open(model);
         window->command(QStringLiteral("go.projects"))->trigger();
-        return qobject_cast<ProjectsPage*>(window->rootView()->shell()->currentPage());
+        return shown<ProjectsPage>();
     }
 
     static QAction* menuItem(ProjectsPage& page, const QString& text) {
@@ -47,10 +40,6 @@ protected:
         }
         return nullptr;
     }
-
-    std::unique_ptr<AppModelShell> shell;
-    std::unique_ptr<AppModelPages> pages;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(WiredProjectsPageTest, SavedFoldersAreListedAndTheDetailActsOnTheModel) {

@@ -1,4 +1,3 @@
-#include "ConnectorFlowsFixture.h"
 #include "TolmMac/Chat/TolmChatStore.h"
 #include "TolmMac/UI/Chat/TolmChatPageView.h"
 #include "TolmMac/UI/Chat/TolmComputerTaskView.h"
@@ -7,6 +6,7 @@
 #include "TolmMac/UI/Shell/MainShell.h"
 #include "TolmMac/UI/Shell/MainWindow.h"
 #include "TolmMac/UI/Shell/RootView.h"
+#include "WiredWindowFixture.h"
 #include "testsupport/UI/Chat/TaskChatSeed.h"
 
 #include <QAbstractButton>
@@ -17,7 +17,7 @@ namespace {
 
 // The home page as the window builds it over the application model shows a reply's task card, fed by the
 // model's chat store against the stand-in.
-class WiredTaskCardTest : public ConnectorFlowsFixture {
+class WiredTaskCardTest : public WiredWindowFixture {
 protected:
     void TearDown() override {
         EXPECT_TRUE(waitUntil([&] {
@@ -39,23 +39,13 @@ protected:
     }
 
     TaskChatSeed seed;
-    std::unique_ptr<AppModelShell> shell;
-    std::unique_ptr<AppModelPages> pages;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(WiredTaskCardTest, TheHomePageShowsAReplysTaskCardAndItsRefreshReachesTheService) {
     AppModel& model = signedIn();
     seed.seed(stand.chat());
-    model.setLaunchSplashFinished(true);
-    model.setOnboardingComplete(true);
-    shell = std::make_unique<AppModelShell>(
-        model, [](const QUrl&) {}, QStringLiteral("help@tolm.example"));
-    pages = std::make_unique<AppModelPages>(model, clock);
-    window = std::make_unique<MainWindow>(*shell, *pages, clock, clock);
-    window->resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
-    window->show();
-    ASSERT_NE(qobject_cast<TolmChatPageView*>(window->rootView()->shell()->currentPage()), nullptr);
+    open(model);
+    ASSERT_NE(shown<TolmChatPageView>(), nullptr);
 
     ASSERT_TRUE(
         waitUntil([&] { return !model.chat().threads().isEmpty() && !model.chat().loadingThreads(); }));
