@@ -16,6 +16,7 @@
 
 using namespace tolm;
 using tolm::testing::ManualClock;
+using tolm::testing::runTask;
 using CallKind = FakeHelperConnection::CallKind;
 
 namespace {
@@ -122,6 +123,44 @@ TEST_F(AwakeControllerTest, EachSliceAnnouncesOnlyItsRealChanges) {
     EXPECT_EQ(settings.count(), 1);
     EXPECT_EQ(holding.count(), 1);
     EXPECT_EQ(heldSince.count(), 1);
+}
+
+TEST_F(AwakeControllerTest, HelperSlicesAnnounceOnlyTheirRealChanges) {
+    auto& awake = make();
+    QSignalSpy state(&awake, &AwakeController::helperStateChanged);
+    QSignalSpy status(&awake, &AwakeController::helperStatusChanged);
+    QSignalSpy error(&awake, &AwakeController::lastErrorChanged);
+    QSignalSpy end(&awake, &AwakeController::lastEndChanged);
+
+    helper.currentState = HelperState::requiresApproval();
+    runTask(awake.refreshHelperStatus());
+    runTask(awake.refreshHelperStatus()); // the same state again
+    EXPECT_EQ(state.count(), 1);
+    EXPECT_EQ(status.count(), 0); // not enabled: the daemon was not asked
+
+    helper.currentState = HelperState::enabled();
+    runTask(awake.refreshHelperStatus());
+    runTask(awake.refreshHelperStatus());
+    EXPECT_EQ(state.count(), 2);
+    EXPECT_EQ(status.count(), 1);
+    EXPECT_EQ(end.count(), 0);
+
+    helper.daemon.lastEnd = AwakeEnd(AwakeEndReason::restartRecovery, seconds());
+    runTask(awake.refreshHelperStatus());
+    runTask(awake.refreshHelperStatus());
+    EXPECT_EQ(status.count(), 2);
+    EXPECT_EQ(end.count(), 1);
+
+    helper.onRegister = []() -> HelperState {
+        throw UserFacingError("macOS did not register the Tolm helper.");
+    };
+    awake.installHelper();
+    awake.installHelper(); // the same sentence again
+    EXPECT_EQ(error.count(), 1);
+    helper.onRegister = [] { return HelperState::enabled(); };
+    awake.installHelper();
+    EXPECT_EQ(error.count(), 2); // cleared by a registration that worked
+    EXPECT_EQ(state.count(), 2);
 }
 
 TEST_F(AwakeControllerTest, SettingsChangeRenewsAtOnceWithTheNewValues) {
