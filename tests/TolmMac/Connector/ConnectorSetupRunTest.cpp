@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <mutex>
@@ -96,13 +98,14 @@ tr '\0' '\n' < /proc/$$/environ > "$records/environment"
 
 const QByteArray pairingLine = "echo '{\"type\":\"progress\",\"stage\":\"pairing_code\"}'\n";
 
-// Collects what the service hands to `onEvent`, which runs on the runner's thread.
+// Collects what the service hands to `onEvent`, and on which thread.
 class Events {
 public:
     ConnectorService::EventHandler callback() {
         return [this](const ConnectorSetupEvent& event) {
             const std::lock_guard lock(m_lock);
             m_events.append(event);
+            m_threads.insert(QThread::currentThread());
             if (m_onEach) {
                 m_onEach(event);
             }
@@ -112,11 +115,16 @@ public:
         const std::lock_guard lock(m_lock);
         return m_events;
     }
+    QSet<QThread*> threads() {
+        const std::lock_guard lock(m_lock);
+        return m_threads;
+    }
     std::function<void(const ConnectorSetupEvent&)> m_onEach;
 
 private:
     std::mutex m_lock;
     QList<ConnectorSetupEvent> m_events;
+    QSet<QThread*> m_threads;
 };
 
 ConnectorSetupResult okResult(const char* version) {
@@ -238,6 +246,7 @@ echo '{"type":"result","ok":true,"version":"1.4.2"}'
                                     ConnectorSetupEvent::approvalRequired("042", "owner@example.test"),
                                     ConnectorSetupEvent::result(okResult("1.4.2")),
                                 }));
+    EXPECT_EQ(m_events.threads(), QSet<QThread*>{QThread::currentThread()});
     EXPECT_EQ(m_provider.calls, 1);
     // The input was closed after the code: the script's `cat` ended.
     EXPECT_EQ(record("input"), pairingCode.toUtf8() + "\n");
