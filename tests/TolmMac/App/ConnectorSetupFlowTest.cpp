@@ -1,6 +1,8 @@
 #include "ConnectorFlowsFixture.h"
 #include "TolmMac/App/LinkAndSnapshot.h"
 
+#include <thread>
+
 namespace tolm::testing {
 namespace {
 
@@ -176,6 +178,42 @@ TEST_F(ConnectorSetup, EventsOfASupersededRunAreIgnored) {
     gate.open();
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(model.setup(), SetupProgress());
+}
+
+TEST_F(ConnectorSetup, EventsOfAFinishedRunAreIgnoredAlsoDuringTheNextRun) {
+    AppModel& model = signedIn();
+    const auto playLate = [](const ConnectorServing::EventHandler& handler,
+                             const ConnectorSetupEvent& event) {
+        std::thread reader([&] { handler(event); });
+        reader.join();
+        QCoreApplication::processEvents();
+    };
+    fake->events = {progress(Stage::download)};
+    runTask(model.connectThisMac());
+    ASSERT_TRUE(model.setup().finished);
+    const ConnectorServing::EventHandler finished = fake->lastEventHandler;
+    const SetupProgress after = model.setup();
+    playLate(finished, progress(Stage::install));
+    playLate(finished, ConnectorSetupEvent::approvalRequired(QStringLiteral("042"), QString()));
+    EXPECT_EQ(model.setup(), after);
+    EXPECT_FALSE(model.setupFlow().watching());
+
+    Gate gate;
+    fake->hold = &gate;
+    fake->events.clear();
+    bool done = false;
+    const auto nextCall = [&]() -> QCoro::Task<> {
+        co_await model.connectThisMac();
+        done = true;
+    };
+    auto next = nextCall();
+    ASSERT_TRUE(model.setup().running);
+    const SetupProgress running = model.setup();
+    playLate(finished, progress(Stage::verifyConnection));
+    EXPECT_EQ(model.setup(), running);
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(model.setup().finished);
 }
 
 TEST_F(ConnectorSetup, AStoppedRunClearsRunningAndChangesNothingElse) {

@@ -38,6 +38,7 @@ public:
                                               std::stop_token cancellation) override {
         ++installCalls;
         lastAutomaticUpdates = automaticUpdates;
+        lastEventHandler = onEvent;
         if (hold) {
             co_await hold->wait();
         }
@@ -133,6 +134,8 @@ public:
     int releaseCalls = 0;
     int installCalls = 0;
     bool lastAutomaticUpdates = false;
+    // The event handler of the latest run, for a test that plays a late event.
+    EventHandler lastEventHandler;
     QStringList codes;
     int refusedCodes = 0;
     int starts = 0;
