@@ -7,6 +7,7 @@
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Projects/ProjectCommands.h"
+#include "TolmMac/UI/Projects/ProjectSessionRowDelegate.h"
 #include "TolmMac/UI/Projects/ProjectSessionTips.h"
 #include "TolmMac/UI/Projects/ProjectsFeed.h"
 #include "TolmMac/UI/Sessions/Divider.h"
@@ -14,7 +15,6 @@
 #include "TolmMac/UI/Sessions/FolderOpener.h"
 #include "TolmMac/UI/Sessions/RowListView.h"
 #include "TolmMac/UI/Sessions/SessionListModel.h"
-#include "TolmMac/UI/Sessions/SessionRowDelegate.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -114,7 +114,7 @@ ProjectDetail::ProjectDetail(const ProjectsViewModels& models, const ProjectSumm
     m_list->setObjectName(QStringLiteral("projectDetail.sessions"));
     m_list->setAccessibleName(QStringLiteral("Sessions in this folder"));
     m_list->setModel(tips);
-    m_list->setItemDelegate(new SessionRowDelegate(m_list));
+    m_list->setItemDelegate(new ProjectSessionRowDelegate(m_list));
     m_list->setSpacing(2);
     connect(m_list, &RowListView::chosen, this, [this](int row) {
         if (const SessionListRow* chosen = m_sessionRows->rowAt(row)) {

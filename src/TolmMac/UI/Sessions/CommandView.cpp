@@ -106,6 +106,11 @@ void CommandView::paintEvent(QPaintEvent*) {
     QPainterPath panel;
     panel.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     painter.fillPath(panel, Theme::sunken());
+    // On the warning-tinted card the sunken fill alone is nearly invisible in the light look.
+    QPainterPath edge;
+    edge.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
+                        cornerRadius - 0.5);
+    painter.strokePath(edge, QPen(Theme::line(), 1));
     if (m_text->hasFocus()) {
         FocusRing::paint(painter, QRectF(rect()), cornerRadius);
     }

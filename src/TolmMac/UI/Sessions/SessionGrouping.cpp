@@ -23,6 +23,10 @@ bool matches(const MacSession& session, const QStringList& tokens) {
 }
 
 QString folderName(const QString& key) {
+    // The root folder has no last component of its own; like a file path, it is named by itself.
+    if (key == QStringLiteral("/")) {
+        return key;
+    }
     const qsizetype slash = key.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? key : key.mid(slash + 1);
 }

@@ -4,6 +4,7 @@
 #include "SessionsTestData.h"
 #include "TolmMac/UI/Components/SecondaryButton.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "TolmMac/UI/Projects/ProjectSessionRowDelegate.h"
 #include "TolmMac/UI/Sessions/RowListView.h"
 #include "testsupport/UI/Projects/FakeProjectsModels.h"
 
@@ -208,6 +209,27 @@ TEST_F(ProjectDetailTest, SessionRowsOpenTheirSessionWhateverItsState) {
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_EQ(models.commands.opened.size(), 1);
     EXPECT_EQ(models.commands.opened.first().id, QStringLiteral("off"));
+}
+
+TEST_F(ProjectDetailTest, SessionTitlesWrapToTwoLinesAndAreCutAfterThem) {
+    const QString longTitle =
+        QStringLiteral("Upgrade the build to the new toolchain and fix every warning it "
+                       "finds in the session list, the project detail and the gallery");
+    auto detail = shown(project({made("short", "Task 2", S::ready), made("long", longTitle, S::busy)}));
+    auto* list = detail->findChild<RowListView*>(QStringLiteral("projectDetail.sessions"));
+    const double width = ProjectSessionRowDelegate::titleWidth(list->viewport()->width());
+
+    EXPECT_EQ(ProjectSessionRowDelegate::titleLines(QStringLiteral("Task 2"), width), QStringList{"Task 2"});
+    const QStringList lines = ProjectSessionRowDelegate::titleLines(longTitle, width);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.at(1).endsWith(QChar(0x2026))) << lines.at(1).toStdString();
+    EXPECT_TRUE(longTitle.startsWith(lines.at(0)));
+
+    const QRect busyRow = list->visualRect(list->model()->index(0, 0));
+    const QRect readyRow = list->visualRect(list->model()->index(1, 0));
+    EXPECT_GT(busyRow.height(), readyRow.height()) << "the busy session comes first with its two lines";
+    EXPECT_EQ(list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Claude, ") + longTitle + QStringLiteral(", Working"));
 }
 
 TEST_F(ProjectDetailTest, TheActionsMenuOpensFromTheKeyboardAndEscapeGivesFocusBack) {

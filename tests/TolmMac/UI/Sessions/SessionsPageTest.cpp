@@ -94,11 +94,18 @@ INSTANTIATE_TEST_SUITE_P(
         GroupingRow{"nothingPasses", QStringLiteral("nowhere"), std::nullopt, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GroupingTest, SameLastComponentInTwoPlacesGivesTwoGroupsWithOneName) {
+TEST(GroupingTest, FolderNamesOfTwinsTheRootAndNoFolder) {
     const QList<SessionGrouping::Group> groups = SessionGrouping::grouped({fixBuild, twin}, {}, std::nullopt);
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(SessionGrouping::folderName(groups.at(0).key), QStringLiteral("tolm"));
     EXPECT_EQ(SessionGrouping::folderName(groups.at(1).key), QStringLiteral("tolm"));
+    const MacSession atRoot = session(QStringLiteral("g"), QStringLiteral("Whole disk"), QStringLiteral("/"),
+                                      AssistantProvider::quib);
+    const QList<SessionGrouping::Group> withRoot =
+        SessionGrouping::grouped({loose, atRoot}, {}, std::nullopt);
+    ASSERT_EQ(withRoot.size(), 2);
+    EXPECT_EQ(SessionGrouping::folderName(withRoot.at(1).key), QStringLiteral("/"))
+        << "the root folder is named, unlike sessions without a folder";
     EXPECT_EQ(SessionGrouping::emptyText(true), QStringLiteral("No sessions match."));
     EXPECT_EQ(SessionGrouping::emptyText(false),
               QStringLiteral("Sessions appear once this Mac is connected."));
