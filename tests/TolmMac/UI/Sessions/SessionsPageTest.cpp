@@ -2,6 +2,7 @@
 
 #include "AccessibilityWalk.h"
 #include "SessionsTestData.h"
+#include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Sessions/ApprovalsInbox.h"
 #include "TolmMac/UI/Sessions/RowListView.h"
 #include "TolmMac/UI/Sessions/SessionDetail.h"
@@ -13,6 +14,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -109,6 +111,24 @@ TEST(GroupingTest, FolderNamesOfTwinsTheRootAndNoFolder) {
     EXPECT_EQ(SessionGrouping::emptyText(true), QStringLiteral("No sessions match."));
     EXPECT_EQ(SessionGrouping::emptyText(false),
               QStringLiteral("Sessions appear once this Mac is connected."));
+}
+
+TEST(SessionProviderFilterTest, HighlightSlidesToTheChosenOptionOrMovesAtOnceWithReducedMotion) {
+    for (const bool reduced : {false, true}) {
+        Theme::setReduceMotion(reduced);
+        SessionProviderFilter filter;
+        filter.resize(filter.sizeHint());
+        filter.show();
+        auto* slide = filter.findChild<QPropertyAnimation*>();
+        ASSERT_NE(slide, nullptr);
+        QAbstractButton* codex = filter.options().at(2);
+        QTest::mouseClick(codex, Qt::LeftButton);
+        EXPECT_EQ(filter.selection(), AssistantProvider::codex);
+        EXPECT_EQ(filter.highlightGeometry(), codex->geometry()) << "reduced: " << reduced;
+        EXPECT_EQ(slide->state() == QAbstractAnimation::Running, !reduced) << "reduced: " << reduced;
+        slide->stop();
+    }
+    Theme::setReduceMotion(false);
 }
 
 class SessionsPageTest : public ::testing::Test {
