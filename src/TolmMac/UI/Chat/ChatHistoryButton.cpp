@@ -78,7 +78,8 @@ void ChatHistoryButton::paintEvent(QPaintEvent*) {
         content.setLeft(symbol.right() + symbolGap);
     }
     if (m_pinned) {
-        const QRectF pin(content.right() - 9, area.center().y() - 4.5, 9, 9);
+        // A 9-point pin stands 9 points tall; the drawing fills three quarters of its square.
+        const QRectF pin(content.right() - 12, area.center().y() - 6, 12, 12);
         SymbolIcons::paint(painter, QStringLiteral("pin.fill"), pin, Theme::tertiary());
         content.setRight(pin.left() - 6);
     }

@@ -156,6 +156,11 @@ int ChatTranscript::contentWidth() const {
     return std::max(120, std::min(maximumContentWidth, viewport()->width() - 2 * sidePadding));
 }
 
+int ChatTranscript::columnLeft(int columnWidth) const {
+    // Centred in the whole width, as the composer below is, unless that would put it under the scroll bar.
+    return std::clamp((width() - columnWidth) / 2, 0, std::max(0, viewport()->width() - columnWidth));
+}
+
 int ChatTranscript::estimate(const TolmChatMessage& message) const {
     const QString& text = message.content.text;
     const int perLine = std::max(20, contentWidth() / 8);
@@ -325,7 +330,7 @@ void ChatTranscript::layoutContent(std::optional<Anchor> keep, bool toEnd) {
     }
     m_laying = true;
     const int width = contentWidth();
-    const int left = (viewport()->width() - width) / 2;
+    const int left = columnLeft(width);
     const int visible = std::max(1, viewport()->height());
 
     int top = rowSpacing;
@@ -417,7 +422,7 @@ void ChatTranscript::layoutContent(std::optional<Anchor> keep, bool toEnd) {
 
 void ChatTranscript::placeRows(int position) {
     const int width = contentWidth();
-    const int left = (viewport()->width() - width) / 2;
+    const int left = columnLeft(width);
     for (qsizetype index : m_live) {
         const Row& row = m_rows[size_t(index)];
         const QRect place(left, rowTop(index) - position, width, row.height);

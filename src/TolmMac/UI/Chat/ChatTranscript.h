@@ -71,6 +71,7 @@ private:
     void adoptMessages(const QList<TolmChatMessage>& messages);
     int estimate(const TolmChatMessage& message) const;
     int contentWidth() const;
+    int columnLeft(int columnWidth) const;
     int rowTop(qsizetype index) const { return m_messagesTop + m_tops[size_t(index)]; }
     void recomputeTops(qsizetype from);
     // Places the fixed parts, sizes the scroll range and makes and places the rows near the visible area,

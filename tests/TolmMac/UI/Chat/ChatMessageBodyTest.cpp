@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -188,6 +189,32 @@ TEST_F(ChatMessageBodyTest, ListItemsIndentByLevelAndMarkersAreNeverMarkdown) {
     EXPECT_TRUE(
         texts(body).contains(QStringLiteral("**1.** not a marker").replace(QStringLiteral("**"), QString())));
     EXPECT_TRUE(texts(body).contains(QStringLiteral("one")));
+}
+
+// Every link target the rendered prose of a body carries, in text order.
+QStringList linkTargets(const QWidget& body) {
+    static const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
+    QStringList targets;
+    for (const ChatProseText* prose : body.findChildren<ChatProseText*>()) {
+        EXPECT_FALSE(prose->openExternalLinks());
+        for (const QRegularExpressionMatch& match : href.globalMatch(prose->text())) {
+            targets.append(match.captured(1));
+        }
+    }
+    return targets;
+}
+
+TEST_F(ChatMessageBodyTest, OnlyWebAndMailLinksBecomeLinks) {
+    ChatMessageBody body(QStringLiteral(
+        "See [docs](https://tolm.app/docs), [plain](HTTP://tolm.app) and [write](mailto:help@tolm.app).\n"
+        "- [run](javascript:alert(1)) [file](file:///etc/passwd) [app](tolm://auth-callback?code=1)\n"
+        "> <a href=\"file:///etc/passwd\">raw</a> [share](smb://host/share)"));
+    EXPECT_EQ(linkTargets(body),
+              (QStringList{QStringLiteral("https://tolm.app/docs"), QStringLiteral("http://tolm.app"),
+                           QStringLiteral("mailto:help@tolm.app")}));
+    // Refused links keep their words; raw markup is shown as written.
+    EXPECT_TRUE(texts(body).contains(QStringLiteral("run file app")));
+    EXPECT_TRUE(texts(body).contains(QStringLiteral("<a href=\"file:///etc/passwd\">raw</a> share")));
 }
 
 TEST_F(ChatMessageBodyTest, NewTextRebuildsTheLayout) {

@@ -10,6 +10,7 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/ConnectionPill.h"
 #include "TolmMac/UI/Sessions/ElidedLabel.h"
+#include "testsupport/RunTask.h"
 
 #include <QTest>
 
@@ -63,6 +64,23 @@ TEST_F(ChatPageSectionsTest, HistoryToggleShowsTheHeadersOwnNewChatAndSearchWhil
     EXPECT_FALSE(takeCalls().contains(QStringLiteral("newChat")));
     QTest::mouseClick(header()->searchButton(), Qt::LeftButton);
     EXPECT_EQ(host.searches, 2);
+}
+
+TEST_F(ChatPageSectionsTest, ShortcutsToggleTheHistoryAndStartOneNewChatWithTheHistoryShownOrHidden) {
+    makePage();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    takeCalls();
+    // A button answers its shortcut with a short pressed look before it clicks.
+    for (const bool shown : {true, false}) {
+        ASSERT_EQ(flag(Flag::showingHistory), shown);
+        QTest::keyClick(page.get(), Qt::Key_N, Qt::ControlModifier);
+        EXPECT_TRUE(waitUntil([&] { return !store.calls.isEmpty(); }, 2000)) << shown;
+        EXPECT_EQ(takeCalls(), QStringList{QStringLiteral("newChat")}) << shown;
+        QTest::keyClick(page.get(), Qt::Key_S, Qt::ControlModifier | Qt::MetaModifier);
+        EXPECT_TRUE(waitUntil([&] { return flag(Flag::showingHistory) != shown; }, 2000)) << shown;
+        EXPECT_EQ(sidebar()->isVisible(), !shown);
+    }
 }
 
 TEST_F(ChatPageSectionsTest, TitleShowsOnlyOnceTheChatHasSomethingToShow) {

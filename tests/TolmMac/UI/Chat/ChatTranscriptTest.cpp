@@ -92,6 +92,26 @@ TEST_F(ChatTranscriptTest, OpensAtItsEndAndFollowsAReplyWhileFollowing) {
     EXPECT_TRUE(transcript->atEnd());
 }
 
+TEST_F(ChatTranscriptTest, TheColumnIsCentredInTheWholeWidthLikeTheComposerBelowIt) {
+    store.setMessages(history(60));
+    store.setReply(true, QStringLiteral("Writing…"));
+    show();
+    ASSERT_TRUE(transcript->verticalScrollBar()->isVisible());
+    ASSERT_LT(transcript->viewport()->width(), transcript->width());
+    const TolmChatMessageView* row = transcript->rowView(59);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->width(), ChatTranscript::maximumContentWidth);
+    EXPECT_EQ(row->x(), (transcript->width() - row->width()) / 2);
+    EXPECT_EQ(transcript->activityRow()->x(), row->x());
+
+    // Narrower than the column and its padding, it keeps clear of the scroll bar.
+    transcript->resize(500, 600);
+    QApplication::processEvents();
+    row = transcript->rowView(59);
+    ASSERT_NE(row, nullptr);
+    EXPECT_LE(row->geometry().right(), transcript->viewport()->width());
+}
+
 TEST_F(ChatTranscriptTest, TextChangesAfterTheReplyEndedAndOlderMessagesDoNotScroll) {
     store.setMessages(history(60));
     show();
