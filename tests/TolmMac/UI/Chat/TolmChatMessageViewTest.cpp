@@ -48,7 +48,14 @@ QList<Variant> variants() {
     TolmChatMessage spaces = chatMessage("u3", "user", "   ");
     TolmChatMessage replyWithFile = chatMessage("r5", "assistant", "Here it is.");
     replyWithFile.content.attachments = {file()};
+    // The kind never chooses the layout: the role alone does.
+    TolmChatMessage userCard = chatMessage("u4", "user", "Hi");
+    userCard.kind = QStringLiteral("card");
+    TolmChatMessage replyVoice = chatMessage("r9", "assistant", "Hello");
+    replyVoice.kind = QStringLiteral("voice");
     return {
+        {"user of another kind", userCard, "user", true, false, false, false, 0},
+        {"reply of another kind", replyVoice, "reply", false, true, true, false, 0},
         {"user text", chatMessage("u1", "user", "Hi", "failed"), "user", true, false, false, false, 0},
         {"user files only", filesOnly, "user", false, false, false, false, 1},
         {"user spaces", spaces, "user", true, false, false, false, 0},
