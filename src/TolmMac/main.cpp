@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         tolm::Bundle::information()
             .value(QStringLiteral("TolmSupportEmail"), QStringLiteral("support@tolm.app"))
             .toString());
-    tolm::AppModelPages pages(model, clock);
+    tolm::AppModelPages pages(model, clock, tolm::AppModelPages::desktopOpenUrl(), &shell);
     tolm::MainWindow window(shell, pages, clock, clock);
     tolm::TrayIcon tray(shell);
     tolm::QuitController quit([&model] { return model.prepareToQuit(); }, [] { QApplication::exit(0); });

@@ -119,7 +119,7 @@ MacDevice thisMac() {
 
 std::unique_ptr<QWidget> overviewSheet() {
     auto owner = std::make_unique<HomeSheet>(QStringLiteral("Home overview"), 2);
-    const QSize size(720, 1010);
+    const QSize size(720, 860);
 
     HomeFakes& connected = owner->fakes();
     connected.tools.setInstalls(claudeInApp());
@@ -168,6 +168,23 @@ std::unique_ptr<QWidget> overviewSheet() {
     elsewhere.feed.setUser(true, QStringLiteral("ada@example.com"));
     owner->sheet()->add(QStringLiteral("linked to another account, nothing yet"),
                         onPanel(new HomeMacOverview(owner->models(elsewhere)), size));
+
+    HomeFakes& oldLink = owner->fakes();
+    oldLink.feed.setLink(LinkState::of(Kind::signInAgain));
+    oldLink.feed.setThisDevice(thisMac());
+    oldLink.feed.setThisMacSessions({sessions().at(2)});
+    owner->sheet()->add(QStringLiteral("old link refused, one offline session"),
+                        onPanel(new HomeMacOverview(owner->models(oldLink)), size));
+
+    HomeFakes& connecting = owner->fakes();
+    connecting.feed.setLink(LinkState::of(Kind::connecting));
+    SetupProgress stillRunning = running;
+    stillRunning.reached = ConnectorSetupStages::checklist().mid(0, 6);
+    stillRunning.current = ConnectorSetupStage::verifyConnection;
+    connecting.feed.setSetup(stillRunning);
+    connecting.feed.setPendingDecisions({approval(sessions().at(0), "d3", "Allow Claude to run git push?")});
+    owner->sheet()->add(QStringLiteral("connecting while the setup finishes: no setup card"),
+                        onPanel(new HomeMacOverview(owner->models(connecting)), size));
     return owner;
 }
 

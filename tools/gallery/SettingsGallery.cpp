@@ -120,8 +120,8 @@ std::unique_ptr<QWidget> settingsPageSheet() {
     settingUp->setLink(LinkState::of(LinkState::Kind::notInstalled));
     SetupProgress running;
     running.running = true;
-    running.reached = {ConnectorSetupStage::download};
-    running.current = ConnectorSetupStage::inspect;
+    running.reached = {ConnectorSetupStage::download, ConnectorSetupStage::inspect};
+    running.current = ConnectorSetupStage::verifyPackage;
     settingUp->setSetup(running);
     sheet->add(QStringLiteral("development, no device, setting up"),
                framed(new SettingsPage(*nobody, *settingUp, loginItem), size));

@@ -162,6 +162,7 @@ bool renderShellSheets(const QString& folder, const QString& lookName, QTextStre
         FakeShellModel model;
         FakeShellPages pages;
         fillPages(pages);
+        pages.account = &model;
         SystemClock& clock = SystemClock::shared();
         state.set(model);
         MainWindow window(model, pages, clock, clock);

@@ -25,6 +25,10 @@ constexpr double ringMargin = 3;
 } // namespace
 
 QSize Switch::sizeHint() const {
+    return idealSize();
+}
+
+QSize Switch::idealSize() {
     return QSize(32 + 2 * ringMargin, 18 + 2 * ringMargin);
 }
 

@@ -12,6 +12,8 @@ public:
     explicit Switch(QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    // The track with room around it for the focus ring.
+    static QSize idealSize();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
 
 namespace tolm {
 
@@ -93,7 +94,8 @@ void ConnectionPill::render() {
     const std::optional<MacDevice> device = m_feed.thisDevice();
     m_name->setText(device ? device->name : QStringLiteral("This Mac"));
     m_words->setText(words(link));
-    setToolTip(m_feed.snapshotError().value_or(m_words->text()).toHtmlEscaped());
+    setToolTip(
+        Qt::convertFromPlainText(m_feed.snapshotError().value_or(m_words->text()), Qt::WhiteSpaceNormal));
     setAccessibleName(QStringLiteral("%1, %2").arg(m_name->text(), m_words->text()));
     setAccessibleDescription(m_feed.snapshotError().value_or(QString()));
 }

@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Home/HomeApprovalsCard.h"
 
 #include "TolmMac/UI/Components/Card.h"
+#include "TolmMac/UI/Components/Switch.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/ApprovalReviewButton.h"
@@ -26,12 +27,14 @@ HomeApprovalsCard::HomeApprovalsCard(HomeFeed& feed, HomeCommands& commands, QWi
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
+    // As tall as the lid-closed card's header beside it, which holds a switch, so the titles line up.
+    header->addStrut(Switch::idealSize().height());
     m_symbol = new SymbolView(QStringLiteral("checkmark.shield"), 16, Theme::Name::secondary, card);
     m_symbol->setObjectName(QStringLiteral("approvalsCard.symbol"));
     header->addWidget(m_symbol, 0, Qt::AlignVCenter);
-    header->addWidget(
-        new ThemedLabel(QStringLiteral("Approvals"), 14, Theme::Name::ink, QFont::DemiBold, card), 0,
-        Qt::AlignVCenter);
+    auto* title = new ThemedLabel(QStringLiteral("Approvals"), 14, Theme::Name::ink, QFont::DemiBold, card);
+    title->setObjectName(QStringLiteral("approvalsCard.title"));
+    header->addWidget(title, 0, Qt::AlignVCenter);
     header->addStretch(1);
     m_count = new ThemedLabel({}, 12, Theme::Name::warning, QFont::Medium, card);
     m_count->setObjectName(QStringLiteral("approvalsCard.count"));

@@ -58,9 +58,10 @@ HomeAwakeCard::HomeAwakeCard(HomeAwake& awake, HomeCommands& commands, TimerFact
     m_symbol = new SymbolView(QStringLiteral("moon.stars"), 16, Theme::Name::secondary, card);
     m_symbol->setObjectName(QStringLiteral("awakeCard.symbol"));
     header->addWidget(m_symbol, 0, Qt::AlignVCenter);
-    header->addWidget(
-        new ThemedLabel(QStringLiteral("Lid-closed mode"), 14, Theme::Name::ink, QFont::DemiBold, card), 0,
-        Qt::AlignVCenter);
+    auto* title =
+        new ThemedLabel(QStringLiteral("Lid-closed mode"), 14, Theme::Name::ink, QFont::DemiBold, card);
+    title->setObjectName(QStringLiteral("awakeCard.title"));
+    header->addWidget(title, 0, Qt::AlignVCenter);
     header->addStretch(1);
     m_switch = new Switch(card);
     m_switch->setObjectName(QStringLiteral("awakeCard.switch"));

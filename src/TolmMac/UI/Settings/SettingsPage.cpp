@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace tolm {
@@ -379,7 +380,7 @@ void SettingsPage::addAssistants(QVBoxLayout* column) {
         statusLabel->setObjectName(QStringLiteral("assistants.%1.status").arg(id));
         statusLabel->setTextFormat(Qt::PlainText);
         layout->addWidget(statusLabel);
-        row->setToolTip(assistantHelp(provider, install).toHtmlEscaped());
+        row->setToolTip(Qt::convertFromPlainText(assistantHelp(provider, install), Qt::WhiteSpaceNormal));
         row->setAccessibleName(AssistantProviders::displayName(provider) + QStringLiteral(", ") +
                                status.text);
         card->contentLayout()->addWidget(row);

@@ -29,6 +29,14 @@ QString AccountActions::identityTitle(const ShellModel& model) {
     return user->displayName();
 }
 
+QMenu* AccountActions::menu(ShellModel& model, QWidget* parent) {
+    auto* built = new QMenu(parent);
+    built->setObjectName(QStringLiteral("accountActions"));
+    built->setAccessibleName(QStringLiteral("Account"));
+    fill(*built, model);
+    return built;
+}
+
 void AccountActions::fill(QMenu& menu, ShellModel& model) {
     menu.clear();
     QPointer<ShellModel> target(&model);

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QMenu;
+class QWidget;
 
 namespace tolm {
 
@@ -15,6 +16,8 @@ class AccountActions {
 public:
     // Replaces the menu's items.
     static void fill(QMenu& menu, ShellModel& model);
+    // A menu of the actions as they are now, named for a screen reader; the caller owns it.
+    static QMenu* menu(ShellModel& model, QWidget* parent);
     // The e-mail address, else the user's name, else "Tolm account".
     static QString identityTitle(const ShellModel& model);
 };

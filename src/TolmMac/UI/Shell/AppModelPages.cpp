@@ -30,6 +30,7 @@
 #include "TolmMac/UI/Settings/AppModelSettings.h"
 #include "TolmMac/UI/Settings/ProfilePage.h"
 #include "TolmMac/UI/Settings/SettingsPage.h"
+#include "TolmMac/UI/Shell/AccountMenu.h"
 #include "TolmMac/UI/Shell/PlaceholderPage.h"
 
 #include <QDesktopServices>
@@ -48,10 +49,11 @@ QWidget* owning(QWidget* page, std::initializer_list<QObject*> models) {
 
 } // namespace
 
-AppModelPages::AppModelPages(AppModel& model, TimerFactory& timers, OpenUrl openUrl)
+AppModelPages::AppModelPages(AppModel& model, TimerFactory& timers, OpenUrl openUrl, ShellModel* account)
     : m_model(model)
     , m_timers(timers)
     , m_openUrl(std::move(openUrl))
+    , m_account(account)
     , m_sessionCommands(std::make_unique<AppModelSessionCommands>(model))
     , m_projectCommands(std::make_unique<AppModelProjectCommands>(model)) {}
 
@@ -107,7 +109,7 @@ QWidget* AppModelPages::awakePage(QWidget* parent) {
 
 QWidget* AppModelPages::profilePage(QWidget* parent) {
     auto* feed = new AppModelProfileFeed(m_model);
-    return owning(new ProfilePage(*feed, nullptr, parent), {feed});
+    return owning(new ProfilePage(*feed, m_account ? new AccountMenu(*m_account) : nullptr, parent), {feed});
 }
 
 QWidget* AppModelPages::settingsPage(QWidget* parent) {

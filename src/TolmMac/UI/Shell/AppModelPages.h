@@ -18,6 +18,7 @@ class AppModelHomeFeed;
 class AwakeControllerHome;
 class ProjectCommands;
 class SessionCommands;
+class ShellModel;
 class TimerFactory;
 
 // The application's pages over the application model, each given the narrow models it reads.
@@ -25,8 +26,10 @@ class AppModelPages final : public ShellPages {
 public:
     using OpenUrl = std::function<void(const QUrl&)>;
 
-    // Outside places (the system's settings, the web site) open through `openUrl`.
-    AppModelPages(AppModel& model, TimerFactory& timers, OpenUrl openUrl = desktopOpenUrl());
+    // Outside places (the system's settings, the web site) open through `openUrl`. The profile page's
+    // account menu acts through `account`; without one the page shows no menu.
+    AppModelPages(AppModel& model, TimerFactory& timers, OpenUrl openUrl = desktopOpenUrl(),
+                  ShellModel* account = nullptr);
     ~AppModelPages() override;
 
     QWidget* page(AppPage page, QWidget* parent) override;
@@ -47,6 +50,7 @@ private:
     AppModel& m_model;
     TimerFactory& m_timers;
     OpenUrl m_openUrl;
+    ShellModel* m_account;
     DesktopFolderOpener m_folders;
     std::unique_ptr<SessionCommands> m_sessionCommands;
     DesktopFolderChooser m_folderChooser;

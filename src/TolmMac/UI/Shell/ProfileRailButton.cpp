@@ -64,11 +64,7 @@ void ProfileRailButton::setSelected(bool selected) {
 }
 
 QMenu* ProfileRailButton::accountMenu(QWidget* parent) {
-    auto* menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("accountActions"));
-    menu->setAccessibleName(QStringLiteral("Account"));
-    AccountActions::fill(*menu, m_model);
-    return menu;
+    return AccountActions::menu(m_model, parent);
 }
 
 QSize ProfileRailButton::sizeHint() const {

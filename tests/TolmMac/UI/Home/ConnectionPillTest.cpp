@@ -3,6 +3,7 @@
 #include "HomeTestData.h"
 #include "TolmMac/UI/Components/StatusDot.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "testsupport/UI/Components/ToolTipText.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
 
 #include <QAccessible>
@@ -13,6 +14,7 @@ namespace tolm {
 namespace {
 
 using namespace HomeTestData;
+using testing::shownToolTip;
 
 struct PillRow {
     const char* link;
@@ -57,7 +59,7 @@ TEST(ConnectionPillTest, WordsAndDotFollowEveryLinkState) {
                   QStringLiteral("Ada's MacBook Pro"));
         EXPECT_EQ(pill.dot()->color(), row.dot);
         EXPECT_EQ(pill.dot()->isPulsing(), row.pulses);
-        EXPECT_EQ(pill.toolTip(), row.words);
+        EXPECT_EQ(shownToolTip(pill), row.words);
         EXPECT_EQ(pill.accessibleName(), QStringLiteral("Ada's MacBook Pro, ") + row.words);
     }
 }
@@ -79,18 +81,21 @@ TEST(ConnectionPillTest, SnapshotErrorIsTheTooltipInEveryLinkState) {
     for (const NamedLink& named : allLinks()) {
         SCOPED_TRACE(named.name);
         feed.setLink(named.link);
-        EXPECT_EQ(pill.toolTip(), error);
+        EXPECT_EQ(shownToolTip(pill), error);
         EXPECT_EQ(pill.accessibleDescription(), error);
     }
     feed.setSnapshotError(std::nullopt);
-    EXPECT_EQ(pill.toolTip(), QStringLiteral("Link again"));
+    EXPECT_EQ(shownToolTip(pill), QStringLiteral("Link again"));
 }
 
-TEST(ConnectionPillTest, MarkupInTheErrorIsShownAsText) {
+TEST(ConnectionPillTest, TheErrorIsShownAsWrittenWhateverItsCharacters) {
     FakeHomeFeed feed;
     ConnectionPill pill(feed);
-    feed.setSnapshotError(QStringLiteral("<b>bold</b>"));
-    EXPECT_EQ(pill.toolTip(), QStringLiteral("&lt;b&gt;bold&lt;/b&gt;"));
+    for (const QString& error : {QStringLiteral("<b>bold</b>"), QStringLiteral("R&D said \"no\" & left"),
+                                 QStringLiteral("a &amp; b")}) {
+        feed.setSnapshotError(error);
+        EXPECT_EQ(shownToolTip(pill), error);
+    }
 }
 
 } // namespace

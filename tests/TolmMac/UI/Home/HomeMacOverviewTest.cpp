@@ -8,6 +8,7 @@
 #include "testsupport/UI/Home/FakeAssistantToolsFeed.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,20 @@ TEST_F(HomeMacOverviewTest, SetupCardOnlyWhileTheLinkNeedsTheUserWhateverTheSetu
             EXPECT_EQ(HomeMacOverview::showsSetupCard(named.link), needsUser.contains(named.link.kind));
             EXPECT_EQ(setupCardShown(), needsUser.contains(named.link.kind)) << "running " << setup.running;
         }
+    }
+}
+
+TEST_F(HomeMacOverviewTest, TheSideBySideCardsTitlesLineUp) {
+    for (const auto& pending : {QList<PendingDecision>{},
+                                {SessionsTestData::pending(SessionsTestData::session(QStringLiteral("s1")),
+                                                           QStringLiteral("d1"))}}) {
+        feed.setPendingDecisions(pending);
+        QCoreApplication::processEvents();
+        const auto top = [this](const char* name) {
+            auto* title = overview->findChild<QWidget*>(QLatin1String(name));
+            return title->mapTo(overview.get(), QPoint()).y() + title->height() / 2;
+        };
+        EXPECT_EQ(top("awakeCard.title"), top("approvalsCard.title")) << pending.size() << " waiting";
     }
 }
 

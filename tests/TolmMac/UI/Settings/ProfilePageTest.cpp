@@ -5,6 +5,7 @@
 #include "TolmMac/UI/Settings/ProfileFigures.h"
 #include "testsupport/UI/Settings/FakeProfileFeed.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -188,9 +189,14 @@ TEST(ProfilePage, KeepsTheShellsAccountMenuAcrossRedraws) {
     FakeProfileFeed feed;
     auto* menu = new QWidget;
     ProfilePage page(feed, menu);
+    page.resize(900, 700);
+    page.show();
     feed.setDevices({mac(QStringLiteral("a"), true)});
     feed.setDevices({});
+    QCoreApplication::processEvents();
     EXPECT_EQ(page.findChildren<QWidget*>().contains(menu), true);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_GT(menu->mapTo(&page, QPoint()).x(), page.width() / 2) << "at the trailing edge";
 }
 
 TEST(ProfilePage, EveryControlIsNamedAndTabVisitsEachOnce) {

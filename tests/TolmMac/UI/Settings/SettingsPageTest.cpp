@@ -7,6 +7,7 @@
 #include "TolmMac/UI/Components/SettingToggle.h"
 #include "TolmMac/UI/Components/Switch.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "testsupport/UI/Components/ToolTipText.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
 #include "testsupport/UI/Settings/FakeSettingsModel.h"
 
@@ -61,7 +62,7 @@ struct SignedInRow {
     friend void PrintTo(const SignedInRow& row, std::ostream* out) { *out << row.name; }
 };
 
-class SignedInAs : public testing::TestWithParam<SignedInRow> {};
+class SignedInAs : public ::testing::TestWithParam<SignedInRow> {};
 
 TEST_P(SignedInAs, ShowsEmailElseNameElseUnknown) {
     FakeSettingsModel model;
@@ -74,16 +75,16 @@ TEST_P(SignedInAs, ShowsEmailElseNameElseUnknown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Users, SignedInAs,
-    testing::Values(SignedInRow{"email",
-                                AuthUser{QStringLiteral("u"), QStringLiteral("ada@example.com"),
-                                         QStringLiteral("Ada"), std::nullopt},
-                                QStringLiteral("ada@example.com")},
-                    SignedInRow{
-                        "nameOnly",
-                        AuthUser{QStringLiteral("u"), std::nullopt, QStringLiteral("Ada"), std::nullopt},
-                        QStringLiteral("Ada")},
-                    SignedInRow{"nobody", std::nullopt, QStringLiteral("Unknown")}),
-    [](const testing::TestParamInfo<SignedInRow>& info) { return std::string(info.param.name); });
+    ::testing::Values(SignedInRow{"email",
+                                  AuthUser{QStringLiteral("u"), QStringLiteral("ada@example.com"),
+                                           QStringLiteral("Ada"), std::nullopt},
+                                  QStringLiteral("ada@example.com")},
+                      SignedInRow{
+                          "nameOnly",
+                          AuthUser{QStringLiteral("u"), std::nullopt, QStringLiteral("Ada"), std::nullopt},
+                          QStringLiteral("Ada")},
+                      SignedInRow{"nobody", std::nullopt, QStringLiteral("Unknown")}),
+    [](const ::testing::TestParamInfo<SignedInRow>& info) { return std::string(info.param.name); });
 
 TEST(SettingsPage, ServiceVersionAndUpdateFollowTheModel) {
     FakeSettingsModel model;
@@ -160,7 +161,7 @@ struct LoginRow {
     friend void PrintTo(const LoginRow& row, std::ostream* out) { *out << row.name; }
 };
 
-class LoginItemSwitch : public testing::TestWithParam<LoginRow> {};
+class LoginItemSwitch : public ::testing::TestWithParam<LoginRow> {};
 
 TEST_P(LoginItemSwitch, ShowsWhatTheSystemHolds) {
     FakeSettingsModel model;
@@ -179,10 +180,10 @@ TEST_P(LoginItemSwitch, ShowsWhatTheSystemHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, LoginItemSwitch,
-                         testing::Values(LoginRow{"registered", false, false, true, 0},
-                                         LoginRow{"heldForApproval", false, true, false, 0},
-                                         LoginRow{"refused", true, false, false, 1}),
-                         [](const testing::TestParamInfo<LoginRow>& info) {
+                         ::testing::Values(LoginRow{"registered", false, false, true, 0},
+                                           LoginRow{"heldForApproval", false, true, false, 0},
+                                           LoginRow{"refused", true, false, false, 1}),
+                         [](const ::testing::TestParamInfo<LoginRow>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -213,7 +214,7 @@ struct ThisMacRow {
     friend void PrintTo(const ThisMacRow& row, std::ostream* out) { *out << row.name; }
 };
 
-class ThisMacCard : public testing::TestWithParam<ThisMacRow> {};
+class ThisMacCard : public ::testing::TestWithParam<ThisMacRow> {};
 
 TEST_P(ThisMacCard, StatusTextColourAndButtonsFollowTheLink) {
     FakeSettingsModel model;
@@ -230,36 +231,37 @@ const QStringList repairOnly{QStringLiteral("repair")};
 
 INSTANTIATE_TEST_SUITE_P(
     Links, ThisMacCard,
-    testing::Values(ThisMacRow{"waiting", LinkState::waitingForApproval(QStringLiteral("123-456")),
-                               QStringLiteral("Waiting for approval"), Theme::Name::accent, repairOnly},
-                    ThisMacRow{"waitingWithoutCode", LinkState::waitingForApproval(std::nullopt),
-                               QStringLiteral("Waiting for approval"), Theme::Name::accent, repairOnly},
-                    ThisMacRow{"unknown", LinkState::of(Kind::unknown), QStringLiteral("Checking"),
-                               Theme::Name::accent, repairOnly},
-                    ThisMacRow{"notInstalled", LinkState::of(Kind::notInstalled),
-                               QStringLiteral("Not set up"), Theme::Name::danger, repairOnly},
-                    ThisMacRow{"notLinked", LinkState::of(Kind::notLinked), QStringLiteral("Not linked"),
-                               Theme::Name::danger, repairOnly},
-                    ThisMacRow{"elsewhere", LinkState::of(Kind::linkedElsewhere),
-                               QStringLiteral("Linked to another account"), Theme::Name::danger, repairOnly},
-                    ThisMacRow{"stopped",
-                               LinkState::of(Kind::stopped),
-                               QStringLiteral("Connector stopped"),
-                               Theme::Name::warning,
-                               {QStringLiteral("start"), QStringLiteral("repair")}},
-                    ThisMacRow{"connecting",
-                               LinkState::of(Kind::connecting),
-                               QStringLiteral("Connecting"),
-                               Theme::Name::accent,
-                               {QStringLiteral("stop"), QStringLiteral("repair")}},
-                    ThisMacRow{"connected",
-                               LinkState::of(Kind::connected),
-                               QStringLiteral("Connected"),
-                               Theme::Name::success,
-                               {QStringLiteral("stop"), QStringLiteral("repair")}},
-                    ThisMacRow{"signInAgain", LinkState::of(Kind::signInAgain), QStringLiteral("Link again"),
-                               Theme::Name::danger, repairOnly}),
-    [](const testing::TestParamInfo<ThisMacRow>& info) { return std::string(info.param.name); });
+    ::testing::Values(ThisMacRow{"waiting", LinkState::waitingForApproval(QStringLiteral("123-456")),
+                                 QStringLiteral("Waiting for approval"), Theme::Name::accent, repairOnly},
+                      ThisMacRow{"waitingWithoutCode", LinkState::waitingForApproval(std::nullopt),
+                                 QStringLiteral("Waiting for approval"), Theme::Name::accent, repairOnly},
+                      ThisMacRow{"unknown", LinkState::of(Kind::unknown), QStringLiteral("Checking"),
+                                 Theme::Name::accent, repairOnly},
+                      ThisMacRow{"notInstalled", LinkState::of(Kind::notInstalled),
+                                 QStringLiteral("Not set up"), Theme::Name::danger, repairOnly},
+                      ThisMacRow{"notLinked", LinkState::of(Kind::notLinked), QStringLiteral("Not linked"),
+                                 Theme::Name::danger, repairOnly},
+                      ThisMacRow{"elsewhere", LinkState::of(Kind::linkedElsewhere),
+                                 QStringLiteral("Linked to another account"), Theme::Name::danger,
+                                 repairOnly},
+                      ThisMacRow{"stopped",
+                                 LinkState::of(Kind::stopped),
+                                 QStringLiteral("Connector stopped"),
+                                 Theme::Name::warning,
+                                 {QStringLiteral("start"), QStringLiteral("repair")}},
+                      ThisMacRow{"connecting",
+                                 LinkState::of(Kind::connecting),
+                                 QStringLiteral("Connecting"),
+                                 Theme::Name::accent,
+                                 {QStringLiteral("stop"), QStringLiteral("repair")}},
+                      ThisMacRow{"connected",
+                                 LinkState::of(Kind::connected),
+                                 QStringLiteral("Connected"),
+                                 Theme::Name::success,
+                                 {QStringLiteral("stop"), QStringLiteral("repair")}},
+                      ThisMacRow{"signInAgain", LinkState::of(Kind::signInAgain),
+                                 QStringLiteral("Link again"), Theme::Name::danger, repairOnly}),
+    [](const ::testing::TestParamInfo<ThisMacRow>& info) { return std::string(info.param.name); });
 
 TEST(SettingsPage, ThisMacShowsTheConnectorItsLastErrorAndTheSetup) {
     FakeSettingsModel model;
@@ -333,7 +335,7 @@ AssistantInstall install(std::optional<QString> executable, std::optional<QStrin
     return made;
 }
 
-class AssistantStatus : public testing::TestWithParam<AssistantRow> {};
+class AssistantStatus : public ::testing::TestWithParam<AssistantRow> {};
 
 TEST_P(AssistantStatus, SaysWhereTheAssistantWasFound) {
     EXPECT_EQ(SettingsPage::assistantStatus(GetParam().install),
@@ -342,17 +344,17 @@ TEST_P(AssistantStatus, SaysWhereTheAssistantWasFound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Detections, AssistantStatus,
-    testing::Values(AssistantRow{"none", std::nullopt, QStringLiteral("Not found"), Theme::Name::tertiary},
-                    AssistantRow{"bundledWithTool",
-                                 install(QStringLiteral("/a/codex"), QStringLiteral("ChatGPT")),
-                                 QStringLiteral("From ChatGPT"), Theme::Name::success},
-                    AssistantRow{"bundledWithoutTool", install(std::nullopt, QStringLiteral("ChatGPT")),
-                                 QStringLiteral("From ChatGPT"), Theme::Name::tertiary},
-                    AssistantRow{"tool", install(QStringLiteral("/a/claude"), std::nullopt),
-                                 QStringLiteral("Installed"), Theme::Name::success},
-                    AssistantRow{"empty", install(std::nullopt, std::nullopt), QStringLiteral("Not found"),
-                                 Theme::Name::tertiary}),
-    [](const testing::TestParamInfo<AssistantRow>& info) { return std::string(info.param.name); });
+    ::testing::Values(AssistantRow{"none", std::nullopt, QStringLiteral("Not found"), Theme::Name::tertiary},
+                      AssistantRow{"bundledWithTool",
+                                   install(QStringLiteral("/a/codex"), QStringLiteral("ChatGPT")),
+                                   QStringLiteral("From ChatGPT"), Theme::Name::success},
+                      AssistantRow{"bundledWithoutTool", install(std::nullopt, QStringLiteral("ChatGPT")),
+                                   QStringLiteral("From ChatGPT"), Theme::Name::tertiary},
+                      AssistantRow{"tool", install(QStringLiteral("/a/claude"), std::nullopt),
+                                   QStringLiteral("Installed"), Theme::Name::success},
+                      AssistantRow{"empty", install(std::nullopt, std::nullopt), QStringLiteral("Not found"),
+                                   Theme::Name::tertiary}),
+    [](const ::testing::TestParamInfo<AssistantRow>& info) { return std::string(info.param.name); });
 
 TEST(SettingsPage, AssistantsAreCheckedAgainAndExplainThemselves) {
     FakeSettingsModel model;
@@ -364,13 +366,14 @@ TEST(SettingsPage, AssistantsAreCheckedAgainAndExplainThemselves) {
             ->text();
     };
     EXPECT_EQ(status("quib"), QStringLiteral("Not found"));
-    EXPECT_EQ(page.findChild<QWidget*>(QStringLiteral("assistants.quib"))->toolTip(),
+    EXPECT_EQ(tolm::testing::shownToolTip(*page.findChild<QWidget*>(QStringLiteral("assistants.quib"))),
               QStringLiteral("Install Cursor and sign in, then choose Check Again."));
-    model.detected = {{AssistantProvider::claude, install(QStringLiteral("/opt/<claude>"), std::nullopt)}};
+    const QString path = QStringLiteral("/opt/R&D \"tools\"/<claude>");
+    model.detected = {{AssistantProvider::claude, install(path, std::nullopt)}};
     QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("checkAgain")), Qt::LeftButton);
     EXPECT_EQ(status("claude"), QStringLiteral("Installed"));
-    EXPECT_EQ(page.findChild<QWidget*>(QStringLiteral("assistants.claude"))->toolTip(),
-              QStringLiteral("/opt/&lt;claude&gt;"));
+    EXPECT_EQ(tolm::testing::shownToolTip(*page.findChild<QWidget*>(QStringLiteral("assistants.claude"))),
+              path);
 }
 
 TEST(SettingsPage, OutsidePlacesOpenFromTheirButtons) {
@@ -469,7 +472,7 @@ struct KeptFocusRow {
     friend void PrintTo(const KeptFocusRow& row, std::ostream* out) { *out << row.name; }
 };
 
-class FocusAcrossRebuilds : public testing::TestWithParam<KeptFocusRow> {};
+class FocusAcrossRebuilds : public ::testing::TestWithParam<KeptFocusRow> {};
 
 QWidget* focusTarget(QWidget* page, const char* name) {
     auto* named = page->findChild<QWidget*>(QString::fromLatin1(name));
@@ -507,31 +510,29 @@ TEST_P(FocusAcrossRebuilds, StaysOnTheSameControlOrItsReplacement) {
                                            : "nothing");
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, FocusAcrossRebuilds,
-                         testing::Values(KeptFocusRow{"spaceOnUpdatesSwitch", "automaticUpdates",
-                                                      [](FakeSettingsModel&, FakeHomeFeed&, QWidget* focus) {
-                                                          QTest::keyClick(focus, Qt::Key_Space);
-                                                      },
-                                                      "automaticUpdates"},
-                                         KeptFocusRow{"spaceOnRunWithoutAsking", "runWithoutAsking",
-                                                      [](FakeSettingsModel&, FakeHomeFeed&, QWidget* focus) {
-                                                          QTest::keyClick(focus, Qt::Key_Space);
-                                                      },
-                                                      "runWithoutAsking"},
-                                         KeptFocusRow{"anotherChangeWhileOnAButton", "checkAgain",
-                                                      [](FakeSettingsModel& model, FakeHomeFeed&, QWidget*) {
-                                                          model.setVersion(QStringLiteral("2.0"));
-                                                      },
-                                                      "checkAgain"},
-                                         KeptFocusRow{"stopReplacedByStart", "thisMac.stop",
-                                                      [](FakeSettingsModel&, FakeHomeFeed& setup, QWidget*) {
-                                                          setup.setLink(
-                                                              LinkState::of(LinkState::Kind::stopped));
-                                                      },
-                                                      "thisMac.start"}),
-                         [](const testing::TestParamInfo<KeptFocusRow>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FocusAcrossRebuilds,
+    ::testing::Values(KeptFocusRow{"spaceOnUpdatesSwitch", "automaticUpdates",
+                                   [](FakeSettingsModel&, FakeHomeFeed&, QWidget* focus) {
+                                       QTest::keyClick(focus, Qt::Key_Space);
+                                   },
+                                   "automaticUpdates"},
+                      KeptFocusRow{"spaceOnRunWithoutAsking", "runWithoutAsking",
+                                   [](FakeSettingsModel&, FakeHomeFeed&, QWidget* focus) {
+                                       QTest::keyClick(focus, Qt::Key_Space);
+                                   },
+                                   "runWithoutAsking"},
+                      KeptFocusRow{"anotherChangeWhileOnAButton", "checkAgain",
+                                   [](FakeSettingsModel& model, FakeHomeFeed&, QWidget*) {
+                                       model.setVersion(QStringLiteral("2.0"));
+                                   },
+                                   "checkAgain"},
+                      KeptFocusRow{"stopReplacedByStart", "thisMac.stop",
+                                   [](FakeSettingsModel&, FakeHomeFeed& setup, QWidget*) {
+                                       setup.setLink(LinkState::of(LinkState::Kind::stopped));
+                                   },
+                                   "thisMac.start"}),
+    [](const ::testing::TestParamInfo<KeptFocusRow>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tolm

@@ -1,11 +1,15 @@
 #include "TolmMac/UI/Shell/AccountActions.h"
 
+#include "AccessibilityWalk.h"
 #include "ShellTestFixture.h"
+#include "TolmMac/UI/Shell/AccountMenu.h"
 #include "TolmMac/UI/Shell/IconRail.h"
 #include "TolmMac/UI/Shell/MainShell.h"
 #include "TolmMac/UI/Shell/ProfileRailButton.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QTest>
 
 #include <memory>
 
@@ -107,6 +111,34 @@ TEST_F(AccountActionsTest, TheProfilePictureCarriesTheMenu) {
     EXPECT_EQ(profile->accessibleName(), QStringLiteral("Profile"));
     std::unique_ptr<QMenu> built(profile->accountMenu(nullptr));
     EXPECT_EQ(item(*built, "account.identity")->text(), QStringLiteral("ada@example.com"));
+}
+
+// The profile page's "Account" button opens the same actions, by mouse or keyboard, built at the click.
+TEST_F(AccountActionsTest, TheAccountButtonOpensTheActionsAsTheyAreAtTheClick) {
+    QWidget window;
+    auto* button = new AccountMenu(model, &window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(button->text(), QStringLiteral("Account"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Account"));
+
+    model.setAwakeHolding(true);
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("accountActions"));
+    EXPECT_EQ(titles(*menu), titles(*this->menu()));
+    EXPECT_EQ(item(*menu, "account.lidClosedMode")->text(), QStringLiteral("Turn Off Lid-Closed Mode"));
+    item(*menu, "account.settings")->trigger();
+    EXPECT_EQ(model.page(), AppPage::settings);
+    menu->close();
+    QCoreApplication::processEvents();
+
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(AccessibilityWalk::escapeProblems(menu, button), "");
 }
 
 } // namespace

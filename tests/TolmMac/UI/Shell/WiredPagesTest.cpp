@@ -16,6 +16,7 @@
 #include "TolmMac/UI/Settings/AppModelSettings.h"
 #include "TolmMac/UI/Settings/ProfilePage.h"
 #include "TolmMac/UI/Settings/SettingsPage.h"
+#include "TolmMac/UI/Shell/AccountMenu.h"
 #include "TolmMac/UI/Shell/AppModelPages.h"
 #include "TolmMac/UI/Shell/AppModelShell.h"
 #include "TolmMac/UI/Shell/IconRail.h"
@@ -57,7 +58,10 @@ TEST_F(WiredPagesTest, TheRailTheGoMenuAndTheSettingsCommandReachTheBuiltPages) 
 
     QTest::mouseClick(window->rootView()->shell()->rail()->profileButton(), Qt::LeftButton);
     EXPECT_EQ(model.page(), AppPage::profile);
-    EXPECT_NE(shown<ProfilePage>(), nullptr);
+    ASSERT_NE(shown<ProfilePage>(), nullptr);
+    auto* account = shown<ProfilePage>()->findChild<AccountMenu*>(QStringLiteral("accountMenu"));
+    ASSERT_NE(account, nullptr) << "the profile page carries the account menu";
+    EXPECT_TRUE(account->isVisible());
 
     QTest::mouseClick(window->findChild<QAbstractButton*>(QStringLiteral("navigation.sessions")),
                       Qt::LeftButton);

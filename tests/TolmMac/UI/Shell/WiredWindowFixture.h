@@ -21,7 +21,8 @@ protected:
         model.setOnboardingComplete(true);
         shell = std::make_unique<AppModelShell>(
             model, [](const QUrl&) {}, QStringLiteral("help@tolm.example"));
-        pages = std::make_unique<AppModelPages>(model, clock);
+        pages = std::make_unique<AppModelPages>(
+            model, clock, [](const QUrl&) {}, shell.get());
         window = std::make_unique<MainWindow>(*shell, *pages, clock, clock);
         window->resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
         window->show();

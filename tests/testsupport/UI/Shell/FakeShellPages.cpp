@@ -7,6 +7,7 @@
 #include "TolmMac/UI/Sessions/SessionsPage.h"
 #include "TolmMac/UI/Settings/ProfilePage.h"
 #include "TolmMac/UI/Settings/SettingsPage.h"
+#include "TolmMac/UI/Shell/AccountMenu.h"
 
 namespace tolm {
 
@@ -27,7 +28,7 @@ QWidget* FakeShellPages::page(AppPage page, QWidget* parent) {
     case AppPage::awake:
         return new AwakePage(awake, parent);
     case AppPage::profile:
-        return new ProfilePage(profile, nullptr, parent);
+        return new ProfilePage(profile, account ? new AccountMenu(*account) : nullptr, parent);
     case AppPage::settings:
         return new SettingsPage(settings, setup, loginItem, parent);
     }

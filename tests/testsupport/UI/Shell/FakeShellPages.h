@@ -34,6 +34,8 @@ public:
     FakeSettingsModel settings;
     FakeHomeFeed setup;
     testing::FakeLaunchAtLogin loginItem;
+    // The model the profile page's account menu acts on; without one the page shows no menu.
+    ShellModel* account = nullptr;
 
 private:
     PlaceholderShellPages m_placeholders;
