@@ -213,6 +213,28 @@ TEST_F(Actions, PhoneAccessNeedsAConnectorConfiguration) {
     EXPECT_TRUE(model.snapshot().devices.isEmpty());
 }
 
+TEST_F(Actions, PhoneAccessFollowsTheServicesAnswerAndAFailureWarnsAndKeepsItOn) {
+    AppModel& model = signedIn();
+    writeConfig();
+    model.rereadLocal();
+    standInDevice();
+    runTask(model.refresh());
+    ASSERT_TRUE(model.thisDevice().has_value());
+    ASSERT_TRUE(model.thisDevice()->connectionEnabled);
+
+    stand.inject(devservice::Failure{
+        devservice::Failure::Kind::status, "POST", QStringLiteral("/v1/mac/devices/"), 500, {}, 1});
+    runTask(model.setThisMacEnabled(false));
+    ASSERT_TRUE(model.notice().has_value());
+    EXPECT_EQ(model.notice()->tone, Notice::Tone::warning);
+    EXPECT_TRUE(model.thisDevice()->connectionEnabled) << "the switch shows the service's value, still on";
+
+    model.setNotice(std::nullopt);
+    runTask(model.setThisMacEnabled(false));
+    EXPECT_FALSE(model.notice().has_value());
+    EXPECT_FALSE(model.thisDevice()->connectionEnabled) << "the snapshot the service returned";
+}
+
 TEST_F(Actions, AFailedDeviceRemovalShowsItsSentenceKeepsTheSnapshotAndRecomputesTheLink) {
     AppModel& model = signedIn();
     writeConfig();
