@@ -38,11 +38,14 @@ AnswerField* field(const QString& placeholder, const QString& name, QWidget* par
     made->setAccessibleName(name);
     made->setObjectName(name);
     made->setMinimumHeight(34);
-    // A field that cannot be changed says so by its dimmed text.
+    // A field that cannot be changed says so by its sunken fill; its text stays darker than a placeholder,
+    // so a locked address never reads as an empty field.
     Theme::bind(made, [made] {
         QPalette colors = made->palette();
-        colors.setColor(QPalette::Disabled, QPalette::Text, Theme::tertiary());
+        colors.setColor(QPalette::Disabled, QPalette::Text, Theme::secondary());
         made->setPalette(colors);
+        made->setStyleSheet(made->styleSheet() + QStringLiteral("QLineEdit:disabled { background: %1; }")
+                                                     .arg(Theme::sunken().name(QColor::HexArgb)));
     });
     return made;
 }

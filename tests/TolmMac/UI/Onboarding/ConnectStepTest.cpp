@@ -52,6 +52,44 @@ TEST_F(ConnectShowing, TheSubtitleNamesTheAccountsAddressOrTheAccount) {
     EXPECT_EQ(ConnectStep::subtitle(std::nullopt), "Linking to your account. No codes to copy.");
 }
 
+TEST_F(ConnectShowing, TryAgainOnlyAfterAFailureAndReturnWaitsForTheConnection) {
+    struct Row {
+        const char* name;
+        bool running;
+        std::optional<QString> error;
+        const char* title;
+    };
+    const Row rows[] = {
+        {"before any setup", false, std::nullopt, "Connect This Mac"},
+        {"running", true, std::nullopt, "Setting up\u2026"},
+        {"failed", false,
+         QStringLiteral("The connector download could not be verified. Nothing was changed."), "Try again"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        flow.calls.clear();
+        SetupProgress progress;
+        progress.running = row.running;
+        progress.error = row.error;
+        setup.setSetup(progress);
+        buildStep();
+        auto* primary = step->findChild<QAbstractButton*>("connect.primary");
+        EXPECT_EQ(primary->text(), QString::fromUtf8(row.title));
+        EXPECT_EQ(primary->isEnabled(), !row.running);
+        QSignalSpy next(step.get(), &ConnectStep::next);
+        step->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(step.get()));
+        QTest::keyClick(step.get(), Qt::Key_Return);
+        EXPECT_EQ(next.count(), 0);
+        EXPECT_TRUE(flow.calls.isEmpty());
+        QTest::mouseClick(primary, Qt::LeftButton);
+        EXPECT_EQ(flow.calls, row.running ? QStringList() : QStringList{"connectThisMac"});
+        // Skipping is always possible, also while a setup runs.
+        QTest::mouseClick(step->findChild<QAbstractButton*>("connect.skip"), Qt::LeftButton);
+        EXPECT_EQ(next.count(), 1);
+    }
+}
+
 TEST_F(ConnectShowing, ConnectedWhileASetupStillRunsKeepsTheChecklistUntilItEnds) {
     SetupProgress running;
     running.running = true;

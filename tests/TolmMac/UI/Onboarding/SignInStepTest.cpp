@@ -63,6 +63,10 @@ TEST_F(SignInForm, SignInNeedsSixNumeralsButReturnAlwaysAsks) {
     type("signIn.email", "ada@example.com");
     signIn.setEmailCodeSent(true);
     EXPECT_FALSE(usable("signIn.email"));
+    // The locked address must not look like the empty field's placeholder.
+    const QPalette colors = part<QLineEdit>("signIn.email")->palette();
+    EXPECT_NE(colors.color(QPalette::Disabled, QPalette::Text),
+              colors.color(QPalette::Disabled, QPalette::PlaceholderText));
     EXPECT_FALSE(shown("signIn.send"));
     EXPECT_TRUE(shown("signIn.code"));
     EXPECT_TRUE(shown("signIn.anotherEmail"));
