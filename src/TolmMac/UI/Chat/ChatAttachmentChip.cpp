@@ -3,6 +3,7 @@
 #include "TolmMac/UI/Chat/ChatAttachmentImages.h"
 #include "TolmMac/UI/Chat/ChatIconButton.h"
 #include "TolmMac/UI/Chat/FileSizeText.h"
+#include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 
@@ -27,7 +28,7 @@ ChatAttachmentChip::ChatAttachmentChip(const TolmChatAttachment& attachment, Rem
     , m_symbol(attachment.mimeType == u"application/pdf" ? QStringLiteral("doc.richtext")
                                                          : QStringLiteral("doc.text")) {
     setObjectName(QStringLiteral("chatAttachment.chip"));
-    setToolTip(attachment.name.toHtmlEscaped());
+    setToolTip(plainToolTip(attachment.name));
     setAccessibleName(attachment.name);
     setAccessibleDescription(m_size->text());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -3,6 +3,7 @@
 #include "TolmMac/UI/Chat/ChatAttachmentImages.h"
 #include "TolmMac/UI/Chat/ChatImagePreview.h"
 #include "TolmMac/UI/Components/FocusRing.h"
+#include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/SymbolIcons.h"
 #include "TolmMac/UI/Components/Theme.h"
 
@@ -158,7 +159,7 @@ ChatImageAttachment::ChatImageAttachment(const TolmChatAttachment& attachment, R
     m_thumbnailButton->setParent(this);
     m_thumbnailButton->setObjectName(QStringLiteral("chatAttachment.thumbnail"));
     m_thumbnailButton->setAccessibleName(QStringLiteral("Preview ") + attachment.name);
-    m_thumbnailButton->setToolTip(attachment.name.toHtmlEscaped());
+    m_thumbnailButton->setToolTip(plainToolTip(attachment.name));
     connect(m_thumbnailButton, &QAbstractButton::clicked, this, [this] { openPreview(); });
     if (remove) {
         m_removeButton = new RemoveButton(*this);

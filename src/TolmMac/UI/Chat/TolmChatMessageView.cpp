@@ -6,6 +6,7 @@
 #include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/LineLimitedLabel.h"
+#include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/SymbolIcons.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
@@ -85,7 +86,7 @@ public:
         setObjectName(QStringLiteral("chatMessage.source"));
         setProperty("url", url);
         setAccessibleName(title);
-        setToolTip(url.toDisplayString().toHtmlEscaped());
+        setToolTip(plainToolTip(url.toDisplayString()));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);

@@ -2,6 +2,7 @@
 
 #include "TolmCore/MessageBlock.h"
 #include "TolmMac/UI/Components/Fonts.h"
+#include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 
@@ -105,7 +106,7 @@ QTextCharFormat runFormat(const InlineRun& run, double pixelSize) {
         format.setAnchorHref(run.link.toString(QUrl::FullyEncoded));
         format.setForeground(Theme::accent());
         format.setFontUnderline(true);
-        format.setToolTip(run.link.toDisplayString().toHtmlEscaped());
+        format.setToolTip(plainToolTip(run.link.toDisplayString()));
     }
     return format;
 }

@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Components/SymbolButton.h"
 
 #include "TolmMac/UI/Components/FocusRing.h"
+#include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/SymbolIcons.h"
 
 #include <QPainter>
@@ -17,7 +18,7 @@ SymbolButton::SymbolButton(const QString& symbol, double pixelSize, Theme::Name 
     , m_color(color) {
     setProperty("symbol", symbol);
     setAccessibleName(accessibleName);
-    setToolTip(accessibleName.toHtmlEscaped());
+    setToolTip(plainToolTip(accessibleName));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

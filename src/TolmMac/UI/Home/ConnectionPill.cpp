@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Home/ConnectionPill.h"
 
+#include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/StatusDot.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/HomeFeed.h"
@@ -94,8 +95,7 @@ void ConnectionPill::render() {
     const std::optional<MacDevice> device = m_feed.thisDevice();
     m_name->setText(device ? device->name : QStringLiteral("This Mac"));
     m_words->setText(words(link));
-    setToolTip(
-        Qt::convertFromPlainText(m_feed.snapshotError().value_or(m_words->text()), Qt::WhiteSpaceNormal));
+    setToolTip(plainToolTip(m_feed.snapshotError().value_or(m_words->text())));
     setAccessibleName(QStringLiteral("%1, %2").arg(m_name->text(), m_words->text()));
     setAccessibleDescription(m_feed.snapshotError().value_or(QString()));
 }

@@ -2,6 +2,7 @@
 
 #include "TolmCore/NaturalOrder.h"
 #include "TolmCore/ProjectCatalog.h"
+#include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/SecondaryButton.h"
 #include "TolmMac/UI/Components/SymbolButton.h"
 #include "TolmMac/UI/Components/SymbolView.h"
@@ -182,7 +183,7 @@ void ProjectDetail::render() {
     const QString shownPath = ProjectCatalog::displayPath(m_project.path, m_models.home);
     m_name->setText(m_project.name());
     m_path->setText(shownPath);
-    m_path->setToolTip(Qt::convertFromPlainText(m_project.path, Qt::WhiteSpaceNormal));
+    m_path->setToolTip(plainToolTip(m_project.path));
     m_remove->setVisible(m_project.saved);
     m_remove->setEnabled(m_project.saved);
 

@@ -2,6 +2,7 @@
 
 #include "TolmCore/ProjectCatalog.h"
 #include "TolmMac/UI/Components/FocusRing.h"
+#include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
@@ -60,7 +61,7 @@ ProjectListRow::ProjectListRow(const ProjectSummary& project, const QString& hom
     setBackgroundRole(QPalette::Window);
     setForegroundRole(QPalette::WindowText);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setToolTip(Qt::convertFromPlainText(project.path, Qt::WhiteSpaceNormal));
+    setToolTip(plainToolTip(project.path));
 
     const QString shownPath = ProjectCatalog::displayPath(project.path, home);
     const QString running = runningText(project);

@@ -1,5 +1,7 @@
 #include "TolmMac/UI/Projects/ProjectSessionTips.h"
 
+#include "TolmMac/UI/Components/PlainToolTip.h"
+
 #include <QTextDocument>
 
 namespace tolm {
@@ -11,7 +13,7 @@ QString ProjectSessionTips::tip(const QString& title) {
 QVariant ProjectSessionTips::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole) {
         const QString title = QIdentityProxyModel::data(index, Qt::DisplayRole).toString();
-        return Qt::convertFromPlainText(tip(title), Qt::WhiteSpaceNormal);
+        return plainToolTip(tip(title));
     }
     return QIdentityProxyModel::data(index, role);
 }

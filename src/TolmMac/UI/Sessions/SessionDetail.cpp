@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Sessions/SessionDetail.h"
 
 #include "TolmMac/UI/Components/ActivitySpinner.h"
+#include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/ProviderGlyph.h"
 #include "TolmMac/UI/Components/QuietButton.h"
 #include "TolmMac/UI/Components/SecondaryButton.h"
@@ -94,7 +95,7 @@ SessionDetail::SessionDetail(const SessionsViewModels& models, const MacSession&
     m_folder->setObjectName(QStringLiteral("sessionDetail.folder"));
     m_folder->setSymbol(QStringLiteral("folder"));
     m_folder->setAccessibleName(folderHelp);
-    m_folder->setToolTip(folderHelp.toHtmlEscaped());
+    m_folder->setToolTip(plainToolTip(folderHelp));
     header->addWidget(m_folder);
     column->addWidget(m_header);
     column->addWidget(new Divider(Qt::Horizontal));

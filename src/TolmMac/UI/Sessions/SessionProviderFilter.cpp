@@ -2,6 +2,7 @@
 
 #include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Fonts.h"
+#include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Sessions/ProviderPicture.h"
 
@@ -38,7 +39,7 @@ public:
         setAccessibleName(provider ? name : QStringLiteral("All assistants"));
         const QString help = provider ? QStringLiteral("Show ") + name + QStringLiteral(" sessions")
                                       : QStringLiteral("Show all sessions");
-        setToolTip(help.toHtmlEscaped());
+        setToolTip(plainToolTip(help));
         setObjectName(QStringLiteral("sessions.filter.") +
                       (provider ? AssistantProviders::rawValue(*provider) : QStringLiteral("all")));
     }

@@ -5,6 +5,7 @@
 #include "TolmMac/UI/Components/FocusPlace.h"
 #include "TolmMac/UI/Components/InfoRow.h"
 #include "TolmMac/UI/Components/PageHeader.h"
+#include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/PrimaryButton.h"
 #include "TolmMac/UI/Components/ProviderGlyph.h"
 #include "TolmMac/UI/Components/QuietButton.h"
@@ -380,7 +381,7 @@ void SettingsPage::addAssistants(QVBoxLayout* column) {
         statusLabel->setObjectName(QStringLiteral("assistants.%1.status").arg(id));
         statusLabel->setTextFormat(Qt::PlainText);
         layout->addWidget(statusLabel);
-        row->setToolTip(Qt::convertFromPlainText(assistantHelp(provider, install), Qt::WhiteSpaceNormal));
+        row->setToolTip(plainToolTip(assistantHelp(provider, install)));
         row->setAccessibleName(AssistantProviders::displayName(provider) + QStringLiteral(", ") +
                                status.text);
         card->contentLayout()->addWidget(row);

@@ -2,6 +2,7 @@
 
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/NavigationGlyph.h"
+#include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/TolmMarkGeometry.h"
 #include "TolmMac/UI/Shell/RailButtonStyle.h"
@@ -108,7 +109,7 @@ QString RailButton::accessibleText() const {
 }
 
 void RailButton::describe() {
-    setToolTip(helpText().toHtmlEscaped());
+    setToolTip(plainToolTip(helpText()));
     setAccessibleName(accessibleText());
     // Only the lid-closed page tells whether its feature is on.
     setAccessibleDescription(
