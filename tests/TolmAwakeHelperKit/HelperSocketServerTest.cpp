@@ -32,22 +32,27 @@ public:
     }
 };
 
-bool readable(const HelperSocketClient& client) {
-    pollfd entry{client.descriptor(), POLLIN, 0};
-    return ::poll(&entry, 1, 0) > 0;
-}
-
-TEST(HelperSocketServer, AClientThatLeftWhileTheAuthorityWasAskedIsDroppedAndItsRequestNotCarriedOut) {
+// The daemon's service over fakes, with an authority the test answers; each test makes its own server.
+class ServedHelper : public ::testing::Test {
+protected:
     tolm::testing::TemporaryFolder folder;
     tolm::testing::ManualClock clock;
     tolm::testing::FakeSleep sleep;
     tolm::testing::FakePower power;
     tolm::testing::FakeLid lid;
     tolm::testing::FakeLidPolicy lidPolicy;
-    tolm::testing::TestJournal journal(folder.filePath(QStringLiteral("state")));
-    AwakeHelperService service(sleep, power, journal, lid, lidPolicy, clock, clock, QStringLiteral("boot"),
-                               [](int) {});
+    tolm::testing::TestJournal journal{folder.filePath(QStringLiteral("state"))};
+    AwakeHelperService service{
+        sleep, power, journal, lid, lidPolicy, clock, clock, QStringLiteral("boot"), [](int) {}};
     DeferredAuthority authority;
+};
+
+bool readable(const HelperSocketClient& client) {
+    pollfd entry{client.descriptor(), POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0;
+}
+
+TEST_F(ServedHelper, AClientThatLeftWhileTheAuthorityWasAskedIsDroppedAndItsRequestNotCarriedOut) {
     HelperSocketServer server(service, ClientPolicy::make({QCoreApplication::applicationFilePath()}),
                               authority);
     const QString socket = folder.filePath(QStringLiteral("helper.sock"));
@@ -77,17 +82,7 @@ TEST(HelperSocketServer, AClientThatLeftWhileTheAuthorityWasAskedIsDroppedAndIts
     EXPECT_FALSE(waitUntil([&] { return readable(next); }, 200));
 }
 
-TEST(HelperSocketServer, KeepsDescriptorsInReserveUnderTheConnectionCap) {
-    tolm::testing::TemporaryFolder folder;
-    tolm::testing::ManualClock clock;
-    tolm::testing::FakeSleep sleep;
-    tolm::testing::FakePower power;
-    tolm::testing::FakeLid lid;
-    tolm::testing::FakeLidPolicy lidPolicy;
-    tolm::testing::TestJournal journal(folder.filePath(QStringLiteral("state")));
-    AwakeHelperService service(sleep, power, journal, lid, lidPolicy, clock, clock, QStringLiteral("boot"),
-                               [](int) {});
-    DeferredAuthority authority;
+TEST_F(ServedHelper, KeepsDescriptorsInReserveUnderTheConnectionCap) {
     rlimit saved{};
     ::getrlimit(RLIMIT_NOFILE, &saved);
     const rlimit low{100, saved.rlim_max};
@@ -111,17 +106,7 @@ int highestOpenDescriptor() {
     return highest;
 }
 
-TEST(HelperSocketServer, OutOfDescriptorsItShedsWaitingConnectionsInsteadOfSpinning) {
-    tolm::testing::TemporaryFolder folder;
-    tolm::testing::ManualClock clock;
-    tolm::testing::FakeSleep sleep;
-    tolm::testing::FakePower power;
-    tolm::testing::FakeLid lid;
-    tolm::testing::FakeLidPolicy lidPolicy;
-    tolm::testing::TestJournal journal(folder.filePath(QStringLiteral("state")));
-    AwakeHelperService service(sleep, power, journal, lid, lidPolicy, clock, clock, QStringLiteral("boot"),
-                               [](int) {});
-    DeferredAuthority authority;
+TEST_F(ServedHelper, OutOfDescriptorsItShedsWaitingConnectionsInsteadOfSpinning) {
     HelperSocketServer server(service, ClientPolicy::make({QCoreApplication::applicationFilePath()}),
                               authority);
     const QString socket = folder.filePath(QStringLiteral("helper.sock"));

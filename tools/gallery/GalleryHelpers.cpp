@@ -1,7 +1,9 @@
 #include "GalleryHelpers.h"
 
+#include "GallerySheet.h"
 #include "TolmCore/Base64.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -45,6 +47,26 @@ QString encodedPicture(int width, int height, QColor from, QColor to) {
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
     return Base64::encode(bytes);
+}
+
+bool renderNamedSheets(std::span<const NamedSheet> sheets, const QString& folder, const QString& lookName,
+                       QTextStream& log) {
+    bool ok = true;
+    for (const NamedSheet& named : sheets) {
+        std::unique_ptr<QWidget> sheet = named.make();
+        // Views lay themselves out and scroll on the next turn of the event loop.
+        sheet->show();
+        sheet->adjustSize();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
+        ok = save(*sheet, QStringLiteral("%1/%2-%3.png").arg(folder, QLatin1String(named.name), lookName),
+                  log) &&
+             ok;
+    }
+    return ok;
 }
 
 } // namespace tolm::gallery

@@ -1,5 +1,6 @@
 #include "HomeGallery.h"
 
+#include "GalleryHelpers.h"
 #include "GallerySheet.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Components/StatePill.h"
@@ -274,27 +275,12 @@ std::unique_ptr<QWidget> pillSheet() {
 } // namespace
 
 bool renderHomeSheets(const QString& folder, const QString& lookName, QTextStream& log) {
-    const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> sheets[] = {
+    const NamedSheet sheets[] = {
         {"home-overview", overviewSheet},
         {"connection-pill", pillSheet},
         {"assistant-cards", assistantCardsSheet},
     };
-    bool ok = true;
-    for (const auto& [sheetName, make] : sheets) {
-        std::unique_ptr<QWidget> sheet = make();
-        sheet->show();
-        sheet->adjustSize();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        // The sheets show the views at rest, without a keyboard focus ring.
-        if (QWidget* focused = QApplication::focusWidget()) {
-            focused->clearFocus();
-        }
-        ok = save(*sheet, QStringLiteral("%1/%2-%3.png").arg(folder, QLatin1String(sheetName), lookName),
-                  log) &&
-             ok;
-    }
-    return ok;
+    return renderNamedSheets(sheets, folder, lookName, log);
 }
 
 } // namespace tolm::gallery

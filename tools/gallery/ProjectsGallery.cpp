@@ -1,5 +1,6 @@
 #include "ProjectsGallery.h"
 
+#include "GalleryHelpers.h"
 #include "GallerySheet.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Projects/ProjectDetail.h"
@@ -155,22 +156,11 @@ std::unique_ptr<QWidget> projectDetailSheet() {
 } // namespace
 
 bool renderProjectSheets(const QString& folder, const QString& lookName, QTextStream& log) {
-    const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> sheets[] = {
+    const NamedSheet sheets[] = {
         {"projects-page", projectsPageSheet},
         {"project-detail", projectDetailSheet},
     };
-    bool ok = true;
-    for (const auto& [sheetName, make] : sheets) {
-        std::unique_ptr<QWidget> sheet = make();
-        sheet->show();
-        sheet->adjustSize();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        ok = save(*sheet, QStringLiteral("%1/%2-%3.png").arg(folder, QLatin1String(sheetName), lookName),
-                  log) &&
-             ok;
-    }
-    return ok;
+    return renderNamedSheets(sheets, folder, lookName, log);
 }
 
 } // namespace tolm::gallery

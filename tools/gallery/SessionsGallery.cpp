@@ -1,5 +1,6 @@
 #include "SessionsGallery.h"
 
+#include "GalleryHelpers.h"
 #include "GallerySheet.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Sessions/ApprovalsInbox.h"
@@ -314,25 +315,13 @@ std::unique_ptr<QWidget> sessionsPageSheet() {
 } // namespace
 
 bool renderSessionSheets(const QString& folder, const QString& lookName, QTextStream& log) {
-    const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> sheets[] = {
+    const NamedSheet sheets[] = {
         {"decision-cards", decisionCardsSheet},
         {"session-detail", sessionDetailSheet},
         {"approvals-inbox", approvalsInboxSheet},
         {"sessions-page", sessionsPageSheet},
     };
-    bool ok = true;
-    for (const auto& [sheetName, make] : sheets) {
-        std::unique_ptr<QWidget> sheet = make();
-        // Views lay themselves out and scroll on the next turn of the event loop.
-        sheet->show();
-        sheet->adjustSize();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        ok = save(*sheet, QStringLiteral("%1/%2-%3.png").arg(folder, QLatin1String(sheetName), lookName),
-                  log) &&
-             ok;
-    }
-    return ok;
+    return renderNamedSheets(sheets, folder, lookName, log);
 }
 
 } // namespace tolm::gallery

@@ -1,5 +1,6 @@
 #include "SettingsGallery.h"
 
+#include "GalleryHelpers.h"
 #include "GallerySheet.h"
 #include "Platform/LaunchAtLogin.h"
 #include "TolmMac/UI/Settings/ProfilePage.h"
@@ -131,21 +132,11 @@ std::unique_ptr<QWidget> settingsPageSheet() {
 } // namespace
 
 bool renderSettingsSheets(const QString& folder, const QString& lookName, QTextStream& log) {
-    const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> sheets[] = {
+    const NamedSheet sheets[] = {
         {"profile-page", profilePageSheet},
         {"settings-page", settingsPageSheet},
     };
-    bool ok = true;
-    for (const auto& [sheetName, make] : sheets) {
-        std::unique_ptr<QWidget> sheet = make();
-        sheet->show();
-        sheet->adjustSize();
-        QCoreApplication::processEvents();
-        ok = save(*sheet, QStringLiteral("%1/%2-%3.png").arg(folder, QLatin1String(sheetName), lookName),
-                  log) &&
-             ok;
-    }
-    return ok;
+    return renderNamedSheets(sheets, folder, lookName, log);
 }
 
 } // namespace tolm::gallery
