@@ -1,6 +1,7 @@
 // The main window against a bare Qt Widgets window: time to the first painted frame and the memory the open
 // window holds, at most 1.5 and 1.6 times the bare window's. BM_ProcessStartRatio holds the targets: whole
-// processes from their start, in turn, the ratios taken pair by pair. BM_FirstFrameRatio compares the windows
+// processes from their start, in turn, the ratios taken pair by pair. BM_IdleWindow shows that the open
+// window uses no processor time while nothing happens. BM_FirstFrameRatio compares the windows
 // alone within one running application, fonts loaded.
 //
 // Measured on a shared 8-core machine, medians of 20 to 40 pairs (single pairs spread widely):
@@ -136,7 +137,15 @@ BENCHMARK(BM_FirstFrameRatio)->Iterations(20)->Unit(benchmark::kMillisecond);
 struct Run {
     double seconds;
     double peakKilobytes;
+    double idleProcessorMilliseconds = 0;
+    double idlePaints = 0;
 };
+
+// The number printed after `name=`, or 0.
+double printedValue(const std::string& printed, const std::string& name) {
+    const std::size_t at = printed.find(name + "=");
+    return at == std::string::npos ? 0 : std::atof(printed.c_str() + at + name.size() + 1);
+}
 
 // One whole process: wall time from its start to its end, and the peak resident memory it reports (the
 // kernel's own figure for a child also counts the memory of the parent that forked it).
@@ -166,9 +175,8 @@ Run run(const char* program, const char* mode) {
         waitpid(child, &status, 0);
     }
     const auto end = std::chrono::steady_clock::now();
-    const std::size_t peak = printed.find("peak_kb=");
-    const double kilobytes = peak == std::string::npos ? 0 : std::atof(printed.c_str() + peak + 8);
-    return {std::chrono::duration<double>(end - start).count(), kilobytes};
+    return {std::chrono::duration<double>(end - start).count(), printedValue(printed, "peak_kb"),
+            printedValue(printed, "idle_cpu_ms"), printedValue(printed, "idle_paints")};
 }
 
 // The shell's process against the bare window's, started in turn; the figures are medians of the pairs'
@@ -198,6 +206,21 @@ void BM_ProcessStartRatio(benchmark::State& state) {
     state.counters["shell_ms"] = median(shellTimes) * 1000;
 }
 BENCHMARK(BM_ProcessStartRatio)->Arg(0)->Arg(1)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// The window open on the demo account, left alone for two seconds as between two passes of the refresh
+// loop: the processor time it uses and the widgets it paints meanwhile, both expected to be none.
+void BM_IdleWindow(benchmark::State& state) {
+    double processor = 0;
+    double paints = 0;
+    for (auto _ : state) {
+        const Run idle = run(TOLM_SHELL_WINDOW_START, "idle");
+        processor = std::max(processor, idle.idleProcessorMilliseconds);
+        paints = std::max(paints, idle.idlePaints);
+    }
+    state.counters["idle_cpu_ms_most"] = processor;
+    state.counters["idle_paints_most"] = paints;
+}
+BENCHMARK(BM_IdleWindow)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,7 +1,6 @@
 #include "Platform/Notifier.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/App/AppModel.h"
-#include "TolmMac/App/AppPage.h"
 #include "TolmMac/Auth/AuthCallbackServer.h"
 #include "TolmMac/Support/Bundle.h"
 #include "TolmMac/UI/Components/ApplicationStyle.h"
@@ -85,16 +84,9 @@ int main(int argc, char** argv) {
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &quit,
                      &tolm::QuitController::requestQuit);
     QObject::connect(&instance, &tolm::SingleInstance::activated, &model, &tolm::AppModel::showMainWindow);
-    QObject::connect(&model.services().notifier, &tolm::Notifier::clicked, &model,
-                     [&model](const QString&, const QVariantMap& userInfo) {
-                         const QVariant page = userInfo.value(QStringLiteral("page"));
-                         if (page.typeId() == QMetaType::QString) {
-                             if (const auto named = tolm::AppPages::fromRawValue(page.toString())) {
-                                 model.setPage(*named);
-                             }
-                         }
-                         model.showMainWindow();
-                     });
+    QObject::connect(
+        &model.services().notifier, &tolm::Notifier::clicked, &model,
+        [&model](const QString&, const QVariantMap& userInfo) { model.openNotification(userInfo); });
 
     tray.show();
     window.show();

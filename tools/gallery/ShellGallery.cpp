@@ -177,7 +177,8 @@ bool renderShellSheets(const QString& folder, const QString& lookName, QTextStre
 
     // The account menu beside the rail, as it opens from the profile picture.
     FakeShellModel model;
-    PlaceholderShellPages pages;
+    FakeShellPages pages;
+    fillPages(pages);
     SystemClock& clock = SystemClock::shared();
     model.showShell(galleryUser());
     model.setAwakeHolding(true);

@@ -339,6 +339,16 @@ void AppModel::showMainWindow() {
     }
 }
 
+void AppModel::openNotification(const QVariantMap& userInfo) {
+    const QVariant page = userInfo.value(QStringLiteral("page"));
+    if (page.typeId() == QMetaType::QString) {
+        if (const std::optional<Page> named = AppPages::fromRawValue(page.toString())) {
+            setPage(*named);
+        }
+    }
+    showMainWindow();
+}
+
 QCoro::Task<> AppModel::start() {
     return m_refreshLoop->start();
 }

@@ -27,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -166,6 +167,9 @@ public:
     QCoro::Task<> prepareToQuit();
     // Brings the main window forward, opening it again when it was closed.
     void showMainWindow();
+    // A click on one of the application's notifications: the main window comes forward on the page its
+    // "page" entry names, or on the current page when the entry is missing or names no page.
+    void openNotification(const QVariantMap& userInfo);
     // How the entry opens the main window; nothing happens without it.
     void setOpenMainWindow(std::function<void()> open) { m_openMainWindow = std::move(open); }
 

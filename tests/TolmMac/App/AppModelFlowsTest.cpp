@@ -7,6 +7,7 @@
 #include "TolmMac/Auth/AuthService.h"
 #include "TolmMac/Backend/AssistantSocket.h"
 #include "TolmMac/Backend/BackendError.h"
+#include "TolmMac/Chat/TolmChatStore.h"
 #include "devservice/MacStandIn.h"
 
 #include <QDir>
@@ -446,6 +447,53 @@ TEST_F(Flows, TheEndOfLidClosedModeIsAnnouncedAndShown) {
     EXPECT_EQ(notifier.posted[1].title, QStringLiteral("Lid-closed mode ended"));
     EXPECT_EQ(model.notice()->tone, Notice::Tone::warning);
     EXPECT_EQ(model.notice()->text, QStringLiteral("The battery reached your low-battery limit."));
+}
+
+TEST_F(Flows, ANotificationClickShowsTheWindowOnItsPageOrOnTheCurrentOne) {
+    AppModel& model = build();
+    int windowsShown = 0;
+    model.setOpenMainWindow([&windowsShown] { ++windowsShown; });
+    const struct {
+        const char* name;
+        QVariantMap userInfo;
+        AppPage shown;
+    } rows[] = {
+        {"the end of lid-closed mode", {{"page", "awake"}}, AppPage::awake},
+        {"no page entry", {}, AppPage::awake},
+        {"a page that does not exist", {{"page", "inbox"}}, AppPage::awake},
+        {"a page entry that is not text", {{"page", 2}}, AppPage::awake},
+        {"a decision", {{"page", "sessions"}}, AppPage::sessions},
+    };
+    for (const auto& row : rows) {
+        const int before = windowsShown;
+        model.openNotification(row.userInfo);
+        EXPECT_EQ(model.page(), row.shown) << row.name;
+        EXPECT_EQ(windowsShown, before + 1) << row.name;
+    }
+}
+
+TEST_F(Flows, PreparingToQuitStopsTheSetupEmptiesTheChatsSavesTheCountsAndLetsTheHoldGo) {
+    AwakeSettings settings;
+    settings.mode = AwakeMode::untilTurnedOff;
+    preferences.setData(AwakeController::settingsKey, settings.encoded());
+    AppModel& model = build();
+    model.awake().start();
+    ASSERT_TRUE(model.awake().holding());
+    std::stop_source setup;
+    model.setAutomaticSetup(QStringLiteral("user-1"), setup);
+    model.chat().setDraft(QStringLiteral("half a question"));
+    LocalStats stats = model.stats();
+    stats.tasksSent = 7;
+    model.setStats(stats);
+
+    runTask(model.prepareToQuit());
+    EXPECT_TRUE(setup.stop_requested());
+    EXPECT_TRUE(model.chat().draft().isEmpty());
+    EXPECT_EQ(LocalStats::load(preferences, 0).tasksSent, 7);
+    EXPECT_FALSE(model.awake().holding());
+    EXPECT_EQ(helper.callsOf(FakeHelperConnection::CallKind::release).size(), 1);
+    EXPECT_EQ(model.awake().settings().mode, AwakeMode::untilTurnedOff)
+        << "the mode stays for the next start";
 }
 
 TEST_F(Flows, TheUpdateCheckRunsAtMostEverySixHours) {

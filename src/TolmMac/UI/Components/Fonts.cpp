@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Components/Fonts.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cmath>
@@ -32,6 +33,9 @@ const char* const roundedFiles[] = {
     "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf",
     "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf",
 };
+
+// The desktop's usual text size.
+constexpr double defaultPixelSize = 13;
 
 struct Loaded {
     QString text;
@@ -73,7 +77,13 @@ const QString& loadedCode() {
 } // namespace
 
 bool load() {
-    return !loaded().text.isEmpty() && !loaded().rounded.isEmpty();
+    const bool complete = !loaded().text.isEmpty() && !loaded().rounded.isEmpty();
+    // Widgets without a font of their own (the menu bar, menus, tooltips) use the text face too, so that
+    // no second family is opened for them.
+    if (!loaded().text.isEmpty() && qGuiApp != nullptr && QGuiApplication::font().family() != loaded().text) {
+        QGuiApplication::setFont(text(defaultPixelSize));
+    }
+    return complete;
 }
 
 QString textFamily() {

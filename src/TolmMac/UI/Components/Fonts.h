@@ -9,8 +9,9 @@ namespace tolm {
 // loaded from their files so that every machine draws the same letters. Sizes are logical pixels.
 namespace Fonts {
 
-// Loads the text and rounded font files once; false when a family could not be loaded (the views then use
-// the default font). The code face is loaded when first asked for.
+// Loads the text and rounded font files once and makes the text face the application's default; false when
+// a family could not be loaded (the views then use the default font). The code face is loaded when first
+// asked for.
 bool load();
 QString textFamily();
 QString codeFamily();

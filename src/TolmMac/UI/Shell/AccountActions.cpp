@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Shell/AccountActions.h"
 
+#include "TolmMac/UI/Components/MenuLook.h"
 #include "TolmMac/UI/Shell/ShellModel.h"
 
 #include <QMenu>
@@ -34,6 +35,10 @@ QMenu* AccountActions::menu(ShellModel& model, QWidget* parent) {
     built->setObjectName(QStringLiteral("accountActions"));
     built->setAccessibleName(QStringLiteral("Account"));
     fill(*built, model);
+    MenuLook::follow(built);
+    for (QMenu* submenu : built->findChildren<QMenu*>()) {
+        MenuLook::follow(submenu);
+    }
     return built;
 }
 

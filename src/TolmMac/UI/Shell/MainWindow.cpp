@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Shell/MainWindow.h"
 
+#include "TolmMac/UI/Components/MenuLook.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Shell/RootView.h"
 #include "TolmMac/UI/Shell/ShellModel.h"
@@ -43,6 +44,7 @@ QAction* MainWindow::addCommand(QMenu* menu, const QString& name, const QString&
 void MainWindow::buildMenus() {
     QMenu* application = menuBar()->addMenu(QStringLiteral("&Tolm"));
     application->setObjectName(QStringLiteral("applicationMenu"));
+    MenuLook::follow(application);
     QAction* settings = addCommand(application, QStringLiteral("command.settings"),
                                    QStringLiteral("Settings\u2026"), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     connect(settings, &QAction::triggered, this, [this] {
@@ -59,6 +61,7 @@ void MainWindow::buildMenus() {
 
     QMenu* go = menuBar()->addMenu(QStringLiteral("&Go"));
     go->setObjectName(QStringLiteral("goMenu"));
+    MenuLook::follow(go);
     m_searchChats = addCommand(go, QStringLiteral("go.searchChats"), QStringLiteral("Search Chats\u2026"),
                                QKeySequence(Qt::CTRL | Qt::Key_K));
     connect(m_searchChats, &QAction::triggered, this, [this] { m_model.setShowingChatSearch(true); });

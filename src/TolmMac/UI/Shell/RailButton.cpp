@@ -180,7 +180,9 @@ void RailButton::paintBadge(QPainter& painter) {
     if (text.isEmpty()) {
         return;
     }
-    const QFont font = Fonts::text(9, QFont::Bold);
+    QFont font = Fonts::text(9, QFont::Bold);
+    // A count needs no shaping: unshaped, the bold face's layout tables are never read into memory.
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
     const QFontMetricsF metrics(font);
     const double width = std::max(15.0, metrics.horizontalAdvance(text) + 8);
     const double height = 15;

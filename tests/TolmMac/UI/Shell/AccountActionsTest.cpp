@@ -2,6 +2,7 @@
 
 #include "AccessibilityWalk.h"
 #include "ShellTestFixture.h"
+#include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Shell/AccountMenu.h"
 #include "TolmMac/UI/Shell/IconRail.h"
 #include "TolmMac/UI/Shell/MainShell.h"
@@ -111,6 +112,17 @@ TEST_F(AccountActionsTest, TheProfilePictureCarriesTheMenu) {
     EXPECT_EQ(profile->accessibleName(), QStringLiteral("Profile"));
     std::unique_ptr<QMenu> built(profile->accountMenu(nullptr));
     EXPECT_EQ(item(*built, "account.identity")->text(), QStringLiteral("ada@example.com"));
+
+    // A menu is a window of its own: it and its submenu still take the look of the window, also a later one.
+    for (const Appearance look : {Appearance::dark, Appearance::light}) {
+        Theme::forceAppearance(look);
+        for (QMenu* menu : {built.get(), built->findChild<QMenu*>(QStringLiteral("account.help"))}) {
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(menu->palette().color(QPalette::Window), Theme::color(Theme::Name::raised, look));
+            EXPECT_EQ(menu->palette().color(QPalette::WindowText), Theme::color(Theme::Name::ink, look));
+        }
+    }
+    Theme::forceAppearance(std::nullopt);
 }
 
 // The profile page's "Account" button opens the same actions, by mouse or keyboard, built at the click.
