@@ -11,7 +11,13 @@
 //   1.39x to 1.48x start, 1.40x memory;
 //   window open on the demo account with its home page painted, before: 41.1 MiB, 1.71x; after: 39.1 MiB,
 //   1.62x (the Qt and text-shaping code the page runs and the four Inter faces it maps, which a bare window
-//   without text never touches).
+//   without text never touches). Later, release build, medians of 15 pairs: before 40.6 MB, 1.64x; after
+//   39.7 MB, 1.605x: the menu bar draws in the text face instead of opening DejaVu Sans for itself, the
+//   badge's digits are laid out unshaped (the bold face's layout tables stay unread), and the splash skips
+//   its glow and word mark while they are wholly transparent. What is left over the bare window: Qt's widget
+//   and text code (about 3.5 MB of pages), five font faces (about 250 kB mapped and 80 to 160 kB of tables
+//   each), the font database (0.5 MB), the raster engine's worker threads that antialiased fills start
+//   (0.25 MB) and the style sheets of the thin scroll bars (0.1 MB).
 //   BM_FirstFrameRatio (in one process, the bare window about 1 ms): 6.1x and 2.42x before, 6.4x and 2.13x
 //   after; the few milliseconds of building the shell dominate a ratio over so small a base.
 #include "TolmCore/SystemClock.h"
@@ -208,7 +214,8 @@ void BM_ProcessStartRatio(benchmark::State& state) {
 BENCHMARK(BM_ProcessStartRatio)->Arg(0)->Arg(1)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // The window open on the demo account, left alone for two seconds as between two passes of the refresh
-// loop: the processor time it uses and the widgets it paints meanwhile, both expected to be none.
+// loop: the processor time it uses and the widgets it paints meanwhile. Only the focused composer's text
+// caret blinks, twice a second; nothing else runs.
 void BM_IdleWindow(benchmark::State& state) {
     double processor = 0;
     double paints = 0;

@@ -15,7 +15,7 @@
 // first paint event of one of the window's widgets sees it finished. `settle` runs after the first frame; it
 // may ask for another frame, which then ends the process instead. With `idleMilliseconds`, the process
 // stays that long after its last frame and also prints the processor time it used meanwhile and the paints
-// of its widgets: an idle window should use none.
+// of its widgets.
 class FirstFrameExit final : public QObject {
 public:
     FirstFrameExit(QWidget& window, std::function<bool()> settle = {}, int idleMilliseconds = 0)

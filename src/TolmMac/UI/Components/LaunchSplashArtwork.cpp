@@ -81,19 +81,24 @@ void LaunchSplashArtwork::draw(QPainter& painter, const QSizeF& size, double ela
     double markWidth = 100;
     if (!reducedMotion) {
         mosaic(painter, size, centre, elapsed, reveal);
-        painter.save();
-        painter.setOpacity(smoothstep(elapsed - 0.8) * fade);
-        QRadialGradient glow(centre, 210);
-        QColor inner(143, 176, 207);
-        inner.setAlphaF(0.12f);
-        QColor outer = inner;
-        outer.setAlphaF(0);
-        glow.setColorAt(0, inner);
-        glow.setColorAt(1, outer);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(glow);
-        painter.drawEllipse(centre, 210.0, 210.0);
-        painter.restore();
+        // Nothing is drawn while it is wholly transparent: the large gradient would still be rasterised,
+        // on worker threads started for it.
+        const double glowOpacity = smoothstep(elapsed - 0.8) * fade;
+        if (glowOpacity > 0) {
+            painter.save();
+            painter.setOpacity(glowOpacity);
+            QRadialGradient glow(centre, 210);
+            QColor inner(143, 176, 207);
+            inner.setAlphaF(0.12f);
+            QColor outer = inner;
+            outer.setAlphaF(0);
+            glow.setColorAt(0, inner);
+            glow.setColorAt(1, outer);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(glow);
+            painter.drawEllipse(centre, 210.0, 210.0);
+            painter.restore();
+        }
         markWidth = (1 - 0.16 * e) * 142;
     }
     const double markHeight = markWidth * TolmMarkGeometry::designHeight / TolmMarkGeometry::designWidth;
@@ -110,6 +115,9 @@ void LaunchSplashArtwork::draw(QPainter& painter, const QSizeF& size, double ela
     }
     painter.restore();
 
+    if (fade * word <= 0) {
+        return;
+    }
     const double rise = reducedMotion ? 0 : (1 - smoothstep((elapsed - 1.35) / 0.45)) * 7;
     painter.save();
     painter.setOpacity(fade * word);
