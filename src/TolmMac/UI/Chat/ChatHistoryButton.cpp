@@ -29,6 +29,15 @@ ChatHistoryButton::ChatHistoryButton(const QString& title, const QString& symbol
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setTitle(title);
+    // An assistive tool's toggle flips the check without a click: it acts as the click, and the open
+    // chat still decides the check.
+    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+        if (checked == m_selected) {
+            return;
+        }
+        setChecked(m_selected);
+        click();
+    });
     Theme::bind(this, [this] { update(); });
 }
 
@@ -48,6 +57,7 @@ void ChatHistoryButton::setPinned(bool pinned) {
 }
 
 void ChatHistoryButton::setSelected(bool selected) {
+    m_selected = selected;
     setChecked(selected);
 }
 

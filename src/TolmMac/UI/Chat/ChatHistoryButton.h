@@ -16,7 +16,7 @@ public:
     void setTitle(const QString& title);
     void setPinned(bool pinned);
     void setSelected(bool selected);
-    bool selected() const { return isChecked(); }
+    bool selected() const { return m_selected; }
     bool pinned() const { return m_pinned; }
     bool hovering() const { return m_hovering; }
 
@@ -33,6 +33,7 @@ protected:
 
 private:
     QString m_symbol;
+    bool m_selected = false;
     bool m_pinned = false;
     bool m_hovering = false;
 };

@@ -12,6 +12,7 @@
 #include "TolmMac/UI/Sessions/ElidedLabel.h"
 #include "testsupport/RunTask.h"
 
+#include <QAccessible>
 #include <QTest>
 
 namespace {
@@ -167,6 +168,47 @@ TEST_F(ChatPageSectionsTest, SidebarRowsMarkTheOpenChatWithItsLiveTitleAndOpenOn
     QTest::mouseClick(find<QAbstractButton>(QStringLiteral("chatHistory.search")), Qt::LeftButton);
     EXPECT_FALSE(flag(Flag::composing));
     EXPECT_EQ(host.searches, 1);
+}
+
+TEST_F(ChatPageSectionsTest, AScreenReadersToggleOnAChatRowOpensItsChat) {
+    // A checkable row offers assistive tools a toggle, which flips it without a click.
+    store.setSelected(QStringLiteral("c3"), QStringLiteral("What should I pack"));
+    makePage();
+    // A disabled button offers no action.
+    const auto toggle = [](QAbstractButton* button) {
+        QAccessibleActionInterface* actions =
+            QAccessible::queryAccessibleInterface(button)->actionInterface();
+        EXPECT_EQ(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()),
+                  button->isEnabled());
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    const struct {
+        const char* name;
+        int row;
+        QString call;
+    } rows[] = {{"a closed chat", 1, QStringLiteral("select c2")},
+                {"a pinned closed chat", 0, QStringLiteral("select c1")},
+                {"the open chat", 2, QStringLiteral("select c3")}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        takeCalls();
+        toggle(sidebar()->rows().at(row.row));
+        EXPECT_EQ(takeCalls(), QStringList{row.call});
+        // The check still follows the chat the store has open.
+        const QList<ChatHistoryButton*> shown = sidebar()->rows();
+        for (int index = 0; index < shown.size(); ++index) {
+            EXPECT_EQ(shown.at(index)->isChecked(), index == 2) << index;
+        }
+    }
+    takeCalls();
+    toggle(sidebar()->newChatButton());
+    EXPECT_EQ(takeCalls(), QStringList{QStringLiteral("newChat")});
+    EXPECT_FALSE(sidebar()->newChatButton()->isChecked());
+
+    store.setReply(true, QStringLiteral("Thinking…"));
+    toggle(sidebar()->rows().at(0));
+    EXPECT_TRUE(takeCalls().isEmpty());
+    EXPECT_FALSE(sidebar()->rows().at(0)->isChecked());
 }
 
 TEST_F(ChatPageSectionsTest, ConnectionControlsShowThePillOnTheWelcomeAndThisMacOtherwise) {
