@@ -3,6 +3,7 @@
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/Auth/AuthCallbackServer.h"
 #include "TolmMac/Support/Bundle.h"
+#include "TolmMac/UI/Components/ApplicationAccessible.h"
 #include "TolmMac/UI/Components/ApplicationStyle.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/Theme.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     tolm::SchemeHandlerRegistration::ensureRegistered();
 
     tolm::ApplicationStyle::install();
+    tolm::ApplicationAccessible::install();
     tolm::Fonts::load();
     tolm::Theme::followDesktop();
 

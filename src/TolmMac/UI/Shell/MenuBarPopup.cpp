@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Shell/MenuBarPopup.h"
 
+#include "TolmMac/UI/Components/ApplicationAccessible.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Shell/MenuBarPanel.h"
 
@@ -17,6 +18,7 @@ namespace tolm {
 MenuBarPopup::MenuBarPopup(MenuBarPanel* panel, QWidget* parent)
     : QWidget(parent, windowFlags(QGuiApplication::platformName()))
     , m_panel(panel) {
+    ApplicationAccessible::install();
     setObjectName(QStringLiteral("menuBarPopup"));
     setAccessibleName(QStringLiteral("Tolm"));
     auto* layout = new QVBoxLayout(this);

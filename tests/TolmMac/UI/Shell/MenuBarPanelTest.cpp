@@ -12,9 +12,11 @@
 #include "testsupport/UI/Shell/FakeMenuBarAwake.h"
 #include "testsupport/UI/Shell/RecordingMenuBarCommands.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tolm {
@@ -288,6 +290,53 @@ TEST(MenuBarPopupTest, APopupWhereTheDesktopPlacesItAToolWindowOnWayland) {
     for (const char* platform : {"xcb", "wayland", "offscreen"}) {
         EXPECT_TRUE(MenuBarPopup::windowFlags(QLatin1String(platform)).testFlag(Qt::FramelessWindowHint));
     }
+}
+
+TEST(MenuBarPopupTest, WhileItShowsThePanelIsAWindowOfTheApplicationWithItsControlsNamed) {
+    // Qt leaves popup windows out of the application's accessible children, so a screen reader could not
+    // find the panel at all.
+    FakeHomeFeed feed;
+    testing::FakeMenuBarAwake awake;
+    testing::RecordingMenuBarCommands commands;
+    MenuBarPopup popup(new MenuBarPanel(feed, awake, commands));
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    const auto listed = [application, &popup]() -> QAccessibleInterface* {
+        for (int index = 0; index < application->childCount(); ++index) {
+            QAccessibleInterface* window = application->child(index);
+            if (window != nullptr && window->object() == &popup) {
+                EXPECT_EQ(application->indexOfChild(window), index);
+                return window;
+            }
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(listed(), nullptr);
+
+    popup.popUp(QRect());
+    QAccessibleInterface* window = listed();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Tolm"));
+    EXPECT_EQ(window->parent(), application);
+    QStringList buttons;
+    const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        for (int index = 0; index < node->childCount(); ++index) {
+            QAccessibleInterface* child = node->child(index);
+            ASSERT_NE(child, nullptr);
+            EXPECT_EQ(child->parent()->object(), node->object());
+            if (child->role() == QAccessible::Button && !child->state().invisible) {
+                buttons << child->text(QAccessible::Name);
+            }
+            walk(child);
+        }
+    };
+    walk(window);
+    EXPECT_EQ(buttons.join(QStringLiteral(" | ")).toStdString(),
+              "Open Tolm | 1 h | 3 h | 8 h | While tasks run | Open Tolm | Quit");
+
+    popup.dismiss();
+    EXPECT_EQ(listed(), nullptr);
 }
 
 TEST(MenuBarPopupTest, EscapeAndLeavingThePanelCloseIt) {
