@@ -30,6 +30,16 @@ StyledButton::StyledButton(ButtonKind kind, bool large, const QString& text, QWi
     Theme::bind(this, [this] { update(); });
 }
 
+void StyledButton::setText(const QString& text) {
+    QString markup = text;
+    QAbstractButton::setText(markup.replace(QLatin1Char('&'), QLatin1String("&&")));
+}
+
+QString StyledButton::text() const {
+    QString shown = QAbstractButton::text();
+    return shown.replace(QLatin1String("&&"), QLatin1String("&"));
+}
+
 void StyledButton::setSymbol(const QString& symbol) {
     m_symbol = symbol;
     setProperty("symbol", symbol);

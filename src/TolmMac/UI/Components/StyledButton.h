@@ -14,6 +14,11 @@ class StyledButton : public QAbstractButton {
 public:
     StyledButton(ButtonKind kind, bool large, const QString& text, QWidget* parent = nullptr);
 
+    // Qt reads a button's text as markup, where "&" marks an Alt shortcut and is left out of the spoken name;
+    // this button shows, names and measures its text as given, so an "&" stays an "&" and makes no shortcut.
+    void setText(const QString& text);
+    QString text() const;
+
     ButtonKind kind() const { return m_kind; }
     bool isLarge() const { return m_large; }
     // The compact size; a large button stays large.

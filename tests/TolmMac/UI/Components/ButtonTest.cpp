@@ -4,10 +4,13 @@
 #include "TolmMac/UI/Components/SecondaryButton.h"
 #include "TolmMac/UI/Components/WindowChrome.h"
 
+#include <QAccessible>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -136,6 +139,44 @@ TEST_F(RenderedButtonTest, ClickOutsideTheCapsuleCornerDoesNothing) {
     EXPECT_EQ(clicked.count(), 0);
     QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
     EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST(StyledButtonTextTest, AnAmpersandIsShownSpokenAndMeasuredAsGivenAndMakesNoShortcut) {
+    const struct {
+        const char* name;
+        QString text;
+    } rows[] = {{"plain", QStringLiteral("Connect")},
+                {"ampersand between words", QStringLiteral("Battery, temperature & automatic limits")},
+                {"ampersand before a letter", QStringLiteral("R&D notes")},
+                {"two ampersands", QStringLiteral("Q&&A")},
+                {"ampersand first", QStringLiteral("&Open")},
+                {"ampersand last", QStringLiteral("Salt &")}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget window;
+        auto* made = new QuietButton(row.text, &window);
+        auto* renamed = new PrimaryButton(QStringLiteral("Before"), false, &window);
+        renamed->setText(row.text);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        for (StyledButton* button : {static_cast<StyledButton*>(made), static_cast<StyledButton*>(renamed)}) {
+            EXPECT_EQ(button->text(), row.text);
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), row.text);
+            const double width = QFontMetricsF(button->font()).horizontalAdvance(row.text);
+            EXPECT_EQ(button->sizeHint().width(),
+                      int(std::ceil(width + 2 * button->look().horizontalPadding)));
+            EXPECT_TRUE(button->shortcut().isEmpty()) << button->shortcut().toString().toStdString();
+        }
+        // The key Qt would have made of the "&" does nothing.
+        const QKeySequence mnemonic = QKeySequence::mnemonic(row.text);
+        if (!mnemonic.isEmpty()) {
+            QSignalSpy madeClicked(made, &QAbstractButton::clicked);
+            QSignalSpy renamedClicked(renamed, &QAbstractButton::clicked);
+            QTest::keySequence(&window, mnemonic);
+            EXPECT_EQ(madeClicked.count() + renamedClicked.count(), 0);
+        }
+    }
 }
 
 TEST(WindowChromeTest, ButtonsGrowAboutTheirCentreAndShiftRight) {
