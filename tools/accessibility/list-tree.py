@@ -2,7 +2,8 @@
 """Lists the accessible tree of a running application's windows over AT-SPI, one line per object
 (role and name, indented by depth), and fails when a control a person can act on has no name.
 
-Usage: list-tree.py APPLICATION_NAME [--timeout SECONDS]
+Usage: list-tree.py APPLICATION_NAME [--timeout SECONDS] [--window NAME]
+  --window NAME   also fails unless a window of that name is listed with a named control in it
 """
 import argparse
 import sys
@@ -52,6 +53,21 @@ def needs_name(accessible, role):
     return states.contains(pyatspi.STATE_FOCUSABLE) and role not in WINDOWS
 
 
+def named_controls(accessible, depth=0):
+    count = 0
+    try:
+        for index in range(accessible.childCount):
+            child = accessible.getChildAtIndex(index)
+            if child is None or depth > 60:
+                continue
+            if needs_name(child, child.getRole()) and (child.name or "").strip():
+                count += 1
+            count += named_controls(child, depth + 1)
+    except Exception:  # an object that went away while the tree was read
+        pass
+    return count
+
+
 def walk(accessible, depth, nameless, seen):
     if accessible is None or depth > 60:
         return
@@ -86,6 +102,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("application")
     parser.add_argument("--timeout", type=float, default=30.0)
+    parser.add_argument("--window", action="append", default=[])
     arguments = parser.parse_args()
 
     application = find_application(arguments.application, arguments.timeout)
@@ -94,9 +111,17 @@ def main():
         return 2
     nameless = []
     seen = set()
+    windows = {}
     for index in range(application.childCount):
         window = application.getChildAtIndex(index)
         walk(window, 0, nameless, seen)
+        if window is not None:
+            windows[window.name] = named_controls(window)
+    missing = [name for name in arguments.window if windows.get(name, 0) == 0]
+    if missing:
+        print(f"list-tree: no window with named controls called {', '.join(map(repr, missing))}; "
+              f"the windows are {', '.join(map(repr, windows)) or 'none'}", file=sys.stderr)
+        return 1
     if nameless:
         print(f"list-tree: {len(nameless)} control(s) without a name:", file=sys.stderr)
         for entry in nameless:

@@ -3,6 +3,7 @@
 #include "GallerySheet.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Shell/MenuBarPanel.h"
+#include "TolmMac/UI/Shell/MenuBarPopup.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
 #include "testsupport/UI/Shell/FakeMenuBarAwake.h"
 #include "testsupport/UI/Shell/RecordingMenuBarCommands.h"
@@ -83,23 +84,30 @@ PendingDecision approval(const MacSession& session, const char* id, const char* 
     return PendingDecision{session.deviceId, session.provider, session.id, decision};
 }
 
-std::unique_ptr<QWidget> panelSheet() {
-    auto owner = std::make_unique<PanelSheet>();
+MacSession migration() {
+    return sample("s2", "Migrate the settings store to JSON", "/Users/ada/Projects/tolm-core",
+                  AssistantProvider::codex, MacSessionState::busy);
+}
+
+// Connected, a timed hold, two decisions waiting and three sessions working.
+void fillBusy(PanelFakes& busy) {
     const MacSession web = sample("s1", "Fix the flaky session list test", "/Users/ada/Projects/tolm-web",
                                   AssistantProvider::claude, MacSessionState::busy);
-    const MacSession core =
-        sample("s2", "Migrate the settings store to JSON", "/Users/ada/Projects/tolm-core",
-               AssistantProvider::codex, MacSessionState::busy);
+    const MacSession core = migration();
     const MacSession cursor = sample("s3", "Tidy the release script", "/Users/ada/Projects/release-tools",
                                      AssistantProvider::quib, MacSessionState::busy);
-
-    PanelFakes& busy = owner->fakes();
     busy.feed.setPendingDecisions({approval(core, "d1", "Allow Codex to run npm run migrate?"),
                                    approval(web, "d2", "Allow Claude to edit package.json?")});
     busy.feed.setThisMacSessions({web, core, cursor});
     busy.awake.current.mode = AwakeMode::timed;
     busy.awake.isHolding = true;
     busy.awake.left = 5400;
+}
+
+std::unique_ptr<QWidget> panelSheet() {
+    auto owner = std::make_unique<PanelSheet>();
+    PanelFakes& busy = owner->fakes();
+    fillBusy(busy);
     owner->add("connected, timed hold, two waiting, three working", busy);
 
     PanelFakes& calm = owner->fakes();
@@ -110,7 +118,7 @@ std::unique_ptr<QWidget> panelSheet() {
     waiting.awake.current.mode = AwakeMode::whileTasksRun;
     waiting.awake.planned =
         AwakePlanState::waiting(QStringLiteral("Waiting for Claude or Codex to start working."));
-    waiting.feed.setThisMacSessions({core});
+    waiting.feed.setThisMacSessions({migration()});
     owner->add("waiting for approval, mode waits for tasks", waiting);
 
     PanelFakes& signedOut = owner->fakes();
@@ -132,6 +140,16 @@ bool renderMenuBarSheets(const QString& folder, const QString& lookName, QTextSt
         focused->clearFocus();
     }
     return save(*sheet, QStringLiteral("%1/menu-bar-panel-%2.png").arg(folder, lookName), log);
+}
+
+int showMenuBarPopup() {
+    PanelFakes busy;
+    busy.awake.current.acknowledgedSafety = true;
+    fillBusy(busy);
+    MenuBarPopup popup(new MenuBarPanel(busy.feed, busy.awake, busy.commands));
+    popup.popUp(QRect());
+    QApplication::setQuitOnLastWindowClosed(true);
+    return QApplication::exec();
 }
 
 } // namespace tolm::gallery

@@ -9,4 +9,8 @@ namespace tolm::gallery {
 // "menu-bar-panel-<lookName>.png"; false when the file could not be written.
 bool renderMenuBarSheets(const QString& folder, const QString& lookName, QTextStream& log);
 
+// Opens the menu-bar popup over a busy day's hand-set models, live until the application quits, so that a
+// screen reader can read it. Returns the exit code.
+int showMenuBarPopup();
+
 } // namespace tolm::gallery

@@ -1,6 +1,7 @@
 // Renders every shared component in its named states, in the light and the dark look, to PNG files; or shows
-// the signed-in main window on one page, live, for the accessibility listing.
+// the signed-in main window on one page, or the menu-bar popup, live, for the accessibility listing.
 #include "Gallery.h"
+#include "MenuBarGallery.h"
 #include "ShellGallery.h"
 
 #include <QApplication>
@@ -18,12 +19,15 @@ int main(int argc, char** argv) {
     QTextStream err(stderr);
     const QStringList arguments = QCoreApplication::arguments();
     if (live) {
+        if (arguments.at(2) == QLatin1String("menu-bar-panel")) {
+            return tolm::gallery::showMenuBarPopup();
+        }
         return tolm::gallery::showShellWindow(arguments.at(2), err);
     }
     // Sheets show and hide whole windows; none of them may end the run before every sheet is written.
     QApplication::setQuitOnLastWindowClosed(false);
     if (arguments.size() != 2) {
-        err << "usage: tolm-gallery OUTDIR\n       tolm-gallery --window PAGE\n";
+        err << "usage: tolm-gallery OUTDIR\n       tolm-gallery --window PAGE|menu-bar-panel\n";
         return 2;
     }
     const QString folder = arguments.at(1);
