@@ -43,7 +43,10 @@ ChatHistoryButton::ChatHistoryButton(const QString& title, const QString& symbol
 
 void ChatHistoryButton::setTitle(const QString& title) {
     if (title != text()) {
+        // A chat's title is the user's own text: an "&" in it makes no Alt shortcut.
+        const QKeySequence kept = shortcut();
         setText(title);
+        setShortcut(kept);
         setAccessibleName(title);
         update();
     }

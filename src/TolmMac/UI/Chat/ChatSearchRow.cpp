@@ -63,6 +63,8 @@ ChatSearchRow::ChatSearchRow(Content content, QWidget* parent)
     installAccessibility();
     setObjectName(QStringLiteral("chatSearch.row"));
     setText(m_content.title);
+    // A chat's title is the user's own text: an "&" in it makes no Alt shortcut.
+    setShortcut(QKeySequence());
     setAccessibleName(m_content.title);
     if (!m_content.excerpt.isEmpty()) {
         setAccessibleDescription(m_content.excerpt);

@@ -6,6 +6,7 @@
 #include "TolmMac/UI/Chat/ChatHistorySidebar.h"
 #include "TolmMac/UI/Chat/ChatIconButton.h"
 #include "TolmMac/UI/Chat/ChatMacStatusButton.h"
+#include "TolmMac/UI/Chat/ChatSearchRow.h"
 #include "TolmMac/UI/Components/StatusDot.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/ConnectionPill.h"
@@ -209,6 +210,27 @@ TEST_F(ChatPageSectionsTest, AScreenReadersToggleOnAChatRowOpensItsChat) {
     toggle(sidebar()->rows().at(0));
     EXPECT_TRUE(takeCalls().isEmpty());
     EXPECT_FALSE(sidebar()->rows().at(0)->isChecked());
+}
+
+TEST(ChatRowTitleTest, AnAmpersandInAChatTitleMakesNoShortcut) {
+    for (const QString& title :
+         {QStringLiteral("R&D plan"), QStringLiteral("Q & A"), QStringLiteral("&Notes")}) {
+        SCOPED_TRACE(title.toStdString());
+        ChatHistoryButton history(QStringLiteral("Before"), QString(), 13.5);
+        history.setTitle(title);
+        ChatSearchRow found(ChatSearchRow::Content{QString(), title, QString(), QString(), false, 38});
+        for (const QAbstractButton* row :
+             {static_cast<QAbstractButton*>(&history), static_cast<QAbstractButton*>(&found)}) {
+            EXPECT_EQ(row->text(), title);
+            EXPECT_EQ(row->accessibleName(), title);
+            EXPECT_TRUE(row->shortcut().isEmpty()) << row->shortcut().toString().toStdString();
+        }
+    }
+    // A shortcut given to the button outlives a new title.
+    ChatHistoryButton newChat(QStringLiteral("New chat"), QStringLiteral("square.and.pencil"), 14);
+    newChat.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    newChat.setTitle(QStringLiteral("Start & go"));
+    EXPECT_EQ(newChat.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
 }
 
 TEST_F(ChatPageSectionsTest, ConnectionControlsShowThePillOnTheWelcomeAndThisMacOtherwise) {
