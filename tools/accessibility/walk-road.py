@@ -273,10 +273,17 @@ class Road:
         def menu_bar_panel():
             # The tray sits in the top right corner of the screen (scripts/walk-road starts it).
             pyatspi.Registry.generateMouseEvent(self.arguments.screen_width - 16, 16, pyatspi.MOUSE_B1C)
-            # The panel does not show on the accessibility bus yet; its picture shows whether it opened.
-            time.sleep(1.5)
+            # The panel is a window of its own on the bus; its footer ends with Quit.
+            self.wait_for("Quit", "push button")
 
         self.step("menu-bar-panel", menu_bar_panel)
+
+        def panel_opens_window():
+            self.press("Open Tolm")
+            self.wait_until_gone("Quit")
+            self.wait_for("Home", "check box")
+
+        self.step("panel-opens-window", panel_opens_window)
 
         def sign_out():
             self.menu("Tolm", "Settings…")
