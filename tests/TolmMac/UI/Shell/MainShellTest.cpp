@@ -59,21 +59,27 @@ TEST_F(MainShellTest, RailClicksShowTheirPagesAfresh) {
 
 TEST_F(MainShellTest, AScreenReadersToggleOnARailButtonShowsItsPage) {
     // A checkable button offers assistive tools a toggle, which flips it without a click.
-    const QList<std::pair<const char*, AppPage>> rows = {{"navigation.sessions", AppPage::sessions},
-                                                         {"navigation.projects", AppPage::projects},
-                                                         {"navigation.home", AppPage::home}};
+    QList<QAbstractButton*> buttons;
+    for (RailButton* button : shell.rail()->pageButtons()) {
+        buttons << button;
+    }
+    buttons << shell.rail()->profileButton();
+    const QList<std::pair<QAbstractButton*, AppPage>> rows = {
+        {railButton("navigation.sessions"), AppPage::sessions},
+        {shell.rail()->profileButton(), AppPage::profile},
+        {railButton("navigation.projects"), AppPage::projects},
+        {railButton("navigation.home"), AppPage::home}};
     const QString action = QAccessibleActionInterface::toggleAction();
-    for (const auto& [name, page] : rows) {
-        SCOPED_TRACE(name);
-        RailButton* button = railButton(name);
+    for (const auto& [button, page] : rows) {
         ASSERT_NE(button, nullptr);
+        SCOPED_TRACE(button->objectName().toStdString());
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
         ASSERT_NE(accessible, nullptr);
         ASSERT_NE(accessible->actionInterface(), nullptr);
         accessible->actionInterface()->doAction(action);
         EXPECT_EQ(model.page(), page);
         EXPECT_EQ(shell.currentPage()->objectName(), QStringLiteral("page.") + AppPages::rawValue(page));
-        for (RailButton* other : shell.rail()->pageButtons()) {
+        for (QAbstractButton* other : buttons) {
             EXPECT_EQ(other->isChecked(), other == button) << other->objectName().toStdString();
         }
     }
