@@ -122,8 +122,15 @@ class Road:
                 continue
         return self.wait_for(expected, timeout=1.0)
 
+    def toggle(self, name, role="check box", timeout=15.0):
+        # A page or a chat is chosen the way a screen reader chooses it: the check box's Toggle action.
+        action = self.wait_for(name, role, timeout).queryAction()
+        names = [action.getName(index) for index in range(action.nActions)]
+        if "Toggle" not in names:
+            raise RoadError(f"{name!r} offers no Toggle action, only {names}")
+        action.doAction(names.index("Toggle"))
+
     def click(self, name, role=None, timeout=15.0):
-        # Checkable buttons answer "Toggle" without a click, so pages and rows are chosen with the mouse.
         accessible = self.wait_for(name, role, timeout)
         extents = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         pyatspi.Registry.generateMouseEvent(extents.x + extents.width // 2, extents.y + extents.height // 2,
@@ -213,7 +220,7 @@ class Road:
         self.step("home", lambda: (self.press("Not Now"), self.wait_for("Home", "check box", 20)))
 
         def sessions():
-            self.click(re.compile(r"Sessions(, \d+ waiting)?$"), "check box")
+            self.toggle(re.compile(r"Sessions(, \d+ waiting)?$"))
             self.wait_for("Filter sessions by assistant")
 
         self.step("sessions", sessions)
@@ -250,12 +257,14 @@ class Road:
             self.wait_for_content(re.compile(r"This is the local stand-in\. Your task arrived"))
 
         self.step("session-follow-up", follow_up)
-        self.step("projects", lambda: (self.click("Projects", "check box"), self.wait_for("Add folders")))
+        self.step("projects", lambda: (self.toggle("Projects"), self.wait_for("Add folders")))
 
         def chat():
-            self.click("Home", "check box")
-            self.click("Plan for the week", "check box")
+            self.toggle("Home")
+            self.toggle("Plan for the week")
             self.wait_for("Only the review notes and the expense report.")
+            if not self.wait_for("Plan for the week", "check box").getState().contains(pyatspi.STATE_CHECKED):
+                raise RoadError("the open chat's row is not checked")
 
         self.step("chat", chat)
 
@@ -266,9 +275,9 @@ class Road:
 
         self.step("chat-reply", chat_reply)
         self.step("lid-closed-page",
-                  lambda: (self.click("Lid-closed mode", "check box"), self.wait_for("Keep awake")))
+                  lambda: (self.toggle("Lid-closed mode"), self.wait_for("Keep awake")))
         self.step("settings", lambda: (self.menu("Tolm", "Settings…"), self.wait_for("Signed in as")))
-        self.step("profile", lambda: (self.click("Profile", "check box"), self.wait_for("Your Macs")))
+        self.step("profile", lambda: (self.toggle("Profile"), self.wait_for("Your Macs")))
 
         def menu_bar_panel():
             # The tray sits in the top right corner of the screen (scripts/walk-road starts it).
