@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Chat/ChatHistoryButton.h"
 
+#include "TolmMac/UI/Components/AssistiveToggle.h"
 #include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/SymbolIcons.h"
@@ -29,15 +30,7 @@ ChatHistoryButton::ChatHistoryButton(const QString& title, const QString& symbol
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setTitle(title);
-    // An assistive tool's toggle flips the check without a click: it acts as the click, and the open
-    // chat still decides the check.
-    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
-        if (checked == m_selected) {
-            return;
-        }
-        setChecked(m_selected);
-        click();
-    });
+    AssistiveToggle::actsAsClick(*this, [this] { return m_selected; });
     Theme::bind(this, [this] { update(); });
 }
 

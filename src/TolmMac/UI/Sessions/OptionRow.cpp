@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Sessions/OptionRow.h"
 
+#include "TolmMac/UI/Components/AssistiveToggle.h"
 #include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
@@ -24,6 +25,7 @@ OptionRow::OptionRow(const QString& label, const QString& description, QWidget* 
     , m_mark(new SymbolView(QStringLiteral("circle"), 14, Theme::Name::secondary))
     , m_text(new ThemedLabel(label, textSize, Theme::Name::ink)) {
     setCheckable(true);
+    AssistiveToggle::actsAsClick(*this, [this] { return m_marked; });
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -58,11 +60,12 @@ OptionRow::OptionRow(const QString& label, const QString& description, QWidget* 
 }
 
 void OptionRow::setMarked(bool marked) {
+    const bool changed = marked != m_marked;
+    m_marked = marked;
     setChecked(marked);
-    if (marked == m_marked) {
+    if (!changed) {
         return;
     }
-    m_marked = marked;
     m_mark->setSymbol(marked ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle"));
     m_mark->setColor(marked ? Theme::Name::accent : Theme::Name::secondary);
 }

@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Sessions/SessionProviderFilter.h"
 
+#include "TolmMac/UI/Components/AssistiveToggle.h"
 #include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/PlainToolTip.h"
@@ -120,6 +121,7 @@ SessionProviderFilter::SessionProviderFilter(QWidget* parent)
     }
     for (const std::optional<AssistantProvider>& choice : choices) {
         auto* option = new FilterOption(choice);
+        AssistiveToggle::actsAsClick(*option, [this, choice] { return m_selection == choice; });
         connect(option, &QAbstractButton::clicked, this, [this, choice] {
             setSelection(choice);
             Q_EMIT chosen(choice);

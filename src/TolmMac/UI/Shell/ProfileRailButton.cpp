@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Shell/ProfileRailButton.h"
 
+#include "TolmMac/UI/Components/AssistiveToggle.h"
 #include "TolmMac/UI/Components/Avatar.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Shell/AccountActions.h"
@@ -44,14 +45,7 @@ ProfileRailButton::ProfileRailButton(ShellModel& model, QWidget* parent)
     m_avatar->setFixedSize(int(avatarSide), int(avatarSide));
     m_avatar->move((side - int(avatarSide)) / 2, (side - int(avatarSide)) / 2);
     connect(this, &QAbstractButton::clicked, this, [this] { m_model.setPage(AppPage::profile); });
-    // An assistive tool's toggle flips the check without a click: it acts as the click, and the page shown
-    // still decides the check.
-    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
-        if (checked != m_selected) {
-            setChecked(m_selected);
-            click();
-        }
-    });
+    AssistiveToggle::actsAsClick(*this, [this] { return m_selected; });
     connect(&model, &ShellModel::userChanged, this, &ProfileRailButton::refreshAvatar);
     connect(&model, &ShellModel::profileImageChanged, this, &ProfileRailButton::refreshAvatar);
     Theme::bind(this, [this] { update(); });

@@ -7,6 +7,7 @@
 #include "TolmMac/UI/Sessions/OptionRow.h"
 #include "TolmMac/UI/Sessions/SymbolLabel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -276,6 +277,28 @@ TEST(DecisionCardTest, OptionsAndFieldShareOneTextWhenOtherAnswersAreAllowed) {
     EXPECT_EQ(field->text(), QStringLiteral("No"));
     EXPECT_FALSE(yes->isMarked());
     EXPECT_TRUE(card.find<OptionRow>(QStringLiteral("decision.option.q1.1"))->isMarked());
+}
+
+TEST(DecisionCardTest, AScreenReadersToggleOnAnOptionPicksIt) {
+    // A checkable row offers assistive tools a toggle, which flips it without a click.
+    Card card(asking(QList<TerminalQuestion>{question(q1, options({"Yes", "No"}))}));
+    const auto toggle = [&card](int index) {
+        auto* row = card.find<OptionRow>(QStringLiteral("decision.option.q1.%1").arg(index));
+        QAccessible::queryAccessibleInterface(row)->actionInterface()->doAction(
+            QAccessibleActionInterface::toggleAction());
+    };
+    const QList<std::pair<int, const char*>> steps = {{1, "No"}, {1, "No"}, {0, "Yes"}};
+    for (const auto& [index, picked] : steps) {
+        toggle(index);
+        for (int row = 0; row < 2; ++row) {
+            auto* option = card.find<OptionRow>(QStringLiteral("decision.option.q1.%1").arg(row));
+            EXPECT_EQ(option->isMarked(), row == index) << picked << " " << row;
+            EXPECT_EQ(option->isChecked(), row == index) << picked << " " << row;
+        }
+    }
+    QTest::mouseClick(card.send(), Qt::LeftButton);
+    ASSERT_EQ(card.answers.size(), 1);
+    EXPECT_EQ(card.answers.first().answers, (QMap<QString, QStringList>{{q1, {QStringLiteral("Yes")}}}));
 }
 
 TEST(DecisionCardTest, WaitingAndErrorLinesFollowTheCallerAndKeepWhatWasEntered) {

@@ -12,6 +12,7 @@
 #include "testsupport/UI/Sessions/FakeSessionsModels.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
@@ -204,6 +205,25 @@ TEST_F(SessionsPageTest, SnapshotUpdatesTouchOnlyTheRowsThatChanged) {
     fakes.sessions.setSessions({busy, docs, renamed, apple});
     EXPECT_EQ(inserted.size(), 1) << "a new folder and its row arrive together";
     EXPECT_EQ(model->rowCount(), 7);
+}
+
+TEST_F(SessionsPageTest, AScreenReadersToggleOnAFilterOptionChoosesIt) {
+    // A checkable option offers assistive tools a toggle, which flips it without a click.
+    const QList<std::pair<const char*, std::optional<AssistantProvider>>> steps = {
+        {"sessions.filter.codex", AssistantProvider::codex},
+        {"sessions.filter.codex", AssistantProvider::codex},
+        {"sessions.filter.all", std::nullopt}};
+    for (const auto& [name, filter] : steps) {
+        auto* option = find<QAbstractButton>(QLatin1String(name));
+        QAccessible::queryAccessibleInterface(option)->actionInterface()->doAction(
+            QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(page->filter(), filter) << name;
+        for (QAbstractButton* other :
+             find<QWidget>(QStringLiteral("sessions.filter"))->findChildren<QAbstractButton*>()) {
+            EXPECT_EQ(other->isChecked(), other == option)
+                << name << " " << other->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(SessionsPageTest, EmptyTextsFilterAndInbox) {
