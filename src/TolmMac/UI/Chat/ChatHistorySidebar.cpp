@@ -8,6 +8,7 @@
 #include "TolmMac/UI/Chat/ChatPageStore.h"
 #include "TolmMac/UI/Chat/ChatTextButton.h"
 #include "TolmMac/UI/Components/ActivitySpinner.h"
+#include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Sessions/ThinScrollBars.h"
@@ -153,7 +154,7 @@ void ChatHistorySidebar::render() {
         }
         const bool open = thread.id == selected;
         row->setTitle(open ? m_store.title() : thread.displayTitle());
-        row->setToolTip(thread.displayTitle().toHtmlEscaped());
+        row->setToolTip(plainToolTip(thread.displayTitle()));
         row->setPinned(thread.pinned.value_or(false));
         row->setSelected(open);
         row->setEnabled(!sending);
