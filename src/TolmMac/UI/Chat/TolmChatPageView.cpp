@@ -11,6 +11,7 @@
 #include "TolmMac/UI/Chat/ChatPageStore.h"
 #include "TolmMac/UI/Chat/ChatTranscript.h"
 #include "TolmMac/UI/Chat/DesktopAttachmentChooser.h"
+#include "TolmMac/UI/Chat/ReplyAnnouncer.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/HomeMacOverview.h"
@@ -152,6 +153,7 @@ TolmChatPageView::TolmChatPageView(ChatPageModels models, QWidget* parent)
     m_conversationColumn->addWidget(composerColumn);
     chatColumn->addWidget(m_conversation, 1);
     row->addWidget(chat, 1);
+    m_announcer = new ReplyAnnouncer(store, this);
 
     connect(&store, &ChatPageStore::messagesChanged, this, &TolmChatPageView::render);
     connect(&store, &ChatPageStore::historyChanged, this, &TolmChatPageView::render);

@@ -22,6 +22,7 @@ class ChatHeader;
 class ChatHistorySidebar;
 class ChatPageState;
 class ChatTranscript;
+class ReplyAnnouncer;
 class ThemedLabel;
 
 // The chat page, the whole of the home page: the history sidebar, the header with the chat and connection
@@ -53,6 +54,8 @@ public:
     QScrollArea* welcome() const { return m_welcome; }
     ThemedLabel* greetingLabel() const { return m_greeting; }
     ChatComposer* composer() const { return m_composer; }
+    // The status element a screen reader hears the chat's replies from.
+    ReplyAnnouncer* replyAnnouncer() const { return m_announcer; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,6 +85,7 @@ private:
     QPointer<ChatTranscript> m_transcript;
     std::unique_ptr<ChatAttachmentChooser> m_ownChooser;
     ChatComposer* m_composer;
+    ReplyAnnouncer* m_announcer;
     std::optional<bool> m_shownEmpty;
     QString m_openChat;
 
