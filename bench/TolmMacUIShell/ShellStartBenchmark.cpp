@@ -14,10 +14,16 @@
 //   without text never touches). Later, release build, medians of 15 pairs: before 40.6 MB, 1.64x; after
 //   39.7 MB, 1.605x: the menu bar draws in the text face instead of opening DejaVu Sans for itself, the
 //   badge's digits are laid out unshaped (the bold face's layout tables stay unread), and the splash skips
-//   its glow and word mark while they are wholly transparent. What is left over the bare window: Qt's widget
-//   and text code (about 3.5 MB of pages), five font faces (about 250 kB mapped and 80 to 160 kB of tables
-//   each), the font database (0.5 MB), the raster engine's worker threads that antialiased fills start
-//   (0.25 MB) and the style sheets of the thin scroll bars (0.1 MB).
+//   its glow and word mark while they are wholly transparent. Then, release build, medians of 15 triples
+//   (bare window, before, after): before 39.9 MB, 1.614x; after 39.2 MB, 1.588x: the desktop's colour scheme
+//   is asked of the settings portal only where a session bus can be found (an address, the runtime
+//   directory's socket or an X display), so a machine without one, as here, no longer loads the D-Bus
+//   library and starts its connection thread only to fail (0.7 MB). What is left over the bare window: Qt's
+//   widget and text code (about 3.5 MB of pages) and the program's own code (2.7 MB), five font faces (about
+//   250 kB mapped and 80 to 160 kB of tables each), the font database (0.5 MB), the network and key chain
+//   libraries the application links (about 1.5 MB), the raster engine's eight worker threads that large
+//   translucent and antialiased fills start (0.15 to 0.25 MB) and the style sheets of the thin scroll bars
+//   (0.1 MB).
 //   BM_FirstFrameRatio (in one process, the bare window about 1 ms): 6.1x and 2.42x before, 6.4x and 2.13x
 //   after; the few milliseconds of building the shell dominate a ratio over so small a base.
 #include "TolmCore/SystemClock.h"

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -31,6 +32,16 @@ uint unwrap(QVariant value) {
 
 DesktopAppearance::DesktopAppearance(QObject* parent)
     : QObject(parent) {
+    if (sessionBusFindable(QProcessEnvironment::systemEnvironment())) {
+        readPortal();
+    }
+    if (qGuiApp != nullptr) {
+        qGuiApp->installEventFilter(this);
+    }
+    update();
+}
+
+void DesktopAppearance::readPortal() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         QDBusMessage call = QDBusMessage::createMethodCall(
@@ -45,10 +56,6 @@ DesktopAppearance::DesktopAppearance(QObject* parent)
                     QString::fromLatin1(portalInterface), QStringLiteral("SettingChanged"), this,
                     SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
     }
-    if (qGuiApp != nullptr) {
-        qGuiApp->installEventFilter(this);
-    }
-    update();
 }
 
 std::optional<Appearance> DesktopAppearance::fromPortalValue(uint value) {
@@ -60,6 +67,15 @@ std::optional<Appearance> DesktopAppearance::fromPortalValue(uint value) {
     default:
         return std::nullopt;
     }
+}
+
+bool DesktopAppearance::sessionBusFindable(const QProcessEnvironment& environment) {
+    if (!environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")).isEmpty() ||
+        !environment.value(QStringLiteral("DISPLAY")).isEmpty()) {
+        return true;
+    }
+    const QString runtime = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
 Appearance DesktopAppearance::fromWindowLightness(int lightness) {

@@ -4,6 +4,7 @@
 
 #include <QDBusVariant>
 #include <QObject>
+#include <QProcessEnvironment>
 
 #include <optional>
 
@@ -23,6 +24,11 @@ public:
     static std::optional<Appearance> fromPortalValue(uint value);
     static Appearance fromWindowLightness(int lightness);
 
+    // Whether a session bus can be found from this environment: its address, the runtime directory's "bus"
+    // socket, or an X display to start one on. Without one, connecting only loads the D-Bus library and
+    // starts its thread (about 0.6 MB) to fail.
+    static bool sessionBusFindable(const QProcessEnvironment& environment);
+
 Q_SIGNALS:
     void changed(tolm::Appearance appearance);
 
@@ -33,6 +39,7 @@ private Q_SLOTS:
     void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:
+    void readPortal();
     void update();
 
     std::optional<Appearance> m_portal;

@@ -3,6 +3,9 @@
 #include "TolmMac/UI/Components/AdaptiveColor.h"
 #include "TolmMac/UI/Components/DesktopAppearance.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -93,6 +96,41 @@ TEST(ThemeTest, DesktopSchemeOtherThanDarkIsLight) {
     EXPECT_EQ(DesktopAppearance::fromPortalValue(7), std::nullopt);
     EXPECT_EQ(DesktopAppearance::fromWindowLightness(30), Appearance::dark);
     EXPECT_EQ(DesktopAppearance::fromWindowLightness(240), Appearance::light);
+}
+
+// The portal is asked only where a session bus can be found; elsewhere the palette decides.
+TEST(ThemeTest, SessionBusIsSoughtOnlyWhereOneCanBeFound) {
+    QTemporaryDir withBus;
+    QTemporaryDir withoutBus;
+    ASSERT_TRUE(withBus.isValid() && withoutBus.isValid());
+    QFile socket(withBus.filePath(QStringLiteral("bus")));
+    ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
+    socket.close();
+    const struct {
+        const char* name;
+        QString address;
+        QString display;
+        QString runtime;
+        bool findable;
+    } rows[] = {
+        {"address", QStringLiteral("unix:path=/run/user/1000/bus"), {}, {}, true},
+        {"X display to start one on", {}, QStringLiteral(":0"), {}, true},
+        {"runtime directory's socket", {}, {}, withBus.path(), true},
+        {"runtime directory without a socket", {}, {}, withoutBus.path(), false},
+        {"nothing", {}, {}, {}, false},
+    };
+    for (const auto& row : rows) {
+        QProcessEnvironment environment;
+        const auto set = [&environment](const char* key, const QString& value) {
+            if (!value.isEmpty()) {
+                environment.insert(QString::fromLatin1(key), value);
+            }
+        };
+        set("DBUS_SESSION_BUS_ADDRESS", row.address);
+        set("DISPLAY", row.display);
+        set("XDG_RUNTIME_DIR", row.runtime);
+        EXPECT_EQ(DesktopAppearance::sessionBusFindable(environment), row.findable) << row.name;
+    }
 }
 
 } // namespace
