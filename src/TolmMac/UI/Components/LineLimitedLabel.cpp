@@ -1,10 +1,10 @@
 #include "TolmMac/UI/Components/LineLimitedLabel.h"
 
 #include "TolmMac/UI/Components/Fonts.h"
+#include "TolmMac/UI/Components/LineLimitedText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -32,29 +32,7 @@ void LineLimitedLabel::setText(const QString& text) {
 }
 
 QStringList LineLimitedLabel::lines(double width) const {
-    QStringList result;
-    QString text = m_text;
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) {
-            break;
-        }
-        line.setLineWidth(width);
-        if (result.size() == m_maximumLines - 1) {
-            const QString rest = text.mid(line.textStart()).replace(QChar::LineSeparator, QLatin1Char(' '));
-            result.append(QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        result.append(text.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator).trimmed());
-    }
-    layout.endLayout();
-    return result;
+    return LineLimitedText::lines(m_text, font(), width, m_maximumLines);
 }
 
 QSize LineLimitedLabel::sizeHint() const {

@@ -3,6 +3,7 @@
 #include "TolmCore/MacSessionState.h"
 #include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Fonts.h"
+#include "TolmMac/UI/Components/LineLimitedText.h"
 #include "TolmMac/UI/Components/SymbolIcons.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Sessions/ProviderPicture.h"
@@ -12,7 +13,6 @@
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -59,26 +59,7 @@ double ProjectSessionRowDelegate::titleWidth(double rowWidth) {
 QStringList ProjectSessionRowDelegate::titleLines(const QString& title, double width) {
     QString text = title;
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QFontMetricsF metrics(titleFont());
-    QTextLayout layout(text, titleFont());
-    QTextOption wrapping;
-    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(wrapping);
-    QStringList lines;
-    layout.beginLayout();
-    for (int index = 0; index < maximumTitleLines; ++index) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) {
-            break;
-        }
-        line.setLineWidth(width);
-        if (index + 1 == maximumTitleLines) {
-            lines.append(metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
-        } else {
-            lines.append(text.mid(line.textStart(), line.textLength()));
-        }
-    }
-    layout.endLayout();
+    QStringList lines = LineLimitedText::lines(text, titleFont(), width, maximumTitleLines);
     if (lines.isEmpty()) {
         lines.append(QString());
     }
