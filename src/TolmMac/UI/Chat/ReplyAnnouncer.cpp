@@ -69,6 +69,10 @@ void ReplyAnnouncer::chatChanged() {
 
 void ReplyAnnouncer::messagesChanged() {
     chatChanged();
+    // Nothing started here is running: history loads and pages of older messages need no look.
+    if (m_streaming.isEmpty() && !m_store.sending()) {
+        return;
+    }
     for (const TolmChatMessage& message : m_store.messages()) {
         if (message.role != TolmChatRole::assistant) {
             continue;
