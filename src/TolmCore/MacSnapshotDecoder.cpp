@@ -148,8 +148,16 @@ MacSnapshot decode(const QByteArray& body) {
     }
 
     if (const QJsonValue decisions = root.value(QLatin1StringView("decisions")); decisions.isArray()) {
-        readLeading(decisions.toArray(), maximumDecisions, readPendingDecision,
-                    [&](PendingDecision pending) { snapshot.decisions.append(std::move(pending)); });
+        // One decision is one decision everywhere: a later entry with the same identity is dropped, so that
+        // the inbox, the cards, the count and the answer all name the first.
+        QSet<QString> ids;
+        readLeading(decisions.toArray(), maximumDecisions, readPendingDecision, [&](PendingDecision pending) {
+            QString id = pending.id();
+            if (!ids.contains(id)) {
+                ids.insert(std::move(id));
+                snapshot.decisions.append(std::move(pending));
+            }
+        });
     }
     return snapshot;
 }

@@ -139,6 +139,22 @@ TEST(MacSnapshotDecoding, FirstDuplicateSessionWins) {
     EXPECT_EQ(snapshot.sessions.at(2).deviceId, "d2");
 }
 
+TEST(MacSnapshotDecoding, ADecisionListedTwiceIsTheFirstOnly) {
+    QJsonObject harmless = commandDecision("same");
+    harmless.insert("title", "list files? (ls)");
+    QJsonObject harmful = commandDecision("same");
+    harmful.insert("title", "delete everything? (rm -rf ~)");
+    QJsonObject otherSession = pending(commandDecision("same"));
+    otherSession.insert("sessionId", "s2");
+    QJsonObject root = document({}, {});
+    root.insert("decisions", QJsonArray{pending(harmless), pending(harmful), otherSession});
+    const MacSnapshot snapshot = decode(json(root));
+    ASSERT_EQ(snapshot.decisions.size(), 2);
+    EXPECT_EQ(snapshot.decisions.at(0).decision.title, "list files? (ls)");
+    EXPECT_EQ(snapshot.decisions.at(1).sessionId, "s2")
+        << "the same id in another session is another decision";
+}
+
 TEST(MacSnapshotDecoding, SelectionsAreReadPerProvider) {
     QJsonObject root = document({}, {});
     root.insert("selected", QJsonObject{{"claude", QJsonObject{{"deviceId", "d1"}}},

@@ -22,16 +22,19 @@ QList<PendingDecision> live(const std::optional<QString>& sessionKey,
 
 QList<PendingDecision> merge(const QList<PendingDecision>& snapshotDecisions,
                              const AssistantConversationState& live) {
-    QList<PendingDecision> merged = snapshotDecisions;
+    QList<PendingDecision> merged;
     QSet<QString> listed;
-    for (const PendingDecision& decision : merged) {
-        listed.insert(decision.id());
-    }
-    for (const PendingDecision& decision : PendingDecisions::live(live.sessionKey, live.decisions)) {
+    const auto add = [&](const PendingDecision& decision) {
         if (!listed.contains(decision.id())) {
             listed.insert(decision.id());
             merged.append(decision);
         }
+    };
+    for (const PendingDecision& decision : snapshotDecisions) {
+        add(decision);
+    }
+    for (const PendingDecision& decision : PendingDecisions::live(live.sessionKey, live.decisions)) {
+        add(decision);
     }
     return merged;
 }
