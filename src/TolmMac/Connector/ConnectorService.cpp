@@ -537,8 +537,8 @@ QCoro::Task<std::optional<QString>> ConnectorService::pairAgain(PairingCodeProvi
     if (result->status == 0) {
         co_return ConnectorSetupOutput::approvalNumber(result->output);
     }
+    // The connector was started again above; a second start would only race the first.
     const QString sentence = result->output.contains(u"Too many") ? tooManyAttempts : couldNotLink;
-    co_await startIgnoringOutcome();
     throw UserFacingError(sentence);
 }
 

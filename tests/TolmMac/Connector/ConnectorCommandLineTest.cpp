@@ -281,7 +281,7 @@ struct PairFailureRow {
 
 class PairingFails : public ConnectorCommandLine, public ::testing::WithParamInterface<PairFailureRow> {};
 
-TEST_P(PairingFails, StartsTheConnectorAgainOnEveryPath) {
+TEST_P(PairingFails, StartsTheConnectorAgainExactlyOnceOnEveryPath) {
     const PairFailureRow& row = GetParam();
     install();
     behave("pair", row.status, row.output, row.sleep);
@@ -319,21 +319,21 @@ INSTANTIATE_TEST_SUITE_P(
                                      "Error: Too many pairing attempts\n",
                                      0,
                                      "Too many attempts. Wait a minute, then try again.",
-                                     {"stop", "pair", "start", "start"}},
+                                     {"stop", "pair", "start"}},
                       PairFailureRow{"TooManyInLowerCaseOnly",
                                      std::nullopt,
                                      2,
                                      "Error: too many pairing attempts\n",
                                      0,
                                      "This Mac could not be linked. Check your connection and try again.",
-                                     {"stop", "pair", "start", "start"}},
+                                     {"stop", "pair", "start"}},
                       PairFailureRow{"TimedOut",
                                      std::nullopt,
                                      0,
                                      "Too many\n",
                                      5,
                                      "Too many attempts. Wait a minute, then try again.",
-                                     {"stop", "pair", "start", "start"}}),
+                                     {"stop", "pair", "start"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectorCommandLine, PairingStillRunsWhenTheStopFails) {
