@@ -5,12 +5,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tolm {
 
 qint64 StoredSession::expiresAtMilliseconds() const {
-    return referenceDateMilliseconds + static_cast<qint64>(std::llround(expiresAt * 1000.0));
+    // The service's number is taken as it comes, so one far outside any real date is held to a bound that
+    // still counts as the far past or future: no conversion or sum here may overflow.
+    if (std::isnan(expiresAt)) {
+        return referenceDateMilliseconds - expiryBoundSeconds * 1000;
+    }
+    const double seconds = std::clamp(expiresAt, -double(expiryBoundSeconds), double(expiryBoundSeconds));
+    return referenceDateMilliseconds + static_cast<qint64>(std::llround(seconds * 1000.0));
 }
 
 double StoredSession::referenceSeconds(qint64 millisecondsSince1970) {

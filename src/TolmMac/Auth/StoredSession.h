@@ -18,7 +18,10 @@ struct StoredSession {
     AuthUser user;
 
     static constexpr qint64 referenceDateMilliseconds = 978'307'200'000;
+    // About 3,000 years either side of the reference date.
+    static constexpr qint64 expiryBoundSeconds = 100'000'000'000;
 
+    // The expiry on the wall clock, held within `expiryBoundSeconds` of the reference date.
     qint64 expiresAtMilliseconds() const;
     static double referenceSeconds(qint64 millisecondsSince1970);
 
