@@ -1,7 +1,6 @@
 #include "TolmMac/Auth/AuthService.h"
 
 #include "TolmCore/Error.h"
-#include "TolmCore/Text.h"
 #include "TolmMac/Auth/AuthHTTPError.h"
 #include "TolmMac/Support/Log.h"
 #include "TolmMac/Support/UserFacingError.h"
@@ -72,9 +71,19 @@ QCoro::Task<std::optional<AuthUser>> AuthService::restore() {
     QPointer self(this);
     const QUuid generation = m_generation;
     const AsyncLock::Guard keychain = co_await m_keychainLock.acquire();
-    const auto blob = co_await m_keychain.read();
+    std::optional<QByteArray> blob;
+    std::optional<QString> unreadable;
+    try {
+        blob = co_await m_keychain.read();
+    } catch (const Error& error) {
+        unreadable = error.message();
+    }
     if (!self) {
         throw Cancelled();
+    }
+    if (unreadable) {
+        qCCritical(Log::auth(), "the stored session could not be read from the keychain");
+        Q_EMIT sessionStoreFailed(*unreadable);
     }
     // A sign-in or sign-out made while the keychain was read is newer than what it holds.
     if (m_generation != generation) {
@@ -155,10 +164,8 @@ QCoro::Task<AuthUser> AuthService::completeWebSignIn(QUrl callback, PKCEPair pkc
         if (error == QLatin1String("access_denied") || error == QLatin1String("user_cancelled_login")) {
             throw Cancelled();
         }
-        // A blank description would be a failure with nothing to show.
-        const QString description = items.value(QStringLiteral("error_description"));
-        throw UserFacingError(Text::trimmedWhitespaceAndNewlines(description).isEmpty() ? notCompleted
-                                                                                        : description);
+        // The description is the web page's own wording, which anyone can put in a link: it is not shown.
+        throw UserFacingError(notCompleted);
     }
     const QString code = items.value(QStringLiteral("code"));
     if (code.isEmpty()) {
@@ -343,9 +350,10 @@ QCoro::Task<void> AuthService::persist(QUuid generation, bool logFailure) {
             co_return;
         }
         co_await m_keychain.write(m_stored->encode());
-    } catch (const Error&) {
+    } catch (const Error& error) {
         if (logFailure && self) {
             qCCritical(Log::auth(), "the refreshed session could not be saved to the keychain");
+            Q_EMIT sessionStoreFailed(error.message());
         }
     } catch (...) {
     }

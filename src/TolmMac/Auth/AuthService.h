@@ -45,7 +45,7 @@ public:
     static QString keychainAccount(AppEnvironment::Kind kind);
 
     // Reads the stored session; no network. Nothing when there is none or it does not decode (the item is
-    // left in place).
+    // left in place), and nothing when the keychain cannot be read, which `sessionStoreFailed` reports.
     QCoro::Task<std::optional<AuthUser>> restore();
     std::optional<AuthUser> currentUser() const;
     QCoro::Task<AuthUser> refreshUser();
@@ -73,6 +73,9 @@ public:
 Q_SIGNALS:
     // `currentUser()` changed: a sign-in, a restore, a reloaded user record or the session cleared.
     void currentUserChanged();
+    // The keychain could not be read at restore, or refused a refreshed session (which then lives only in
+    // memory, so the next start finds the older one): the sentence to tell the user.
+    void sessionStoreFailed(const QString& sentence);
 
 private:
     using RefreshFlight = SingleFlight<StoredSession>;

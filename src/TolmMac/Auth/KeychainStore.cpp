@@ -36,6 +36,10 @@ QCoro::Task<bool> KeychainStore::awaitJob(QKeychain::Job* job, int waitMilliseco
     co_return true;
 }
 
+QString KeychainStore::readFailure(int status) {
+    return QStringLiteral("Tolm could not read your sign-in from the keychain (%1).").arg(status);
+}
+
 KeychainStore::KeychainStore(QString service, QString account)
     : m_service(std::move(service))
     , m_account(std::move(account)) {}
@@ -43,14 +47,18 @@ KeychainStore::KeychainStore(QString service, QString account)
 QCoro::Task<std::optional<QByteArray>> KeychainStore::read() {
     auto* job = makeJob<QKeychain::ReadPasswordJob>(m_service, m_account);
     job->start();
-    if (!co_await awaitJob(job)) {
-        co_return std::nullopt;
-    }
+    int status = -1;
     std::optional<QByteArray> blob;
-    if (job->error() == QKeychain::NoError) {
-        blob = job->binaryData();
+    if (co_await awaitJob(job)) {
+        status = static_cast<int>(job->error());
+        if (status == QKeychain::NoError) {
+            blob = job->binaryData();
+        }
+        job->deleteLater();
     }
-    job->deleteLater();
+    if (status != QKeychain::NoError && status != QKeychain::EntryNotFound) {
+        throw UserFacingError(readFailure(status));
+    }
     co_return blob;
 }
 

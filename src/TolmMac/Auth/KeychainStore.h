@@ -11,7 +11,7 @@ class Job;
 namespace tolm {
 
 // The session in the system's secret store (the Secret Service on Linux) as one item of a service and an
-// account. Never falls back to a plain file: a store that cannot be reached fails the write.
+// account. Never falls back to a plain file: a store that cannot be reached fails the read or the write.
 class KeychainStore final : public SessionStoring {
 public:
     KeychainStore(QString service, QString account);
@@ -22,6 +22,9 @@ public:
     QCoro::Task<std::optional<QByteArray>> read() override;
     QCoro::Task<void> write(QByteArray blob) override;
     QCoro::Task<void> remove() override;
+
+    // The sentence of a read the secret store refused or never answered (status -1).
+    static QString readFailure(int status);
 
     // Waits at most this long for the secret store; a write that runs out fails.
     static constexpr int timeoutMilliseconds = 30'000;

@@ -13,7 +13,9 @@ class SessionStoring {
 public:
     virtual ~SessionStoring() = default;
 
-    // The blob, or nothing when there is none or it cannot be read. Never fails.
+    // The blob, or nothing when there is none. Fails with a UserFacingError when the store cannot be asked
+    // (no secret service, a locked or refused keyring): "Tolm could not read your sign-in from the keychain
+    // (<status>).".
     virtual QCoro::Task<std::optional<QByteArray>> read() = 0;
     // Replaces the blob. Fails with a UserFacingError: "Tolm could not save your sign-in to the keychain
     // (<status>).".

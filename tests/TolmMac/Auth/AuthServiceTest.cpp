@@ -356,6 +356,50 @@ TEST_F(AuthServiceTest, ExpiryComesFromTheReply) {
     }
 }
 
+TEST_F(AuthServiceTest, AnExpiryOutsideAnyRealDateIsHeldToTheFarPastOrFuture) {
+    struct Row {
+        const char* name;
+        double expiresAt;
+        bool refreshed;
+    };
+    const Row rows[] = {
+        {"FarFuture", 1e300, false}, {"JustPastTheSignedRange", 9.3e15, false}, {"FarPast", -1e300, true}};
+    for (const Row& row : rows) {
+        const QJsonObject body{{"access_token", "a"},
+                               {"refresh_token", "r"},
+                               {"expires_at", row.expiresAt},
+                               {"user", QJsonObject{{"id", "u"}}}};
+        service.failNext("/auth/v1/verify", 200, QJsonDocument(body).toJson());
+        runTask(auth->verifyEmailCode("ada@example.com", "123456"));
+        const qint64 expiry = storedSession().expiresAtMilliseconds();
+        EXPECT_EQ(expiry > clock.nowMilliseconds(), !row.refreshed) << row.name;
+        const int before = refreshRequests();
+        service.failNext("/auth/v1/token", 200,
+                         R"({"access_token":"new","refresh_token":"next","expires_in":3600})");
+        EXPECT_EQ(runTask(auth->accessToken()), row.refreshed ? "new" : "a") << row.name;
+        EXPECT_EQ(refreshRequests() - before, row.refreshed ? 1 : 0) << row.name;
+    }
+}
+
+TEST_F(AuthServiceTest, AKeychainThatCannotKeepTheSessionIsReported) {
+    QSignalSpy reports(auth.get(), &tolm::AuthService::sessionStoreFailed);
+    signIn();
+    leaveSeconds(10);
+    store.refuseWrites(-25308);
+    runTask(auth->accessToken());
+    ASSERT_TRUE(waitUntil([&] { return reports.size() == 1; }));
+    EXPECT_EQ(reports.at(0).at(0).toString(), "Tolm could not save your sign-in to the keychain (-25308).");
+
+    store.refuseWrites(std::nullopt);
+    store.refuseReads(5);
+    tolm::AuthService restarted(environment(), store, transport, clock);
+    QSignalSpy unread(&restarted, &tolm::AuthService::sessionStoreFailed);
+    EXPECT_EQ(runTask(restarted.restore()), std::nullopt);
+    ASSERT_EQ(unread.size(), 1);
+    EXPECT_EQ(unread.at(0).at(0).toString(), "Tolm could not read your sign-in from the keychain (5).");
+    EXPECT_EQ(store.removals(), 0) << "what the keychain holds stays for a later start";
+}
+
 TEST_F(AuthServiceTest, ARefreshKeepsOrReplacesTheUserAndAnnouncesOnlyAReplacement) {
     const AuthUser user = signIn();
     heard.clear();
@@ -727,7 +771,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "cancelled"},
         WebCallbackRow{"OtherErrorWithDescription",
                        "tolm://auth-callback#error=server_error&error_description=Provider%20is%20down.",
-                       "Provider is down."},
+                       "Sign-in did not complete. Try again."},
+        WebCallbackRow{
+            "PageWordingIsNotShown",
+            "tolm://auth-callback?error=server_error&error_description=Account%20locked%2C%20call%20us",
+            "Sign-in did not complete. Try again."},
         WebCallbackRow{"OtherErrorAlone", "tolm://auth-callback?error=server_error",
                        "Sign-in did not complete. Try again."},
         WebCallbackRow{"BlankDescription", "tolm://auth-callback?error=server_error&error_description=%20",

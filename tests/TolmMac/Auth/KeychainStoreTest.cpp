@@ -69,6 +69,41 @@ TEST(KeychainJobs, AJobThatOutlivesItsWaitDeletesItselfWhenItEnds) {
     EXPECT_FALSE(alive);
 }
 
+const char* busLessVariable = "TOLM_KEYCHAIN_WITHOUT_BUS_CHILD";
+
+// With no secret service to ask, reading the session is a failure with its sentence, not "no session": the
+// user is told why no one is signed in.
+TEST(KeychainStoreWithoutASecretService, AReadFailsWithItsSentence) {
+    if (qEnvironmentVariableIsSet(busLessVariable)) {
+        tolm::KeychainStore store(service, QStringLiteral("production"));
+        try {
+            runTask(store.read());
+            FAIL() << "the read went through";
+        } catch (const tolm::UserFacingError& error) {
+            EXPECT_TRUE(error.message().startsWith("Tolm could not read your sign-in from the keychain ("))
+                << error.message().toStdString();
+        }
+        return;
+    }
+    tolm::testing::TemporaryFolder home;
+    QProcessEnvironment environment;
+    environment.insert(busLessVariable, "1");
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_RUNTIME_DIR", home.path());
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
+    environment.insert("PATH", "/usr/bin:/bin");
+    environment.insert("LANG", "C.UTF-8");
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=KeychainStoreWithoutASecretService.AReadFailsWithItsSentence"});
+    ASSERT_TRUE(child.waitForFinished(60'000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
 // Waits until the keyring daemon has opened its control socket; the secret service itself is then started
 // on demand by the session bus and joins the unlocked daemon.
 bool keyringReady() {

@@ -68,7 +68,8 @@ TEST_F(WebSignInTest, UnhappyEndingsSignNobodyIn) {
     service.auth().failNextAuthorize("access_denied", "The user said no");
     EXPECT_EQ(signInFailure(), "cancelled");
     service.auth().failNextAuthorize("server_error", "Apple is unavailable.");
-    EXPECT_EQ(signInFailure(), "Apple is unavailable.");
+    EXPECT_EQ(signInFailure(), "Sign-in did not complete. Try again.")
+        << "the page's own wording is not shown";
     EXPECT_TRUE(heard.empty());
     EXPECT_TRUE(service.receivedRequests("/auth/v1/token").isEmpty());
 }

@@ -5,6 +5,10 @@
 namespace tolm {
 
 QCoro::Task<std::optional<QByteArray>> MemorySessionStore::read() {
+    if (m_readRefusal) {
+        throw UserFacingError(
+            QStringLiteral("Tolm could not read your sign-in from the keychain (%1).").arg(*m_readRefusal));
+    }
     co_return std::optional<QByteArray>(m_blob);
 }
 

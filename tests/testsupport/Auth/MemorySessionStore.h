@@ -18,12 +18,15 @@ public:
     void setBlob(std::optional<QByteArray> blob) { m_blob = std::move(blob); }
     // Writes fail with this status while it is set.
     void refuseWrites(std::optional<int> status) { m_refusal = status; }
+    // Reads fail with this status while it is set, as a store that cannot be reached does.
+    void refuseReads(std::optional<int> status) { m_readRefusal = status; }
     int writes() const { return m_writes; }
     int removals() const { return m_removals; }
 
 private:
     std::optional<QByteArray> m_blob;
     std::optional<int> m_refusal;
+    std::optional<int> m_readRefusal;
     int m_writes = 0;
     int m_removals = 0;
 };
