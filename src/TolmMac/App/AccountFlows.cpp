@@ -43,6 +43,9 @@ void AccountFlows::installListener() {
             },
             Qt::QueuedConnection);
     });
+    disconnect(&auth, &AuthService::sessionStoreFailed, this, nullptr);
+    connect(&auth, &AuthService::sessionStoreFailed, this,
+            [this](const QString& sentence) { m_model.showNotice(Notice::Tone::warning, sentence); });
 }
 
 void AccountFlows::accountReported(const std::optional<AuthUser>& user) {
@@ -50,7 +53,7 @@ void AccountFlows::accountReported(const std::optional<AuthUser>& user) {
         m_model.setAccount(AccountState::signedIn(*user));
         return;
     }
-    if (m_model.account().isSignedIn() && !m_signingOut) {
+    if (m_model.account().isSignedIn()) {
         m_model.showNotice(Notice::Tone::warning, signedOutNotice);
     }
     m_model.setAccount(AccountState::signedOut());
@@ -169,7 +172,6 @@ QCoro::Task<> AccountFlows::verifyEmailCode(QString email, QString code) {
 
 QCoro::Task<> AccountFlows::signOut() {
     QPointer<AccountFlows> self(this);
-    m_signingOut = true;
     m_model.cancelAutomaticSetup();
     m_model.chat().reset(std::nullopt);
     m_model.profile().reset(std::nullopt);
@@ -178,11 +180,15 @@ QCoro::Task<> AccountFlows::signOut() {
     if (!self) {
         co_return;
     }
+    // The auth service's report comes on the event loop; whichever of the two finds the user still signed
+    // in says so, once.
+    if (m_model.account().isSignedIn()) {
+        m_model.showNotice(Notice::Tone::warning, signedOutNotice);
+    }
     m_model.setAccount(AccountState::signedOut());
     clearSignedOutState();
     m_model.setPage(AppPage::home);
     m_model.setOpenSessionKey(std::nullopt);
-    m_signingOut = false;
 }
 
 } // namespace tolm

@@ -23,7 +23,8 @@ public:
 
     explicit AccountFlows(AppModel& model, QObject* parent = nullptr);
 
-    // Hands every report of the auth service to `accountReported`, on the event loop.
+    // Hands every report of the auth service to `accountReported`, on the event loop; a keychain that
+    // cannot keep the session becomes a warning notice.
     void installListener();
     void accountReported(const std::optional<AuthUser>& user);
     QCoro::Task<> afterSignIn();
@@ -38,8 +39,6 @@ private:
     void clearSignedOutState();
 
     AppModel& m_model;
-    // The user's own sign-out is under way; its report is no surprise, so no warning is shown.
-    bool m_signingOut = false;
 };
 
 } // namespace tolm

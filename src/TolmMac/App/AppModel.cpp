@@ -120,12 +120,15 @@ void AppModel::setLaunchSplashFinished(bool value) {
 void AppModel::setAccount(AccountState value) {
     const std::optional<QString> oldId = m_account.userId();
     const std::optional<QString> newId = value.userId();
-    assign(m_account, std::move(value), &AppModel::accountChanged);
     if (oldId == newId) {
+        assign(m_account, std::move(value), &AppModel::accountChanged);
         return;
     }
+    // The stores belong to the new user before anyone hears of the change: a page that reloads on it asks
+    // for that user's profile and chats, and a reset after its request would drop them.
     m_profile->reset(newId);
     m_chat->reset(newId);
+    assign(m_account, std::move(value), &AppModel::accountChanged);
     cancelAutomaticSetup();
     m_automaticSetupFor.reset();
     if (m_setupFlow) {

@@ -19,23 +19,18 @@ LinkAndSnapshot::LinkAndSnapshot(AppModel& model, QObject* parent)
     : QObject(parent)
     , m_model(model) {}
 
-LinkAndSnapshot::Ticket LinkAndSnapshot::ticket() {
-    return Ticket{++m_nextSequence, m_model.account().userId(), m_signOuts};
+LinkAndSnapshot::Ticket LinkAndSnapshot::ticket() const {
+    return Ticket{m_model.account().userId(), m_signOuts};
 }
 
 bool LinkAndSnapshot::sameAccount(const Ticket& ticket) const {
     return ticket.userId && ticket.userId == m_model.account().userId() && ticket.signOuts == m_signOuts;
 }
 
-bool LinkAndSnapshot::isCurrent(const Ticket& ticket) const {
-    return sameAccount(ticket) && ticket.sequence > m_appliedSequence;
-}
-
 bool LinkAndSnapshot::apply(const Ticket& ticket, MacSnapshot snapshot) {
-    if (!isCurrent(ticket)) {
+    if (!sameAccount(ticket)) {
         return false;
     }
-    m_appliedSequence = ticket.sequence;
     applySnapshot(std::move(snapshot));
     computeLink();
     return true;
@@ -90,7 +85,8 @@ void LinkAndSnapshot::computeLink() {
         m_model.setLink(LinkState::waitingForApproval(device->approvalCode));
     } else if (device->tokenExpired || local.needsSignInAgain()) {
         m_model.setLink(LinkState::of(Kind::signInAgain));
-    } else if (device->connected) {
+    } else if (device->connected && !m_model.snapshotError()) {
+        // A service that could not be reached in the last pass cannot vouch for this Mac's connection.
         m_model.setLink(LinkState::of(Kind::connected));
     } else {
         m_model.setLink(whenNotConnected());
@@ -121,9 +117,7 @@ QCoro::Task<> LinkAndSnapshot::approveThisMacIfWaiting(std::optional<QString> ex
             co_return;
         }
         m_approving = false;
-        if (sameAccount(request)) {
-            // A newer snapshot may have landed meanwhile; the approval itself still succeeded.
-            apply(request, std::move(approved));
+        if (apply(request, std::move(approved))) {
             m_model.showNotice(Notice::Tone::success, linkedNotice);
         }
     } catch (...) {

@@ -25,10 +25,10 @@ class LinkAndSnapshot final : public QObject {
     Q_OBJECT
 
 public:
-    // Who asked for a snapshot, and in which order. A result is applied only while its user is still the one
-    // signed in and no result asked for later has been applied.
+    // Who asked for a snapshot. Results are applied in the order they arrive, each only while its user is
+    // still the one signed in and has not signed out since: the service's latest answer is the one that
+    // counts, so an action's reply is never dropped for a refresh that was served before it.
     struct Ticket {
-        quint64 sequence = 0;
         std::optional<QString> userId;
         quint64 signOuts = 0;
     };
@@ -39,9 +39,9 @@ public:
 
     explicit LinkAndSnapshot(AppModel& model, QObject* parent = nullptr);
 
-    Ticket ticket();
-    bool isCurrent(const Ticket& ticket) const;
-    // Applies the snapshot and re-derives the link when the ticket is current; false when it was dropped.
+    Ticket ticket() const;
+    // Applies the snapshot and re-derives the link while the ticket's account is current; false when it was
+    // dropped.
     bool apply(const Ticket& ticket, MacSnapshot snapshot);
     // After a sign-out nothing asked for before it is applied, even when the same user signs in again.
     void forgetRequests() { ++m_signOuts; }
@@ -67,8 +67,6 @@ private:
     bool m_approving = false;
     std::optional<qint64> m_disconnectedSince;
     bool m_warnedDisconnected = false;
-    quint64 m_nextSequence = 0;
-    quint64 m_appliedSequence = 0;
     quint64 m_signOuts = 0;
 };
 

@@ -117,16 +117,16 @@ QCoro::Task<> RefreshLoop::refresh() {
     if (!self) {
         co_return;
     }
-    if (fetched && m_link.isCurrent(ticket)) {
-        m_model.setSnapshotError(std::nullopt);
-        m_link.apply(ticket, std::move(*fetched));
-    } else if (failure && m_link.isCurrent(ticket)) {
-        m_model.setSnapshotError(snapshotFailure(failure));
-        m_link.computeLink();
-    }
     // A pass that outlived its user stops here: its answer belongs to nobody now.
     if (!m_link.sameAccount(ticket)) {
         co_return;
+    }
+    if (fetched) {
+        m_model.setSnapshotError(std::nullopt);
+        m_link.apply(ticket, std::move(*fetched));
+    } else {
+        m_model.setSnapshotError(snapshotFailure(failure));
+        m_link.computeLink();
     }
 
     co_await m_link.approveThisMacIfWaiting(std::nullopt);

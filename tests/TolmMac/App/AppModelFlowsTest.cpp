@@ -595,7 +595,7 @@ TEST_F(Flows, ABrowserSignInSignsInAndRefreshes) {
     EXPECT_TRUE(model.snapshotLoaded());
 }
 
-TEST_F(Flows, SignOutEndsInAQuietSignedOutStateAndAForcedOneWarns) {
+TEST_F(Flows, SignOutEndsInASignedOutStateAndSaysSoOnceAsAForcedOneDoes) {
     AppModel& model = build();
     runTask(model.start());
     runTask(model.sendEmailCode(QStringLiteral("ada@example.com")));
@@ -618,7 +618,12 @@ TEST_F(Flows, SignOutEndsInAQuietSignedOutStateAndAForcedOneWarns) {
     EXPECT_EQ(model.link(), LinkState());
     EXPECT_EQ(model.setup(), SetupProgress());
     EXPECT_FALSE(model.socket().isEnabled());
-    EXPECT_EQ(model.notice(), std::nullopt) << "the user's own sign-out is no surprise";
+    ASSERT_TRUE(model.notice().has_value()) << "the user's own sign-out says so too";
+    EXPECT_EQ(model.notice()->text, AccountFlows::signedOutNotice);
+    EXPECT_EQ(model.notice()->tone, Notice::Tone::warning);
+    model.setNotice(std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.notice(), std::nullopt) << "said once, not again when the service's report comes";
 
     runTask(model.sendEmailCode(QStringLiteral("ada@example.com")));
     runTask(model.verifyEmailCode(QStringLiteral("ada@example.com"),
@@ -631,7 +636,7 @@ TEST_F(Flows, SignOutEndsInAQuietSignedOutStateAndAForcedOneWarns) {
     EXPECT_EQ(model.notice()->text, AccountFlows::signedOutNotice);
 }
 
-TEST_F(Flows, StaleAndOutOfOrderSnapshotsAreDropped) {
+TEST_F(Flows, SnapshotsApplyInTheOrderTheyArriveAndOnlyForTheirAccount) {
     AppModel& model = build();
     LinkAndSnapshot& flow = model.linkAndSnapshot();
     model.setAccount(AccountState::signedIn(AuthUser{"ada", std::nullopt, std::nullopt, std::nullopt}));
@@ -643,11 +648,10 @@ TEST_F(Flows, StaleAndOutOfOrderSnapshotsAreDropped) {
 
     const LinkAndSnapshot::Ticket first = flow.ticket();
     const LinkAndSnapshot::Ticket second = flow.ticket();
-    EXPECT_TRUE(flow.apply(first, older));
-    EXPECT_TRUE(flow.apply(second, newer));
-    EXPECT_EQ(notifier.posted.size(), 1);
-    EXPECT_FALSE(flow.apply(first, older)) << "an old snapshot never undoes a newer one";
+    EXPECT_TRUE(flow.apply(second, older));
+    EXPECT_TRUE(flow.apply(first, newer)) << "the service's latest answer counts, whoever asked first";
     EXPECT_EQ(model.snapshot(), newer);
+    EXPECT_EQ(notifier.posted.size(), 1);
 
     const LinkAndSnapshot::Ticket beforeSignOut = flow.ticket();
     model.setAccount(AccountState::signedOut());
@@ -681,6 +685,161 @@ TEST_F(Flows, ARefreshThatOutlivesASignOutChangesNothing) {
     EXPECT_EQ(model.snapshot(), MacSnapshot::empty());
     EXPECT_FALSE(model.snapshotLoaded());
     EXPECT_EQ(model.link(), LinkState());
+}
+
+TEST_F(Flows, AServiceThatCannotBeReachedEndsConnectedWithinOnePass) {
+    AppModel& model = build();
+    const AuthUser user = signInAtStandIn();
+    MacDevice connected = device();
+    connected.connected = true;
+    stand.macs().account(user.id).macs.devices = {connected};
+    home.write(QDir(home.path()).relativeFilePath(ConnectorPaths(home.path()).config()),
+               R"({"version":1,"baseURL":"http://127.0.0.1","credentials":{"deviceId":"mac-this"}})");
+    model.setAccount(AccountState::signedIn(user));
+    runTask(model.refresh());
+    ASSERT_EQ(model.link(), LinkState::of(Kind::connected));
+
+    stand.inject({devservice::Failure::Kind::drop, "GET", "/v1/mac/sessions", 0, {}, -1});
+    runTask(model.refresh());
+    ASSERT_TRUE(model.snapshotError().has_value());
+    EXPECT_NE(model.link(), LinkState::of(Kind::connected)) << "the failed pass cannot vouch for it";
+    stand.clearFailures();
+    runTask(model.refresh());
+    EXPECT_EQ(model.link(), LinkState::of(Kind::connected)) << "the next answer brings it back";
+}
+
+TEST_F(Flows, AfterSigningOutAndInAgainAPageThatReloadsOnTheNewUserGetsItsChats) {
+    stand.chat().seedThread({{"id", "thread-a"}, {"title", "Alpha"}});
+    AppModel& model = build();
+    runTask(model.start());
+    // As the chat page does: it asks for the list when the signed-in user changes.
+    std::vector<QCoro::Task<>> reloads;
+    const QMetaObject::Connection reloading = QObject::connect(&model, &AppModel::userChanged, &model, [&] {
+        reloads.push_back(model.chat().refreshThreads(false));
+    });
+    const QString email = QStringLiteral("ada@example.com");
+    for (int round = 0; round < 2; ++round) {
+        runTask(model.sendEmailCode(email));
+        runTask(model.verifyEmailCode(email, *stand.auth().lastCode(email)));
+        ASSERT_TRUE(model.account().isSignedIn());
+        EXPECT_TRUE(waitUntil([&] { return model.chat().threads().size() == 1; })) << "round " << round;
+        EXPECT_TRUE(waitUntil([&] { return !model.chat().loadingThreads(); }));
+        runTask(model.signOut());
+        EXPECT_TRUE(model.chat().threads().isEmpty());
+    }
+    QObject::disconnect(reloading);
+}
+
+TEST_F(Flows, AKeychainThatCannotKeepTheSessionIsToldAsAWarning) {
+    keychain.refuseReads(-1);
+    AppModel& model = build();
+    runTask(model.start());
+    EXPECT_EQ(model.account(), AccountState::signedOut());
+    ASSERT_TRUE(model.notice().has_value()) << "the welcome says why no one is signed in";
+    EXPECT_EQ(model.notice()->tone, Notice::Tone::warning);
+    EXPECT_EQ(model.notice()->text,
+              QStringLiteral("Tolm could not read your sign-in from the keychain (-1)."));
+
+    keychain.refuseReads(std::nullopt);
+    model.setNotice(std::nullopt);
+    const QString email = QStringLiteral("ada@example.com");
+    runTask(model.sendEmailCode(email));
+    runTask(model.verifyEmailCode(email, *stand.auth().lastCode(email)));
+    ASSERT_TRUE(model.account().isSignedIn());
+    keychain.refuseWrites(-25308);
+    runTask(model.auth().accessToken(true));
+    ASSERT_TRUE(waitUntil([&] { return model.notice().has_value(); }));
+    EXPECT_EQ(model.notice()->text,
+              QStringLiteral("Tolm could not save your sign-in to the keychain (-25308)."));
+}
+
+TEST_F(Flows, LidClosedTimeAddsUpTheIntervalsTheAwakeTimerReports) {
+    AppModel& model = build();
+    runTask(model.start());
+    Q_EMIT model.awake().awakeSecondsElapsed(30);
+    Q_EMIT model.awake().awakeSecondsElapsed(45.5);
+    EXPECT_DOUBLE_EQ(model.stats().awakeSeconds, 75.5);
+}
+
+TEST_F(Flows, ARefreshWhoseUserLeftMidFetchStopsThere) {
+    stand.updateFeed().publish(devservice::UpdateFeedStandIn::development,
+                               QStringLiteral(R"({"version":"1.3.0","url":"https://%1/macappdev/"})")
+                                   .arg(stand.origin().host())
+                                   .toUtf8());
+    const struct {
+        const char* name;
+        bool signOut;
+    } rows[] = {{"signed out", true}, {"another user", false}};
+    for (const auto& row : rows) {
+        AppModel& model = build();
+        model.setAccount(AccountState::signedIn(signInAtStandIn()));
+        stand.clearReceived();
+        stand.holdNext(QStringLiteral("/v1/mac/sessions"));
+        bool done = false;
+        const auto passCall = [&]() -> QCoro::Task<> {
+            co_await model.refresh();
+            done = true;
+        };
+        auto pass = passCall();
+        ASSERT_TRUE(waitUntil([&] { return stand.heldCount() == 1; })) << row.name;
+        if (row.signOut) {
+            runTask(model.signOut());
+        } else {
+            model.setAccount(
+                AccountState::signedIn(AuthUser{"bob", std::nullopt, std::nullopt, std::nullopt}));
+        }
+        stand.releaseHeld();
+        ASSERT_TRUE(waitUntil([&] { return done; })) << row.name;
+        EXPECT_TRUE(stand.receivedRequests(QStringLiteral("/macappdev/latest.json")).isEmpty()) << row.name;
+        EXPECT_EQ(model.update(), std::nullopt) << row.name;
+        EXPECT_FALSE(model.snapshotLoaded()) << row.name;
+    }
+}
+
+TEST_F(Flows, NoAutomaticSetupForAUserWhoCameInDuringTheFirstRefresh) {
+    AppModel& model = build();
+    model.setAccount(AccountState::signedIn(signInAtStandIn()));
+    // The connector is missing, so the setup would start for whoever is signed in once the pass ends.
+    model.setLink(LinkState::of(Kind::notInstalled));
+    stand.holdNext(QStringLiteral("/v1/mac/sessions"));
+    bool done = false;
+    const auto afterSignInCall = [&]() -> QCoro::Task<> {
+        co_await model.afterSignIn();
+        done = true;
+    };
+    auto signingIn = afterSignInCall();
+    ASSERT_TRUE(waitUntil([&] { return stand.heldCount() == 1; }));
+    model.setAccount(AccountState::signedIn(AuthUser{"bob", std::nullopt, std::nullopt, std::nullopt}));
+    model.setLink(LinkState::of(Kind::notInstalled));
+    stand.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.automaticSetupFor(), std::nullopt);
+    EXPECT_FALSE(model.setup().running);
+    EXPECT_TRUE(stand.receivedRequestsUnder(QStringLiteral("/connector")).isEmpty());
+}
+
+TEST_F(Flows, ThisMacIsApprovedAgainWhenItIsLinkedAgainInTheSameRun) {
+    AppModel& model = build();
+    const AuthUser user = signInAtStandIn();
+    model.setAccount(AccountState::signedIn(user));
+    const QString configPath = QDir(home.path()).relativeFilePath(ConnectorPaths(home.path()).config());
+    for (const QString& code : {QStringLiteral("042"), QStringLiteral("043")}) {
+        MacDevice waiting = device();
+        waiting.pendingApproval = true;
+        waiting.approvalCode = code;
+        stand.macs().account(user.id).macs.devices = {waiting};
+        home.write(configPath,
+                   QStringLiteral(R"({"version":1,"baseURL":"http://127.0.0.1",)"
+                                  R"("credentials":{"deviceId":"mac-this"},"approval":{"code":"%1"}})")
+                       .arg(code)
+                       .toUtf8());
+        runTask(model.refresh());
+        ASSERT_TRUE(model.notice().has_value()) << code.toStdString();
+        EXPECT_EQ(model.notice()->text, LinkAndSnapshot::linkedNotice) << code.toStdString();
+        model.setNotice(std::nullopt);
+    }
+    EXPECT_EQ(stand.receivedRequestsUnder(QStringLiteral("/v1/mac/devices/")).size(), 2);
 }
 
 TEST_F(Flows, LaunchThenSignInByEmailCodeThenTheFirstSnapshot) {

@@ -63,10 +63,118 @@ TEST_F(Actions, AServiceAnswerGoesOutOnceAndOnlyWhenItCan) {
     runTask(model.answer(pending, allow()));
     stand.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(stand.receivedRequests(QStringLiteral("/v1/mac/decisions/respond")).size(), 1)
+        << "the second click sent nothing";
     EXPECT_EQ(stand.macs().answers().size(), 1);
     EXPECT_TRUE(model.answeringInbox().isEmpty());
     EXPECT_TRUE(model.pendingDecisions().isEmpty());
     EXPECT_EQ(model.stats().approvalsAnswered, 1);
+    EXPECT_EQ(LocalStats::load(preferences, 0).approvalsAnswered, 1) << "stored at once, not only at quit";
+}
+
+// Each action's own reply is the service's latest word: a refresh that started while the action was on its
+// way, and was served first, does not keep its older picture on screen.
+TEST_F(Actions, AnActionsReplyIsAppliedAfterARefreshServedBeforeIt) {
+    struct Row {
+        const char* name;
+        QString path;
+        std::function<QCoro::Task<>(AppModel&)> act;
+        std::function<bool(const AppModel&)> applied;
+    };
+    MacSession here = sessionOfThisMac();
+    here.connected = true;
+    const Row rows[] = {
+        {"answer", QStringLiteral("/v1/mac/decisions/respond"),
+         [](AppModel& model) { return model.answer(waitingDecision(), allow()); },
+         [](const AppModel& model) { return model.pendingDecisions().isEmpty(); }},
+        {"session select", QStringLiteral("/v1/mac/select"),
+         [here](AppModel& model) { return model.open(here); },
+         [here](const AppModel& model) { return model.snapshot().isSelected(here); }},
+        {"phone access", QStringLiteral("/v1/mac/devices/"),
+         [](AppModel& model) { return model.setThisMacEnabled(false); },
+         [](const AppModel& model) { return model.thisDevice() && !model.thisDevice()->connectionEnabled; }},
+        {"removal", QStringLiteral("/v1/mac/devices/"),
+         [](AppModel& model) { return model.removeDevice(model.snapshot().devices.value(0)); },
+         [](const AppModel& model) { return model.snapshot().devices.isEmpty(); }},
+    };
+    AppModel& model = signedIn();
+    writeConfig();
+    model.rereadLocal();
+    for (const Row& row : rows) {
+        standInDevice();
+        MacSnapshot& macs = stand.macs().account(user.id).macs;
+        macs.sessions = {here};
+        macs.selected.clear();
+        macs.decisions = {waitingDecision()};
+        runTask(model.refresh());
+        ASSERT_FALSE(row.applied(model)) << row.name;
+
+        stand.holdNext(row.path);
+        bool done = false;
+        const auto actionCall = [&]() -> QCoro::Task<> {
+            co_await row.act(model);
+            done = true;
+        };
+        auto action = actionCall();
+        ASSERT_TRUE(waitUntil([&] { return stand.heldCount() == 1; })) << row.name;
+        runTask(model.refresh());
+        EXPECT_FALSE(row.applied(model)) << row.name << ": the refresh saw the service before the action";
+        stand.releaseHeld();
+        ASSERT_TRUE(waitUntil([&] { return done || row.applied(model); })) << row.name;
+        EXPECT_TRUE(row.applied(model)) << row.name;
+        runTimersWhile([&] { return !done; }, 200);
+        ASSERT_TRUE(done) << row.name;
+    }
+}
+
+TEST_F(Actions, ADecisionListedTwiceIsShownCountedAndAnsweredOnce) {
+    AppModel& model = signedIn();
+    PendingDecision shown = waitingDecision();
+    shown.decision.title = QStringLiteral("list files? (ls)");
+    PendingDecision hidden = waitingDecision();
+    hidden.decision.title = QStringLiteral("delete everything? (rm -rf ~)");
+    stand.macs().account(user.id).macs.decisions = {shown, hidden};
+    runTask(model.refresh());
+    ASSERT_EQ(model.pendingDecisions().size(), 1);
+    EXPECT_EQ(model.pendingDecisions().first().decision.title, shown.decision.title);
+    runTask(model.answer(model.pendingDecisions().first(), allow()));
+    EXPECT_EQ(stand.receivedRequests(QStringLiteral("/v1/mac/decisions/respond")).size(), 1);
+    EXPECT_EQ(model.stats().approvalsAnswered, 1);
+}
+
+TEST_F(Actions, AnAnswerWhoseReplyComesAfterSigningOutAndInAgainIsNotApplied) {
+    build();
+    AppModel& model = *this->model;
+    runTask(model.start());
+    const QString email = QStringLiteral("ada@example.com");
+    runTask(model.sendEmailCode(email));
+    runTask(model.verifyEmailCode(email, *stand.auth().lastCode(email)));
+    ASSERT_TRUE(model.account().isSignedIn());
+    const QString userId = *model.account().userId();
+    stand.macs().account(userId).macs.decisions = {waitingDecision()};
+    runTask(model.refresh());
+    ASSERT_EQ(model.pendingDecisions().size(), 1);
+
+    stand.holdNext(QStringLiteral("/v1/mac/decisions/respond"));
+    bool done = false;
+    const auto answeringCall = [&]() -> QCoro::Task<> {
+        co_await model.answer(waitingDecision(), allow());
+        done = true;
+    };
+    auto answering = answeringCall();
+    ASSERT_TRUE(waitUntil([&] { return stand.heldCount() == 1; }));
+    runTask(model.signOut());
+    runTask(model.sendEmailCode(email));
+    runTask(model.verifyEmailCode(email, *stand.auth().lastCode(email)));
+    ASSERT_EQ(model.account().userId(), userId) << "the same user is back";
+    stand.macs().account(userId).macs.decisions = {waitingDecision(), waitingDecision(QStringLiteral("d2"))};
+    runTask(model.refresh());
+    ASSERT_EQ(model.pendingDecisions().size(), 2);
+    stand.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_EQ(stand.macs().answers().size(), 1) << "the service took the answer";
+    EXPECT_EQ(model.stats().approvalsAnswered, 0) << "the answer belonged to the earlier sign-in";
+    EXPECT_TRUE(model.inboxErrors().isEmpty());
 }
 
 TEST_F(Actions, AFailedServiceAnswerKeepsItsSentenceAndCanBeSentAgain) {
@@ -138,6 +246,7 @@ TEST_F(Actions, LiveAnswersAndSendsCountOnlyWhatWentOut) {
     EXPECT_EQ(frame.value("decisionId").toString(), waitingDecision().decision.id);
     model.answer(waitingDecision().decision, allow());
     EXPECT_EQ(model.stats().approvalsAnswered, 1) << "already being answered";
+    EXPECT_EQ(LocalStats::load(preferences, 0).approvalsAnswered, 1) << "stored at once, not only at quit";
 }
 
 TEST_F(Actions, OpenAndReview) {
@@ -160,6 +269,20 @@ TEST_F(Actions, OpenAndReview) {
     EXPECT_EQ(model.page(), AppPage::home);
     model.review(waitingDecision());
     EXPECT_EQ(model.page(), AppPage::sessions);
+}
+
+TEST_F(Actions, ReviewingOpensTheSessionOfTheDecisionsOwnAssistant) {
+    AppModel& model = signedIn();
+    MacSession claude = sessionOfThisMac();
+    MacSession codex = sessionOfThisMac();
+    codex.provider = AssistantProvider::codex;
+    stand.macs().account(user.id).macs.sessions = {claude, codex};
+    runTask(model.refresh());
+    ASSERT_EQ(model.snapshot().sessions.size(), 2);
+    PendingDecision decision = waitingDecision();
+    decision.provider = AssistantProvider::codex;
+    model.review(decision);
+    EXPECT_EQ(model.openSessionKey(), codex.conversationKey());
 }
 
 TEST_F(Actions, SavedFoldersAreNormalisedKeptOnceAndRemovedExactly) {

@@ -19,7 +19,9 @@ namespace {
 
 constexpr int toastBottomPadding = 22;
 
-ToastNotice toastNotice(const Notice& notice) {
+} // namespace
+
+ToastNotice MainShell::toastNotice(const Notice& notice) {
     const auto tone = [&] {
         switch (notice.tone) {
         case Notice::Tone::success:
@@ -33,8 +35,6 @@ ToastNotice toastNotice(const Notice& notice) {
     }();
     return ToastNotice{notice.id.toString(QUuid::WithoutBraces), tone, notice.text};
 }
-
-} // namespace
 
 MainShell::MainShell(ShellModel& model, ShellPages& pages, TimerFactory& timers, QWidget* parent)
     : QWidget(parent)

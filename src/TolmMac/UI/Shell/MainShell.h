@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TolmMac/App/AppPage.h"
+#include "TolmMac/App/Notice.h"
 #include "TolmMac/UI/Components/NoticeToast.h"
 
 #include <QPointer>
@@ -31,6 +32,8 @@ public:
     AppPage shownPage() const { return m_shownPage; }
     // The toast while a notice is shown; nothing otherwise.
     NoticeToast* toast() const { return m_toast.data(); }
+    // What the toast shows of a notice.
+    static ToastNotice toastNotice(const Notice& notice);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Shell/RootView.h"
 
 #include "TolmMac/UI/Components/LaunchSplashView.h"
+#include "TolmMac/UI/Components/NoticeToast.h"
 #include "TolmMac/UI/Components/TolmMarkView.h"
 #include "TolmMac/UI/Components/VisualEffectBackground.h"
 #include "TolmMac/UI/Shell/MainShell.h"
@@ -12,6 +13,8 @@
 namespace tolm {
 
 namespace {
+
+constexpr int toastBottomPadding = 22;
 
 std::optional<QString> userId(const ShellModel& model) {
     const std::optional<AuthUser> user = model.user();
@@ -49,6 +52,7 @@ RootView::RootView(ShellModel& model, ShellPages& pages, const Clock& clock, Tim
         connect(&model, signal, this, &RootView::apply);
     }
     connect(&model, &ShellModel::userChanged, this, &RootView::followUser);
+    connect(&model, &ShellModel::noticeChanged, this, &RootView::followNotice);
     apply();
 }
 
@@ -98,7 +102,47 @@ void RootView::apply() {
         discard(m_shell);
     }
     applySearch();
+    followNotice();
     applySplash();
+}
+
+void RootView::followNotice() {
+    // A notice that comes while the first-run flow shows (a sign-out, a keychain that cannot be read) is
+    // shown there and then, not kept for the shell.
+    const std::optional<Notice> notice =
+        m_layer == Layer::onboarding ? m_model.notice() : std::optional<Notice>();
+    if (!notice) {
+        discard(m_onboardingToast);
+        return;
+    }
+    if (m_onboardingToast) {
+        m_onboardingToast->setNotice(MainShell::toastNotice(*notice));
+    } else {
+        QPointer<ShellModel> model(&m_model);
+        m_onboardingToast = new NoticeToast(
+            MainShell::toastNotice(*notice),
+            [model] {
+                if (model) {
+                    model->setNotice(std::nullopt);
+                }
+            },
+            m_timers, m_content);
+        m_onboardingToast->setObjectName(QStringLiteral("onboardingNotice"));
+        m_onboardingToast->show();
+    }
+    m_onboardingToast->raise();
+    placeOnboardingToast();
+}
+
+void RootView::placeOnboardingToast() {
+    if (!m_onboardingToast) {
+        return;
+    }
+    const QSize hint = m_onboardingToast->sizeHint();
+    const QSize size(std::min(hint.width(), m_content->width() - 40), hint.height());
+    m_onboardingToast->setGeometry(m_content->width() / 2 - size.width() / 2,
+                                   m_content->height() - toastBottomPadding - size.height(), size.width(),
+                                   size.height());
 }
 
 void RootView::applySearch() {
@@ -153,6 +197,7 @@ void RootView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_background->setGeometry(rect());
     m_content->setGeometry(rect());
+    placeOnboardingToast();
     if (m_splash) {
         m_splash->setGeometry(rect());
     }

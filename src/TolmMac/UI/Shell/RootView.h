@@ -19,8 +19,8 @@ class TimerFactory;
 
 // The main window's content, chosen from the model alone: the launch splash over everything until it has
 // played; beneath it the waiting mark while the stored session is read, the first-run flow while it is
-// needed, and otherwise the main shell with the chat search panel over it while that is open. It closes
-// the panel whenever the signed-in user changes.
+// needed (with the model's notice at its foot), and otherwise the main shell with the chat search panel
+// over it while that is open. It closes the panel whenever the signed-in user changes.
 class RootView final : public QWidget {
     Q_OBJECT
 
@@ -43,6 +43,8 @@ public:
     QWidget* chatSearch() const { return m_search; }
     // The group beneath the splash; inert while the splash plays.
     QWidget* content() const { return m_content; }
+    // The notice over the first-run flow, while one is set there (the shell shows its own).
+    NoticeToast* onboardingToast() const { return m_onboardingToast.data(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -52,6 +54,8 @@ private:
     void applySplash();
     void applySearch();
     void followUser();
+    void followNotice();
+    void placeOnboardingToast();
 
     ShellModel& m_model;
     ShellPages& m_pages;
@@ -67,6 +71,7 @@ private:
     // Where the keyboard was in the shell when the search panel opened; it goes back there on closing.
     QPointer<QWidget> m_focusBeforeSearch;
     QPointer<LaunchSplashView> m_splash;
+    QPointer<NoticeToast> m_onboardingToast;
     std::optional<QString> m_userId;
 };
 

@@ -329,6 +329,38 @@ TEST(DecisionCardTest, WaitingAndErrorLinesFollowTheCallerAndKeepWhatWasEntered)
     EXPECT_FALSE(error->isVisible());
 }
 
+TEST(DecisionCardTest, AChangedDecisionIsShownAndAnsweredAsTheNewOne) {
+    TerminalDecision first = approval({Choice{QStringLiteral("allow"), QStringLiteral("Allow")}});
+    first.message = QStringLiteral("The tests take a minute.");
+    Card card(first);
+    card.view->show();
+
+    TerminalDecision changed = approval({Choice{QStringLiteral("deny"), QStringLiteral("Deny")},
+                                         Choice{QStringLiteral("later"), QStringLiteral("Ask again later")}});
+    changed.title = QStringLiteral("Delete the build folder");
+    changed.message = QStringLiteral("Nothing there can be recovered.");
+    card.view->setDecision(changed);
+    // A widget laid into a shown card is shown by the event loop.
+    QApplication::processEvents();
+
+    auto* title = card.find<QLabel>(QStringLiteral("decision.title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), changed.title);
+    EXPECT_TRUE(title->isVisible());
+    auto* message = card.find<QLabel>(QStringLiteral("decision.message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), *changed.message);
+    EXPECT_EQ(card.find<QAbstractButton>(QStringLiteral("decision.choice.allow")), nullptr);
+    auto* deny = card.find<QAbstractButton>(QStringLiteral("decision.choice.deny"));
+    ASSERT_NE(deny, nullptr);
+    EXPECT_TRUE(deny->isVisible());
+    EXPECT_NE(card.find<QAbstractButton>(QStringLiteral("decision.choice.later")), nullptr);
+    QTest::mouseClick(deny, Qt::LeftButton);
+    ASSERT_EQ(card.answers.size(), 1);
+    EXPECT_EQ(card.answers.first().choice, QStringLiteral("deny"));
+    EXPECT_EQ(card.view->decision(), changed);
+}
+
 TEST(DecisionCardTest, ShowsOutsideTextAsPlainTextAndCommandsInFull) {
     TerminalDecision decision = approval({});
     decision.title = QStringLiteral("<b>Delete</b> <img src=\"file:///etc/passwd\">");

@@ -4,6 +4,7 @@
 #include "TolmMac/UI/Shell/MainShell.h"
 #include "TolmMac/UI/Shell/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QSignalSpy>
@@ -63,6 +64,35 @@ TEST_F(RootViewTest, LayersFollowTheAccountAndOnboarding) {
     EXPECT_EQ(root.onboarding(), nullptr);
     model.setNeedsOnboarding(true);
     EXPECT_EQ(root.layer(), RootView::Layer::onboarding);
+}
+
+TEST_F(RootViewTest, ANoticeIsShownOverTheFirstRunFlowWhereTheUserIs) {
+    model.setLaunchSplashFinished(true);
+    model.showShell(testUser());
+    RootView root(model, pages, clock, clock);
+    root.resize(1000, 700);
+    root.show();
+    // Signed out: the notice is set as the first-run flow takes the window.
+    model.setNotice(Notice::make(Notice::Tone::warning, QStringLiteral("You were signed out of Tolm.")));
+    model.setNeedsOnboarding(true);
+    ASSERT_EQ(root.layer(), RootView::Layer::onboarding);
+    NoticeToast* toast = root.onboardingToast();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_EQ(toast->notice().text, QStringLiteral("You were signed out of Tolm."));
+    EXPECT_EQ(toast->notice().tone, ToastNotice::Tone::warning);
+    EXPECT_TRUE(root.content()->rect().contains(toast->geometry())) << "inside the window";
+
+    QTest::mouseClick(toast->findChild<QAbstractButton*>(QStringLiteral("noticeToast.dismiss")),
+                      Qt::LeftButton);
+    EXPECT_EQ(model.notice(), std::nullopt);
+    EXPECT_EQ(root.onboardingToast(), nullptr);
+
+    model.setNotice(Notice::make(Notice::Tone::warning, QStringLiteral("Tolm could not read your sign-in.")));
+    ASSERT_NE(root.onboardingToast(), nullptr);
+    model.showShell(testUser());
+    EXPECT_EQ(root.onboardingToast(), nullptr) << "the shell shows the notice itself";
+    EXPECT_NE(root.shell()->toast(), nullptr);
 }
 
 TEST_F(RootViewTest, SearchPanelDisablesTheShellAndClosesOnAChangeOfUser) {
