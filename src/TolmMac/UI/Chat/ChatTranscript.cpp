@@ -205,6 +205,9 @@ void ChatTranscript::adoptMessages(const QList<TolmChatMessage>& messages) {
         }
     }
     for (Row& gone : m_rows) {
+        if (!gone.message.id.isNull()) {
+            m_rowStates.forget(gone.message.id);
+        }
         delete gone.view.data();
     }
     m_rows = std::move(rows);
@@ -314,6 +317,7 @@ void ChatTranscript::measure(qsizetype index) {
     const int width = contentWidth();
     if (!row.view) {
         row.view = new TolmChatMessageView(row.message, m_taskCards, viewport());
+        m_rowStates.restore(row.message.id, *row.view);
         row.view->installEventFilter(this);
         m_live.push_back(index);
     }
@@ -446,6 +450,7 @@ void ChatTranscript::releaseDistantRows(int position) {
         Row& row = m_rows[size_t(index)];
         if (rowTop(index) + row.height < from || rowTop(index) > to) {
             // The measured height stays; the row is made again when it comes back into view.
+            m_rowStates.keep(row.message.id, *row.view);
             delete row.view.data();
             row.view = nullptr;
             released = true;

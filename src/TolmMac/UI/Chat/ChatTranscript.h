@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TolmCore/TolmChatMessage.h"
+#include "TolmMac/UI/Chat/ChatRowViewStates.h"
 #include "TolmMac/UI/Chat/TolmChatMessageView.h"
 
 #include <QAbstractScrollArea>
@@ -93,6 +94,8 @@ private:
     ChatPageStore& m_store;
     ChatPageState& m_state;
     TolmChatMessageView::TaskCardFactory m_taskCards;
+    // What the user did to rows that were let go, given back when they are made again.
+    ChatRowViewStates m_rowStates;
 
     std::vector<Row> m_rows;
     // Each row's top below the first row's top.

@@ -247,6 +247,12 @@ void TolmComputerTaskView::scheduleCheckTime() {
     });
 }
 
+void TolmComputerTaskView::setExpanded(bool expanded) {
+    if (expanded != m_expanded) {
+        toggleExpanded();
+    }
+}
+
 void TolmComputerTaskView::toggleExpanded() {
     m_expanded = !m_expanded;
     m_expand->setText(m_expanded ? tr("Hide activity") : tr("Show activity"));

@@ -37,6 +37,8 @@ public:
 
     const TolmComputerTaskReference& reference() const { return m_reference; }
     bool expanded() const { return m_expanded; }
+    // Opens or closes the recent activity, as the card's own control does.
+    void setExpanded(bool expanded);
 
     // The status mark: a spinner while the task visibly works or its first check runs; else the check mark
     // for a completed task without an error, or the clock.

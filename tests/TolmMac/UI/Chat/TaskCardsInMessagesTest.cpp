@@ -8,7 +8,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,69 @@ TEST(TaskCardsInMessagesTest, OpeningACardsActivityInTheTranscriptMovesTheRowsBe
     EXPECT_GT(transcript.rowView(2)->geometry().top(), below + 6 * 20);
     EXPECT_LE(card->mapTo(transcript.rowView(1), QPoint(0, card->height())).y(),
               transcript.rowView(1)->height());
+}
+
+TEST(TaskCardsInMessagesTest, ARowScrolledFarAwayComesBackWithItsOpenCardAndSelection) {
+    ManualClock clock;
+    FakeChatTaskFeeds feeds;
+    FakeChatPageStore store;
+    ChatPageState state;
+    const TolmComputerTaskReference task = taskReference(QStringLiteral("codex"), QStringLiteral("t1"));
+    feeds.setFeed(task, taskFeed(TolmComputerTaskSnapshot::Status::running,
+                                 {taskItem(QStringLiteral("a"), TolmComputerTaskSnapshot::Item::Kind::output,
+                                           QStringLiteral("Reading the tests"))},
+                                 clock.nowMilliseconds()));
+    QList<TolmChatMessage> messages;
+    for (int index = 0; index < 400; ++index) {
+        messages.append(chatMessage(QStringLiteral("m%1").arg(index), QStringLiteral("user"),
+                                    QStringLiteral("Question number %1, asked again?").arg(index)));
+    }
+    messages.append(referring(chatMessage(QStringLiteral("r"), QStringLiteral("assistant"),
+                                          QStringLiteral("Codex is looking at the failing tests now.")),
+                              {task}));
+    store.setMessages(messages);
+    ChatTranscript transcript(store, state, [&](const TolmComputerTaskReference& reference) {
+        return new TolmComputerTaskView(reference, feeds, clock, clock);
+    });
+    transcript.resize(900, 600);
+    transcript.show();
+    const auto settle = [] {
+        for (int turn = 0; turn < 3; ++turn) {
+            QApplication::processEvents();
+        }
+    };
+    settle();
+    const qsizetype last = transcript.rowCount() - 1;
+    const auto selectableLabel = [](QWidget* row) -> QLabel* {
+        for (QLabel* label : row->findChildren<QLabel*>()) {
+            if ((label->textInteractionFlags() & Qt::TextSelectableByMouse) &&
+                label->text().contains(QStringLiteral("failing"))) {
+                return label;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(transcript.rowView(last), nullptr);
+    transcript.rowView(last)->findChild<TolmComputerTaskView*>()->setExpanded(true);
+    QLabel* text = selectableLabel(transcript.rowView(last));
+    ASSERT_NE(text, nullptr);
+    text->setSelection(6, 10);
+    const QString selected = text->selectedText();
+    settle();
+
+    transcript.verticalScrollBar()->setValue(0);
+    settle();
+    ASSERT_EQ(transcript.rowView(last), nullptr) << "the row is let go far from view";
+    transcript.verticalScrollBar()->setValue(transcript.verticalScrollBar()->maximum());
+    settle();
+
+    ASSERT_NE(transcript.rowView(last), nullptr);
+    const auto* card = transcript.rowView(last)->findChild<TolmComputerTaskView*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->expanded());
+    text = selectableLabel(transcript.rowView(last));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->selectedText(), selected);
 }
 
 } // namespace
