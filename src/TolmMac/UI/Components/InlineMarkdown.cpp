@@ -1,29 +1,21 @@
 #include "TolmMac/UI/Components/InlineMarkdown.h"
 
 #include <QRegularExpression>
+#include <QUrlQuery>
 
-#include <variant>
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace tolm::InlineMarkdown {
 
 namespace {
 
-struct Delimiter {
-    QChar marker;
-    int count = 0;
-    int original = 0;
-    bool canOpen = false;
-    bool canClose = false;
-};
-
-using Token = std::variant<QList<InlineRun>, Delimiter>;
-
-InlineRun textRun(const QString& text) {
-    InlineRun run;
-    run.text = text;
-    return run;
-}
+// A destination nested deeper in parentheses than this is not a link.
+constexpr int deepestParentheses = 32;
 
 bool isAsciiPunctuation(QChar c) {
     return c.unicode() < 128 && (c.isPunct() || c.isSymbol());
@@ -41,10 +33,68 @@ bool isPunctuationAt(const QString& text, qsizetype index) {
     return c.isPunct() || c.isSymbol();
 }
 
+bool isLinkSpace(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
+}
+
+// `indexOf` of one character that remembers its last answer, so that searches from rising positions cost
+// one pass over the text however many there are.
+class CharacterFinder {
+public:
+    CharacterFinder(const QString& text, QChar wanted)
+        : m_text(text)
+        , m_wanted(wanted) {}
+
+    qsizetype from(qsizetype position) {
+        if (position < m_searchedFrom || (m_found >= 0 && position > m_found)) {
+            m_searchedFrom = position;
+            m_found = m_text.indexOf(m_wanted, position);
+        }
+        return m_found;
+    }
+
+private:
+    const QString& m_text;
+    QChar m_wanted;
+    qsizetype m_searchedFrom = std::numeric_limits<qsizetype>::max();
+    qsizetype m_found = -1;
+};
+
+// One piece of the parsed text: text, a code span, an autolink, a literal "[", or a run of "*" or "_".
+struct Piece {
+    InlineRun run;
+    bool delimiter = false;
+    QChar marker;
+    int count = 0;
+    int original = 0;
+    bool canOpen = false;
+    bool canClose = false;
+    // Neighbours among the delimiters that may still match; -1 at either end.
+    qsizetype previous = -1;
+    qsizetype next = -1;
+    // Emphasis and strong emphasis start (+1) or end (-1) at this piece.
+    int emphasisChange = 0;
+    int strongChange = 0;
+};
+
+struct Bracket {
+    qsizetype piece = -1;
+    // The last delimiter before the bracket: emphasis inside the link text stays above it.
+    qsizetype delimiterBottom = -1;
+};
+
+// Reads the text once from start to end; brackets, delimiters and code spans are matched with stacks and
+// look-up tables instead of searches, so the time grows with the length of the text and nesting costs no
+// stack depth.
 class Parser {
 public:
     explicit Parser(const QString& text)
-        : m_text(text) {}
+        : m_text(text)
+        , m_closingAngle(text, QLatin1Char('>'))
+        , m_lineFeed(text, QLatin1Char('\n'))
+        , m_doubleQuote(text, QLatin1Char('"'))
+        , m_singleQuote(text, QLatin1Char('\''))
+        , m_closingParenthesis(text, QLatin1Char(')')) {}
 
     QList<InlineRun> run() {
         qsizetype i = 0;
@@ -58,7 +108,10 @@ public:
             } else if (c == QLatin1Char('*') || c == QLatin1Char('_')) {
                 i = delimiterRun(i);
             } else if (c == QLatin1Char('[')) {
-                i = link(i);
+                openBracket();
+                ++i;
+            } else if (c == QLatin1Char(']')) {
+                i = closeBracket(i);
             } else if (c == QLatin1Char('<')) {
                 i = autolink(i);
             } else {
@@ -67,27 +120,48 @@ public:
             }
         }
         flushText();
-        processEmphasis();
-        QList<InlineRun> runs;
-        for (const Token& token : m_tokens) {
-            if (const auto* atom = std::get_if<QList<InlineRun>>(&token)) {
-                runs.append(*atom);
-            } else {
-                const auto& delimiter = std::get<Delimiter>(token);
-                if (delimiter.count > 0) {
-                    runs.append(textRun(QString(delimiter.count, delimiter.marker)));
-                }
-            }
-        }
-        return merged(runs);
+        processEmphasis(-1);
+        return assembled();
     }
 
 private:
+    qsizetype append(Piece piece) {
+        m_pieces.push_back(std::move(piece));
+        return qsizetype(m_pieces.size()) - 1;
+    }
+
     void flushText() {
         if (!m_pending.isEmpty()) {
-            m_tokens.emplace_back(QList<InlineRun>{textRun(m_pending)});
+            Piece piece;
+            piece.run.text = m_pending;
+            append(std::move(piece));
             m_pending.clear();
         }
+    }
+
+    // The start of the next run of exactly `length` backquotes after `position`, or -1.
+    qsizetype closingBackquotes(qsizetype position, qsizetype length) {
+        if (!m_backquoteRunsFound) {
+            m_backquoteRunsFound = true;
+            for (qsizetype index = 0; index < m_text.size();) {
+                if (m_text.at(index) != QLatin1Char('`')) {
+                    ++index;
+                    continue;
+                }
+                qsizetype end = index;
+                while (end < m_text.size() && m_text.at(end) == QLatin1Char('`')) {
+                    ++end;
+                }
+                m_backquoteRuns[end - index].push_back(index);
+                index = end;
+            }
+        }
+        const auto runs = m_backquoteRuns.find(length);
+        if (runs == m_backquoteRuns.end()) {
+            return -1;
+        }
+        const auto next = std::upper_bound(runs->second.begin(), runs->second.end(), position);
+        return next == runs->second.end() ? -1 : *next;
     }
 
     qsizetype codeSpan(qsizetype start) {
@@ -96,33 +170,23 @@ private:
             ++end;
         }
         const qsizetype length = end - start;
-        qsizetype search = end;
-        while (search < m_text.size()) {
-            const qsizetype open = m_text.indexOf(QLatin1Char('`'), search);
-            if (open < 0) {
-                break;
-            }
-            qsizetype close = open;
-            while (close < m_text.size() && m_text.at(close) == QLatin1Char('`')) {
-                ++close;
-            }
-            if (close - open == length) {
-                QString content = m_text.mid(end, open - end);
-                if (content.size() >= 2 && content.startsWith(QLatin1Char(' ')) &&
-                    content.endsWith(QLatin1Char(' ')) && !content.trimmed().isEmpty()) {
-                    content = content.mid(1, content.size() - 2);
-                }
-                flushText();
-                InlineRun run = textRun(content);
-                run.code = true;
-                m_tokens.emplace_back(QList<InlineRun>{run});
-                return close;
-            }
-            search = close;
+        const qsizetype open = closingBackquotes(end - 1, length);
+        if (open < 0) {
+            // No closing run of the same length: the backquotes are text.
+            m_pending.append(m_text.mid(start, length));
+            return end;
         }
-        // No closing run of the same length: the backquotes are text.
-        m_pending.append(m_text.mid(start, length));
-        return end;
+        QString content = m_text.mid(end, open - end);
+        if (content.size() >= 2 && content.startsWith(QLatin1Char(' ')) &&
+            content.endsWith(QLatin1Char(' ')) && !content.trimmed().isEmpty()) {
+            content = content.mid(1, content.size() - 2);
+        }
+        flushText();
+        Piece piece;
+        piece.run.text = content;
+        piece.run.code = true;
+        append(std::move(piece));
+        return open + length;
     }
 
     qsizetype delimiterRun(qsizetype start) {
@@ -137,63 +201,102 @@ private:
         const bool afterPunct = isPunctuationAt(m_text, end);
         const bool leftFlanking = !afterSpace && (!afterPunct || beforeSpace || beforePunct);
         const bool rightFlanking = !beforeSpace && (!beforePunct || afterSpace || afterPunct);
-        Delimiter delimiter{marker, int(end - start), int(end - start), leftFlanking, rightFlanking};
+        Piece piece;
+        piece.delimiter = true;
+        piece.marker = marker;
+        piece.count = piece.original = int(end - start);
+        piece.canOpen = leftFlanking;
+        piece.canClose = rightFlanking;
         if (marker == QLatin1Char('_')) {
-            delimiter.canOpen = leftFlanking && (!rightFlanking || beforePunct);
-            delimiter.canClose = rightFlanking && (!leftFlanking || afterPunct);
+            piece.canOpen = leftFlanking && (!rightFlanking || beforePunct);
+            piece.canClose = rightFlanking && (!leftFlanking || afterPunct);
         }
         flushText();
-        m_tokens.emplace_back(delimiter);
+        const qsizetype index = append(std::move(piece));
+        m_pieces[index].previous = m_lastDelimiter;
+        if (m_lastDelimiter >= 0) {
+            m_pieces[m_lastDelimiter].next = index;
+        }
+        m_lastDelimiter = index;
         return end;
     }
 
-    // The index of the bracket that closes the one at start, skipping escapes and code spans.
-    qsizetype closingBracket(qsizetype start) const {
-        int depth = 0;
-        for (qsizetype i = start; i < m_text.size(); ++i) {
-            const QChar c = m_text.at(i);
-            if (c == QLatin1Char('\\')) {
-                ++i;
-            } else if (c == QLatin1Char('`')) {
-                qsizetype run = i;
-                while (run < m_text.size() && m_text.at(run) == QLatin1Char('`')) {
-                    ++run;
-                }
-                const QString fence = m_text.mid(i, run - i);
-                const qsizetype close = m_text.indexOf(fence, run);
-                i = close < 0 ? run - 1 : close + fence.size() - 1;
-            } else if (c == QLatin1Char('[')) {
-                ++depth;
-            } else if (c == QLatin1Char(']')) {
-                if (--depth == 0) {
-                    return i;
-                }
-            }
+    void unlist(qsizetype index) {
+        Piece& piece = m_pieces[index];
+        if (piece.previous >= 0) {
+            m_pieces[piece.previous].next = piece.next;
         }
-        return -1;
+        if (piece.next >= 0) {
+            m_pieces[piece.next].previous = piece.previous;
+        } else {
+            m_lastDelimiter = piece.previous;
+        }
+        piece.previous = piece.next = -1;
     }
 
-    qsizetype link(qsizetype start) {
-        const qsizetype close = closingBracket(start);
-        if (close < 0 || close + 1 >= m_text.size() || m_text.at(close + 1) != QLatin1Char('(')) {
-            m_pending.append(QLatin1Char('['));
-            return start + 1;
-        }
-        qsizetype i = close + 2;
-        auto skipSpaces = [&] {
-            while (i < m_text.size() &&
-                   (m_text.at(i) == QLatin1Char(' ') || m_text.at(i) == QLatin1Char('\t') ||
-                    m_text.at(i) == QLatin1Char('\n'))) {
-                ++i;
+    void openBracket() {
+        flushText();
+        Piece piece;
+        piece.run.text = QStringLiteral("[");
+        m_brackets.push_back(Bracket{append(std::move(piece)), m_lastDelimiter});
+    }
+
+    void popBracket() {
+        m_brackets.pop_back();
+        m_activeFrom = std::min(m_activeFrom, m_brackets.size());
+    }
+
+    qsizetype closeBracket(qsizetype close) {
+        // Links hold no links: once one is made, the brackets opened before it are text.
+        const bool active = !m_brackets.empty() && m_brackets.size() - 1 >= m_activeFrom;
+        const std::optional<std::pair<QString, qsizetype>> destination =
+            active ? inlineDestination(close) : std::nullopt;
+        if (!destination) {
+            if (!m_brackets.empty()) {
+                popBracket();
             }
-        };
-        skipSpaces();
+            m_pending.append(QLatin1Char(']'));
+            return close + 1;
+        }
+        const Bracket bracket = m_brackets.back();
+        popBracket();
+        m_activeFrom = m_brackets.size();
+        flushText();
+        processEmphasis(bracket.delimiterBottom);
+        m_pieces[bracket.piece].run.text.clear();
+        if (const std::optional<QUrl> url = safeLink(QUrl(destination->first, QUrl::StrictMode))) {
+            for (std::size_t index = bracket.piece + 1; index < m_pieces.size(); ++index) {
+                m_pieces[index].run.link = *url;
+            }
+        }
+        return destination->second;
+    }
+
+    qsizetype skipSpaces(qsizetype position) {
+        if (position >= m_spacesFrom && position <= m_spacesEnd) {
+            return m_spacesEnd;
+        }
+        qsizetype end = position;
+        while (end < m_text.size() && isLinkSpace(m_text.at(end))) {
+            ++end;
+        }
+        m_spacesFrom = position;
+        m_spacesEnd = end;
+        return end;
+    }
+
+    // The destination of "](destination "title")" after the bracket at `close`, and where it ends.
+    std::optional<std::pair<QString, qsizetype>> inlineDestination(qsizetype close) {
+        if (close + 1 >= m_text.size() || m_text.at(close + 1) != QLatin1Char('(')) {
+            return std::nullopt;
+        }
+        qsizetype i = skipSpaces(close + 2);
         QString destination;
         if (i < m_text.size() && m_text.at(i) == QLatin1Char('<')) {
-            const qsizetype end = m_text.indexOf(QLatin1Char('>'), i + 1);
-            if (end < 0 || m_text.mid(i + 1, end - i - 1).contains(QLatin1Char('\n'))) {
-                m_pending.append(QLatin1Char('['));
-                return start + 1;
+            const qsizetype end = m_closingAngle.from(i + 1);
+            const qsizetype lineFeed = m_lineFeed.from(i + 1);
+            if (end < 0 || (lineFeed >= 0 && lineFeed < end)) {
+                return std::nullopt;
             }
             destination = m_text.mid(i + 1, end - i - 1);
             i = end + 1;
@@ -210,7 +313,9 @@ private:
                     continue;
                 }
                 if (c == QLatin1Char('(')) {
-                    ++parentheses;
+                    if (++parentheses > deepestParentheses) {
+                        return std::nullopt;
+                    }
                 } else if (c == QLatin1Char(')')) {
                     if (parentheses == 0) {
                         break;
@@ -221,33 +326,23 @@ private:
                 ++i;
             }
         }
-        skipSpaces();
+        i = skipSpaces(i);
         if (i < m_text.size() && (m_text.at(i) == QLatin1Char('"') || m_text.at(i) == QLatin1Char('\'') ||
                                   m_text.at(i) == QLatin1Char('('))) {
             const QChar opening = m_text.at(i);
-            const QChar closing = opening == QLatin1Char('(') ? QLatin1Char(')') : opening;
-            const qsizetype end = m_text.indexOf(closing, i + 1);
+            CharacterFinder& closing = opening == QLatin1Char('"')    ? m_doubleQuote
+                                       : opening == QLatin1Char('\'') ? m_singleQuote
+                                                                      : m_closingParenthesis;
+            const qsizetype end = closing.from(i + 1);
             if (end < 0) {
-                m_pending.append(QLatin1Char('['));
-                return start + 1;
+                return std::nullopt;
             }
-            i = end + 1;
-            skipSpaces();
+            i = skipSpaces(end + 1);
         }
         if (i >= m_text.size() || m_text.at(i) != QLatin1Char(')')) {
-            m_pending.append(QLatin1Char('['));
-            return start + 1;
+            return std::nullopt;
         }
-        QList<InlineRun> inner = Parser(m_text.mid(start + 1, close - start - 1)).run();
-        const QUrl url(destination, QUrl::StrictMode);
-        if (isOpenableLink(url)) {
-            for (InlineRun& run : inner) {
-                run.link = url;
-            }
-        }
-        flushText();
-        m_tokens.emplace_back(inner);
-        return i + 1;
+        return std::pair(destination, i + 1);
     }
 
     qsizetype autolink(qsizetype start) {
@@ -274,71 +369,100 @@ private:
             return start + 1;
         }
         flushText();
-        InlineRun run = textRun(match.captured(1));
-        if (isOpenableLink(url)) {
-            run.link = url;
+        Piece piece;
+        piece.run.text = match.captured(1);
+        if (const std::optional<QUrl> safe = safeLink(url)) {
+            piece.run.link = *safe;
         }
-        m_tokens.emplace_back(QList<InlineRun>{run});
+        append(std::move(piece));
         return match.capturedEnd(0);
     }
 
-    void style(std::size_t from, std::size_t to, bool strong) {
-        for (std::size_t index = from; index < to; ++index) {
-            if (auto* delimiter = std::get_if<Delimiter>(&m_tokens[index])) {
-                // Delimiters inside a matched pair can no longer match: they are text.
-                QList<InlineRun> literal;
-                if (delimiter->count > 0) {
-                    literal.append(textRun(QString(delimiter->count, delimiter->marker)));
+    // Pairs the delimiters after `bottom` into emphasis; each pair styles the pieces between it, and the
+    // delimiters between a pair become text. A closer that finds no opener records how far down it looked,
+    // so that later closers of its kind look no further.
+    void processEmphasis(qsizetype bottom) {
+        qsizetype closer = m_lastDelimiter;
+        if (closer <= bottom) {
+            return;
+        }
+        while (m_pieces[closer].previous > bottom) {
+            closer = m_pieces[closer].previous;
+        }
+        std::array<qsizetype, 12> openersBottom;
+        openersBottom.fill(bottom);
+        while (closer >= 0) {
+            Piece& close = m_pieces[closer];
+            if (!close.canClose) {
+                closer = close.next;
+                continue;
+            }
+            const std::size_t kind =
+                (close.marker == QLatin1Char('*') ? 0 : 6) + (close.canOpen ? 3 : 0) + close.original % 3;
+            qsizetype opener = close.previous;
+            while (opener > openersBottom[kind]) {
+                const Piece& open = m_pieces[opener];
+                if (open.marker == close.marker && open.canOpen) {
+                    const bool oddMatch = (open.canClose || close.canOpen) &&
+                                          (open.original + close.original) % 3 == 0 &&
+                                          !(open.original % 3 == 0 && close.original % 3 == 0);
+                    if (!oddMatch) {
+                        break;
+                    }
                 }
-                m_tokens[index] = literal;
+                opener = open.previous;
             }
-            for (InlineRun& run : std::get<QList<InlineRun>>(m_tokens[index])) {
-                (strong ? run.strong : run.emphasis) = true;
+            if (opener <= openersBottom[kind]) {
+                openersBottom[kind] = close.previous;
+                const qsizetype next = close.next;
+                if (!close.canOpen) {
+                    unlist(closer);
+                }
+                closer = next;
+                continue;
             }
+            Piece& open = m_pieces[opener];
+            const bool strong = open.count >= 2 && close.count >= 2;
+            open.count -= strong ? 2 : 1;
+            close.count -= strong ? 2 : 1;
+            (strong ? m_pieces[opener + 1].strongChange : m_pieces[opener + 1].emphasisChange) += 1;
+            (strong ? close.strongChange : close.emphasisChange) -= 1;
+            for (qsizetype between = open.next; between != closer;) {
+                const qsizetype next = m_pieces[between].next;
+                unlist(between);
+                between = next;
+            }
+            if (open.count == 0) {
+                unlist(opener);
+            }
+            if (close.count == 0) {
+                const qsizetype next = close.next;
+                unlist(closer);
+                closer = next;
+            }
+        }
+        // What is left above the bottom can no longer match: it is text.
+        while (m_lastDelimiter > bottom) {
+            unlist(m_lastDelimiter);
         }
     }
 
-    void processEmphasis() {
-        std::size_t closer = 0;
-        while (closer < m_tokens.size()) {
-            auto* close = std::get_if<Delimiter>(&m_tokens[closer]);
-            if (close == nullptr || !close->canClose || close->count == 0) {
-                ++closer;
-                continue;
-            }
-            std::optional<std::size_t> found;
-            for (std::size_t opener = closer; opener-- > 0;) {
-                const auto* open = std::get_if<Delimiter>(&m_tokens[opener]);
-                if (open == nullptr || open->marker != close->marker || !open->canOpen || open->count == 0) {
-                    continue;
-                }
-                const bool oddMatch = (open->canClose || close->canOpen) &&
-                                      (open->original + close->original) % 3 == 0 &&
-                                      !(open->original % 3 == 0 && close->original % 3 == 0);
-                if (oddMatch) {
-                    continue;
-                }
-                found = opener;
-                break;
-            }
-            if (!found.has_value()) {
-                ++closer;
-                continue;
-            }
-            auto& open = std::get<Delimiter>(m_tokens[*found]);
-            const int use = open.count >= 2 && close->count >= 2 ? 2 : 1;
-            open.count -= use;
-            close->count -= use;
-            style(*found + 1, closer, use == 2);
-        }
-    }
-
-    static QList<InlineRun> merged(const QList<InlineRun>& runs) {
+    QList<InlineRun> assembled() const {
         QList<InlineRun> result;
-        for (const InlineRun& run : runs) {
+        int emphasis = 0;
+        int strong = 0;
+        for (const Piece& piece : m_pieces) {
+            emphasis += piece.emphasisChange;
+            strong += piece.strongChange;
+            InlineRun run = piece.run;
+            if (piece.delimiter) {
+                run.text = QString(piece.count, piece.marker);
+            }
             if (run.text.isEmpty()) {
                 continue;
             }
+            run.emphasis = emphasis > 0;
+            run.strong = strong > 0;
             if (!result.isEmpty()) {
                 InlineRun& last = result.last();
                 if (last.emphasis == run.emphasis && last.strong == run.strong && last.code == run.code &&
@@ -347,15 +471,69 @@ private:
                     continue;
                 }
             }
-            result.append(run);
+            result.append(std::move(run));
         }
         return result;
     }
 
     const QString& m_text;
     QString m_pending;
-    std::vector<Token> m_tokens;
+    std::vector<Piece> m_pieces;
+    qsizetype m_lastDelimiter = -1;
+    std::vector<Bracket> m_brackets;
+    // Brackets below this place in the stack can no longer open a link.
+    std::size_t m_activeFrom = 0;
+    bool m_backquoteRunsFound = false;
+    std::map<qsizetype, std::vector<qsizetype>> m_backquoteRuns;
+    CharacterFinder m_closingAngle;
+    CharacterFinder m_lineFeed;
+    CharacterFinder m_doubleQuote;
+    CharacterFinder m_singleQuote;
+    CharacterFinder m_closingParenthesis;
+    qsizetype m_spacesFrom = -1;
+    qsizetype m_spacesEnd = -1;
 };
+
+const QRegularExpression& mailAddresses() {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^[\p{L}\p{N}.!$'*+/^_`{|}~-]+@[\p{L}\p{N}](?:[\p{L}\p{N}.-]*[\p{L}\p{N}])?)"
+                       R"((?:,[\p{L}\p{N}.!$'*+/^_`{|}~-]+@[\p{L}\p{N}](?:[\p{L}\p{N}.-]*[\p{L}\p{N}])?)*$)"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return pattern;
+}
+
+// A mail link as the desktop gets it: the addresses, and the subject and body when given; nothing else a
+// mail program might act on (attachments, copies, headers).
+std::optional<QUrl> mailLink(const QUrl& url) {
+    const QString addresses = url.path(QUrl::FullyDecoded);
+    if (!mailAddresses().match(addresses).hasMatch()) {
+        return std::nullopt;
+    }
+    std::optional<QString> subject;
+    std::optional<QString> body;
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        const QString name = key.toLower();
+        if (name == QLatin1String("subject") && !subject) {
+            subject = value;
+        } else if (name == QLatin1String("body") && !body) {
+            body = value;
+        }
+    }
+    QStringList fields;
+    if (subject) {
+        fields.append(QStringLiteral("subject=") + QString::fromLatin1(QUrl::toPercentEncoding(*subject)));
+    }
+    if (body) {
+        fields.append(QStringLiteral("body=") + QString::fromLatin1(QUrl::toPercentEncoding(*body)));
+    }
+    QUrl safe;
+    safe.setScheme(QStringLiteral("mailto"));
+    safe.setPath(addresses);
+    if (!fields.isEmpty()) {
+        safe.setQuery(fields.join(QLatin1Char('&')));
+    }
+    return safe;
+}
 
 } // namespace
 
@@ -371,15 +549,28 @@ QString plainText(const QList<InlineRun>& runs) {
     return text;
 }
 
-bool isOpenableLink(const QUrl& url) {
+std::optional<QUrl> safeLink(const QUrl& url) {
     if (!url.isValid()) {
-        return false;
+        return std::nullopt;
     }
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("mailto")) {
-        return !url.path().isEmpty();
+        return mailLink(url);
     }
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        return std::nullopt;
+    }
+    // A user name before the host ("https://tolm.app@evil.example") makes a link read as another site.
+    if (url.host().isEmpty() || !url.userInfo().isEmpty() ||
+        url.authority(QUrl::FullyEncoded).contains(QLatin1Char('@'))) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+bool isOpenableLink(const QUrl& url) {
+    const std::optional<QUrl> safe = safeLink(url);
+    return safe.has_value() && *safe == url;
 }
 
 } // namespace tolm::InlineMarkdown

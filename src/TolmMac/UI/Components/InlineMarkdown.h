@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 namespace tolm {
 
 // One stretch of message prose with its inline styling.
@@ -12,7 +14,7 @@ struct InlineRun {
     bool emphasis = false;
     bool strong = false;
     bool code = false;
-    // Set only for links that may be opened (http, https and mailto).
+    // Set only for links that may be opened: http and https without a user name, mailto as `safeLink` gives.
     QUrl link;
 
     friend bool operator==(const InlineRun&, const InlineRun&) = default;
@@ -26,6 +28,10 @@ namespace InlineMarkdown {
 QList<InlineRun> parse(const QString& text);
 // The text of the runs joined, without styling.
 QString plainText(const QList<InlineRun>& runs);
+// The link as it may be handed to the desktop: http and https with a host and no user name or password; a
+// mailto link cut down to its addresses, subject and body. None for anything else.
+std::optional<QUrl> safeLink(const QUrl& url);
+// True only for a link that `safeLink` keeps as it is.
 bool isOpenableLink(const QUrl& url);
 
 } // namespace InlineMarkdown

@@ -275,11 +275,12 @@ void MessageText::setLinkOpener(LinkOpener opener) {
 }
 
 bool MessageText::openLink(const QUrl& url) const {
-    if (!InlineMarkdown::isOpenableLink(url)) {
+    const std::optional<QUrl> safe = InlineMarkdown::safeLink(url);
+    if (!safe) {
         return false;
     }
     if (m_opener) {
-        m_opener(url);
+        m_opener(*safe);
     }
     return true;
 }

@@ -36,7 +36,7 @@ public:
     void setText(const QString& text);
     // How links are opened; the desktop's browser unless replaced (tests record instead).
     void setLinkOpener(LinkOpener opener);
-    // Opens the link when its scheme is allowed; false otherwise.
+    // Opens the link as `InlineMarkdown::safeLink` gives it; false when that refuses it.
     bool openLink(const QUrl& url) const;
 
 private:

@@ -127,6 +127,24 @@ INSTANTIATE_TEST_SUITE_P(
                     {text("<b>bold</b> <img src=x onerror=alert(1)>")}},
         MarkdownRow{
             "escapedMarkers", "\\*not emphasis\\* and \\`tick\\`", {text("*not emphasis* and `tick`")}},
+        MarkdownRow{"linkInsideLinkTextKeepsTheInnerOne",
+                    "[[a](https://tolm.app/a)](https://tolm.app/b)",
+                    {text("["), link("a", "https://tolm.app/a"), text("](https://tolm.app/b)")}},
+        MarkdownRow{
+            "bracketsInLinkText", "[a [b] c](https://tolm.app)", {link("a [b] c", "https://tolm.app")}},
+        MarkdownRow{"emphasisOutsideLinkDoesNotReachIn",
+                    "*[a*](https://tolm.app)",
+                    {text("*"), link("a*", "https://tolm.app")}},
+        MarkdownRow{"codeSpanWinsOverLinkBrackets",
+                    "[not `a](https://tolm.app)`",
+                    {text("[not "), code("a](https://tolm.app)")}},
+        MarkdownRow{"userNameBeforeHostRefused", "[docs](https://tolm.app@evil.example)", {text("docs")}},
+        MarkdownRow{"userNameAutolinkRefused",
+                    "<https://tolm.app@evil.example/x>",
+                    {text("https://tolm.app@evil.example/x")}},
+        MarkdownRow{"mailtoKeepsOnlyAddressSubjectAndBody",
+                    "[write](mailto:help@tolm.app?attach=/etc/passwd&subject=Hi&cc=x@evil.example)",
+                    {link("write", "mailto:help@tolm.app?subject=Hi")}},
         MarkdownRow{"empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -138,6 +156,96 @@ TEST(InlineMarkdownTest, OnlyWebAndMailLinksOpen) {
     EXPECT_FALSE(InlineMarkdown::isOpenableLink(QUrl(QStringLiteral("tolm://auth-callback"))));
     EXPECT_FALSE(InlineMarkdown::isOpenableLink(QUrl(QStringLiteral("smb://host/share"))));
     EXPECT_FALSE(InlineMarkdown::isOpenableLink(QUrl(QStringLiteral("https:"))));
+}
+
+TEST(InlineMarkdownTest, OnlyWhatIsSafeReachesTheDesktop) {
+    const struct {
+        const char* given;
+        const char* handed; // empty when refused
+    } rows[] = {
+        {"https://tolm.app/docs?q=1#top", "https://tolm.app/docs?q=1#top"},
+        {"http://tolm.app", "http://tolm.app"},
+        {"https://tolm.app@evil.example", ""},
+        {"https://user:secret@tolm.app", ""},
+        {"https://@evil.example/", ""},
+        {"https:///path-only", ""},
+        {"mailto:help@tolm.app", "mailto:help@tolm.app"},
+        {"mailto:a@b.example?attach=/etc/passwd", "mailto:a@b.example"},
+        {"mailto:a@b.example?Subject=Hi%20there&body=Line%201%26more&attachment=x&cc=c@d.example",
+         "mailto:a@b.example?subject=Hi%20there&body=Line%201%26more"},
+        {"mailto:a@b.example,c@d.example?bcc=e@f.example", "mailto:a@b.example,c@d.example"},
+        {"mailto:a@b.example%3Fattach=/etc/passwd", ""},
+        {"mailto:?to=a@b.example&attach=/etc/passwd", ""},
+        {"mailto:", ""},
+        {"file:///etc/passwd", ""},
+        {"tolm://auth-callback?code=1", ""},
+        {"javascript:alert(1)", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.given);
+        const QUrl given(QString::fromUtf8(row.given));
+        const std::optional<QUrl> handed = InlineMarkdown::safeLink(given);
+        if (*row.handed == '\0') {
+            EXPECT_FALSE(handed.has_value()) << handed->toString().toStdString();
+            EXPECT_FALSE(InlineMarkdown::isOpenableLink(given));
+            continue;
+        }
+        ASSERT_TRUE(handed.has_value());
+        EXPECT_EQ(handed->toString(QUrl::FullyEncoded), QString::fromUtf8(row.handed));
+        EXPECT_TRUE(InlineMarkdown::isOpenableLink(*handed));
+        EXPECT_EQ(InlineMarkdown::isOpenableLink(given), *handed == given);
+    }
+}
+
+// Text a hostile reply may hold, each 200 KB long: nothing in it may make parsing deep or slow.
+TEST(InlineMarkdownTest, PathologicalTextParsesToItsText) {
+    constexpr int size = 200 * 1024;
+    const auto repeated = [](const QString& piece) {
+        QString text;
+        while (text.size() < size) {
+            text += piece;
+        }
+        return text;
+    };
+    QString rising;
+    for (int length = 1; rising.size() < size; ++length) {
+        rising += QString(length, QLatin1Char('`')) + QLatin1Char('a');
+    }
+    const struct {
+        const char* name;
+        QString text;
+    } rows[] = {
+        {"open brackets", repeated(QStringLiteral("["))},
+        {"open brackets with words", repeated(QStringLiteral("[a "))},
+        {"openers without closers", repeated(QStringLiteral("*a "))},
+        {"closers without openers", repeated(QStringLiteral("a* "))},
+        {"backquotes", repeated(QStringLiteral("`"))},
+        {"backquote runs of rising length", rising},
+        {"destinations never closed", repeated(QStringLiteral("[a](b"))},
+        {"titles never closed", repeated(QStringLiteral("[a](b ("))},
+        {"deep parentheses", QStringLiteral("[a](") + repeated(QStringLiteral("("))},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QList<InlineRun> runs = InlineMarkdown::parse(row.text);
+        EXPECT_EQ(InlineMarkdown::plainText(runs), row.text);
+        for (const InlineRun& run : runs) {
+            EXPECT_TRUE(run.link.isEmpty());
+        }
+    }
+}
+
+TEST(InlineMarkdownTest, DeeplyNestedLinksReadAsTextAroundTheInnermost) {
+    constexpr int depth = 200 * 1024 / 20;
+    const QString close = QStringLiteral("](https://tolm.app)");
+    const QString text = QString(depth, QLatin1Char('[')) + QLatin1Char('x') + close.repeated(depth);
+    const QList<InlineRun> runs = InlineMarkdown::parse(text);
+    ASSERT_EQ(runs.size(), 3);
+    EXPECT_EQ(runs.at(0).text, QString(depth - 1, QLatin1Char('[')));
+    EXPECT_EQ(runs.at(1).text, QStringLiteral("x"));
+    EXPECT_EQ(runs.at(1).link, QUrl(QStringLiteral("https://tolm.app")));
+    EXPECT_EQ(runs.at(2).text, close.repeated(depth - 1));
+    EXPECT_TRUE(runs.at(2).link.isEmpty());
 }
 
 TEST(MessageTextTest, BlocksBecomeProseAndCodePanels) {
@@ -175,8 +283,11 @@ TEST(MessageTextTest, LinkOpenerSeesOnlyAllowedSchemes) {
     EXPECT_TRUE(message.openLink(QUrl(QStringLiteral("https://tolm.app"))));
     EXPECT_FALSE(message.openLink(QUrl(QStringLiteral("file:///etc/passwd"))));
     EXPECT_FALSE(message.openLink(QUrl(QStringLiteral("tolm://auth-callback?code=1"))));
-    ASSERT_EQ(opened.size(), 1);
+    EXPECT_FALSE(message.openLink(QUrl(QStringLiteral("https://tolm.app@evil.example"))));
+    EXPECT_TRUE(message.openLink(QUrl(QStringLiteral("mailto:a@b.example?attach=/etc/passwd&subject=Hi"))));
+    ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened.at(0), QUrl(QStringLiteral("https://tolm.app")));
+    EXPECT_EQ(opened.at(1).toString(QUrl::FullyEncoded), QStringLiteral("mailto:a@b.example?subject=Hi"));
 }
 
 // What a message shows, block by block in layout order: each paragraph of prose with its formats and the
