@@ -12,6 +12,9 @@ struct TolmChatPage {
     std::optional<QString> nextCursor;
 
     static TolmChatPage decode(const QJsonValue& value);
+    // The same, keeping only the first `limit` threads: a page longer than was asked for is cut, and what
+    // lies past the limit is not read.
+    static TolmChatPage decode(const QJsonValue& value, qsizetype limit);
 
     friend bool operator==(const TolmChatPage&, const TolmChatPage&) = default;
 };

@@ -114,13 +114,14 @@ QCoro::Task<QJsonValue> TolmChatClient::get(QString path, Query query, std::stop
 QCoro::Task<TolmChatPage> TolmChatClient::threads(std::optional<QString> cursor,
                                                   std::stop_token cancellation) {
     co_return TolmChatPage::decode(
-        co_await get(QStringLiteral("threads/page"), pageQuery(std::nullopt, cursor), cancellation));
+        co_await get(QStringLiteral("threads/page"), pageQuery(std::nullopt, cursor), cancellation),
+        threadPageSize);
 }
 
 QCoro::Task<TolmChatPage> TolmChatClient::searchThreads(QString text, std::optional<QString> cursor,
                                                         std::stop_token cancellation) {
     co_return TolmChatPage::decode(
-        co_await get(QStringLiteral("threads/page"), pageQuery(text, cursor), cancellation));
+        co_await get(QStringLiteral("threads/page"), pageQuery(text, cursor), cancellation), threadPageSize);
 }
 
 QCoro::Task<QList<TolmChatMessage>> TolmChatClient::messages(QString thread, std::optional<qint64> before,

@@ -5,6 +5,7 @@
 #include "TolmMac/Support/UserFacingError.h"
 #include "testsupport/ThrownBy.h"
 
+#include <QJsonDocument>
 #include <QUrlQuery>
 
 namespace {
@@ -238,6 +239,28 @@ INSTANTIATE_TEST_SUITE_P(
                    BackendError(429, std::nullopt,
                                 QStringLiteral("Too many requests. Wait a moment, then try again."))}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChatClientTest, APageHoldsAtMostTheChatsAskedFor) {
+    // A service that ignores the limit and sends 20,000 chats, on the list and on the search.
+    QJsonArray threads;
+    for (int index = 0; index < 20000; ++index) {
+        threads.append(
+            thread(QStringLiteral("00000000-0000-4000-8000-%1").arg(index, 12, 10, QLatin1Char('0')),
+                   QStringLiteral("T%1").arg(index)));
+    }
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{"data", QJsonObject{{"threads", threads}, {"nextCursor", "c2"}}}})
+            .toJson();
+    service.inject({tolm::devservice::Failure::Kind::status, "GET", QStringLiteral("/v1/chat/threads/page"),
+                    200, body, 2});
+    for (const TolmChatPage& page : {runTask(client->threads(std::nullopt, {})),
+                                     runTask(client->searchThreads(QStringLiteral("T"), std::nullopt, {}))}) {
+        ASSERT_EQ(page.threads.size(), tolm::TolmChatClient::threadPageSize);
+        EXPECT_EQ(page.threads.first().title, QStringLiteral("T0"));
+        EXPECT_EQ(page.threads.last().title, QStringLiteral("T29"));
+        EXPECT_EQ(page.nextCursor, QStringLiteral("c2"));
+    }
+}
 
 TEST_F(ChatClientTest, ReplyWithoutDataIsADecodingError) {
     service.inject({tolm::devservice::Failure::Kind::malformed, {}, QStringLiteral("/v1/chat/"), 200, {}, 1});
