@@ -2,13 +2,14 @@
 
 #include "TolmCore/DetachedTask.h"
 #include "TolmMac/UI/Chat/ChatHistoryButton.h"
+#include "TolmMac/UI/Chat/ChatHistoryList.h"
+#include "TolmMac/UI/Chat/ChatHistoryListModel.h"
 #include "TolmMac/UI/Chat/ChatIconButton.h"
 #include "TolmMac/UI/Chat/ChatPageHost.h"
 #include "TolmMac/UI/Chat/ChatPageState.h"
 #include "TolmMac/UI/Chat/ChatPageStore.h"
 #include "TolmMac/UI/Chat/ChatTextButton.h"
 #include "TolmMac/UI/Components/ActivitySpinner.h"
-#include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Sessions/ThinScrollBars.h"
@@ -78,18 +79,36 @@ ChatHistorySidebar::ChatHistorySidebar(ChatPageStore& store, ChatPageState& stat
     recentsRow->addWidget(m_refresh);
     column->addLayout(recentsRow);
 
-    auto* scroller = new QScrollArea;
-    scroller->setObjectName(QStringLiteral("chatHistory.list"));
-    scroller->setAccessibleName(QStringLiteral("Chat history"));
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->viewport()->setAutoFillBackground(false);
-    ThinScrollBars::apply(scroller);
+    m_scroller = new QScrollArea;
+    m_scroller->setObjectName(QStringLiteral("chatHistory.list"));
+    m_scroller->setAccessibleName(QStringLiteral("Chat history"));
+    m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setWidgetResizable(true);
+    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller->viewport()->setAutoFillBackground(false);
+    ThinScrollBars::apply(m_scroller);
     auto* content = new QWidget;
-    m_list = new QVBoxLayout(content);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(2);
+    auto* list = new QVBoxLayout(content);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(2);
+
+    m_rowModel = new ChatHistoryListModel(this);
+    m_rows = new ChatHistoryList(*m_rowModel);
+    connect(m_rows, &ChatHistoryList::chosen, this, [this](int row) {
+        if (const ChatHistoryRow* chosen = m_rowModel->rowAt(row)) {
+            runDetached(m_store.select(chosen->thread));
+        }
+    });
+    // The list is as tall as its rows: the scroll area around it follows the row the keyboard is on.
+    connect(m_rows->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, content](const QModelIndex& current) {
+                if (current.isValid()) {
+                    const QRect place = m_rows->visualRect(current);
+                    const QPoint centre = m_rows->viewport()->mapTo(content, place.center());
+                    m_scroller->ensureVisible(centre.x(), centre.y(), 0, place.height() / 2 + 2);
+                }
+            });
+    list->addWidget(m_rows);
 
     m_error = new ThemedLabel(QString(), 12, Theme::Name::secondary);
     m_error->setObjectName(QStringLiteral("chatHistory.error"));
@@ -108,10 +127,15 @@ ChatHistorySidebar::ChatHistorySidebar(ChatPageStore& store, ChatPageState& stat
     m_showMore->setObjectName(QStringLiteral("chatHistory.showMore"));
     connect(m_showMore, &QAbstractButton::clicked, this,
             [this] { runDetached(m_store.refreshThreads(true)); });
-    m_list->addStretch(1);
-    scroller->setWidget(content);
+    list->addWidget(m_error);
+    list->addWidget(m_tryAgain, 0, Qt::AlignLeft);
+    list->addWidget(m_loading);
+    list->addWidget(m_empty);
+    list->addWidget(m_showMore, 0, Qt::AlignLeft);
+    list->addStretch(1);
+    m_scroller->setWidget(content);
     content->setAutoFillBackground(false);
-    column->addWidget(scroller, 1);
+    column->addWidget(m_scroller, 1);
 
     connect(&m_store, &ChatPageStore::threadsChanged, this, &ChatHistorySidebar::render);
     connect(&m_store, &ChatPageStore::selectionChanged, this, &ChatHistorySidebar::render);
@@ -120,50 +144,12 @@ ChatHistorySidebar::ChatHistorySidebar(ChatPageStore& store, ChatPageState& stat
     render();
 }
 
-QList<ChatHistoryButton*> ChatHistorySidebar::rows() const {
-    return m_order;
-}
-
 void ChatHistorySidebar::render() {
     const bool sending = m_store.sending();
     m_newChat->setEnabled(!sending);
     m_refresh->setEnabled(!m_store.loadingThreads());
-
-    while (m_list->count() > 0) {
-        delete m_list->takeAt(0);
-    }
-    QHash<QString, ChatHistoryButton*> rows;
-    m_order.clear();
-    const QString selected = m_store.selectedID();
-    for (const TolmChatThread& thread : m_store.threads()) {
-        if (rows.contains(thread.id)) {
-            continue;
-        }
-        ChatHistoryButton* row = m_rows.take(thread.id);
-        if (!row) {
-            row = new ChatHistoryButton(thread.displayTitle(), QString(), 13.5);
-            row->setObjectName(QStringLiteral("chatHistory.row"));
-            connect(row, &QAbstractButton::clicked, this, [this, row] {
-                for (const TolmChatThread& listed : m_store.threads()) {
-                    if (m_rows.value(listed.id) == row) {
-                        runDetached(m_store.select(listed));
-                        return;
-                    }
-                }
-            });
-        }
-        const bool open = thread.id == selected;
-        row->setTitle(open ? m_store.title() : thread.displayTitle());
-        row->setToolTip(plainToolTip(thread.displayTitle()));
-        row->setPinned(thread.pinned.value_or(false));
-        row->setSelected(open);
-        row->setEnabled(!sending);
-        rows.insert(thread.id, row);
-        m_order.append(row);
-        m_list->addWidget(row);
-    }
-    qDeleteAll(m_rows);
-    m_rows = rows;
+    m_rowModel->setThreads(m_store.threads(), m_store.selectedID(), m_store.title(), !sending);
+    m_rows->setVisible(m_rowModel->rowCount() > 0);
 
     const std::optional<QString> error = m_store.listError();
     m_error->setVisible(error.has_value());
@@ -175,12 +161,6 @@ void ChatHistorySidebar::render() {
     if (error) {
         m_error->setText(*error);
     }
-    m_list->addWidget(m_error);
-    m_list->addWidget(m_tryAgain, 0, Qt::AlignLeft);
-    m_list->addWidget(m_loading);
-    m_list->addWidget(m_empty);
-    m_list->addWidget(m_showMore, 0, Qt::AlignLeft);
-    m_list->addStretch(1);
 }
 
 void ChatHistorySidebar::paintEvent(QPaintEvent*) {

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QHash>
 #include <QWidget>
 
 class QScrollArea;
-class QVBoxLayout;
 
 namespace tolm {
 
 class ChatHistoryButton;
+class ChatHistoryList;
+class ChatHistoryListModel;
 class ChatIconButton;
 class ChatPageHost;
 class ChatPageState;
@@ -29,7 +29,8 @@ public:
 
     ChatHistoryButton* newChatButton() const { return m_newChat; }
     // The chat rows in list order.
-    QList<ChatHistoryButton*> rows() const;
+    ChatHistoryList* rows() const { return m_rows; }
+    ChatHistoryListModel* rowModel() const { return m_rowModel; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,9 +41,9 @@ private:
     ChatPageStore& m_store;
     ChatHistoryButton* m_newChat;
     ChatIconButton* m_refresh;
-    QVBoxLayout* m_list;
-    QHash<QString, ChatHistoryButton*> m_rows;
-    QList<ChatHistoryButton*> m_order;
+    QScrollArea* m_scroller;
+    ChatHistoryListModel* m_rowModel;
+    ChatHistoryList* m_rows;
     ThemedLabel* m_error;
     ChatTextButton* m_tryAgain;
     QWidget* m_loading;

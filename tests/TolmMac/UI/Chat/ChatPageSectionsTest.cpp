@@ -3,6 +3,8 @@
 #include "TolmMac/UI/Chat/ChatControlButton.h"
 #include "TolmMac/UI/Chat/ChatHeader.h"
 #include "TolmMac/UI/Chat/ChatHistoryButton.h"
+#include "TolmMac/UI/Chat/ChatHistoryList.h"
+#include "TolmMac/UI/Chat/ChatHistoryListModel.h"
 #include "TolmMac/UI/Chat/ChatHistorySidebar.h"
 #include "TolmMac/UI/Chat/ChatIconButton.h"
 #include "TolmMac/UI/Chat/ChatMacStatusButton.h"
@@ -14,6 +16,7 @@
 #include "testsupport/RunTask.h"
 
 #include <QAccessible>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -33,6 +36,23 @@ protected:
     }
     ChatHeader* header() const { return page->header(); }
     ChatHistorySidebar* sidebar() const { return page->sidebar(); }
+    // The chat rows of the history, as they are shown, clicked and heard.
+    int rowCount() const { return sidebar()->rowModel()->rowCount(); }
+    QVariant row(int row, int role) const { return sidebar()->rowModel()->index(row).data(role); }
+    QString rowTitle(int index) const { return row(index, Qt::DisplayRole).toString(); }
+    bool rowPinned(int index) const { return row(index, ChatHistoryListModel::pinnedRole).toBool(); }
+    bool rowOpen(int index) const { return row(index, ChatHistoryListModel::openRole).toBool(); }
+    bool rowEnabled(int index) const {
+        return sidebar()->rowModel()->flags(sidebar()->rowModel()->index(index)) & Qt::ItemIsEnabled;
+    }
+    QAccessibleInterface* rowAccessible(int index) const {
+        return QAccessible::queryAccessibleInterface(sidebar()->rows())->child(index);
+    }
+    void clickRow(int index) const {
+        ChatHistoryList* list = sidebar()->rows();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(sidebar()->rowModel()->index(index)).center());
+    }
     ChatConnectionControls* controls() const { return page->connectionControls(); }
 };
 
@@ -119,7 +139,7 @@ TEST_F(ChatPageSectionsTest, SidebarStatusFollowsErrorThenLoadingThenEmpty) {
         store.setListError(
             row.error ? std::optional<QString>(QStringLiteral("Could not reach Tolm. Check your connection."))
                       : std::nullopt);
-        EXPECT_EQ(sidebar()->rows().size(), row.threads ? 1 : 0) << row.name;
+        EXPECT_EQ(rowCount(), row.threads ? 1 : 0) << row.name;
         EXPECT_EQ(find(QStringLiteral("chatHistory.error"))->isVisible(), row.showsError) << row.name;
         EXPECT_EQ(find(QStringLiteral("chatHistory.tryAgain"))->isVisible(), row.showsError) << row.name;
         EXPECT_EQ(find(QStringLiteral("chatHistory.loading"))->isVisible(), row.showsLoading) << row.name;
@@ -140,30 +160,29 @@ TEST_F(ChatPageSectionsTest, SidebarStatusFollowsErrorThenLoadingThenEmpty) {
 TEST_F(ChatPageSectionsTest, SidebarRowsMarkTheOpenChatWithItsLiveTitleAndOpenOnClick) {
     store.setSelected(QStringLiteral("c3"), QStringLiteral("What should I pack"));
     makePage();
-    const QList<ChatHistoryButton*> rows = sidebar()->rows();
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows.at(0)->text(), QStringLiteral("Alpha"));
-    EXPECT_TRUE(rows.at(0)->pinned());
-    EXPECT_FALSE(rows.at(1)->pinned());
-    EXPECT_FALSE(rows.at(0)->selected());
+    ASSERT_EQ(rowCount(), 3);
+    EXPECT_EQ(rowTitle(0), QStringLiteral("Alpha"));
+    EXPECT_TRUE(rowPinned(0));
+    EXPECT_FALSE(rowPinned(1));
+    EXPECT_FALSE(rowOpen(0));
     // The open untitled chat reads the start of what the user wrote; its tooltip keeps the listed title.
-    EXPECT_EQ(rows.at(2)->text(), QStringLiteral("What should I pack"));
-    EXPECT_EQ(rows.at(2)->toolTip(), QStringLiteral("New chat"));
-    EXPECT_TRUE(rows.at(2)->selected());
-    EXPECT_TRUE(rows.at(2)->isChecked());
+    EXPECT_EQ(rowTitle(2), QStringLiteral("What should I pack"));
+    EXPECT_EQ(row(2, Qt::ToolTipRole).toString(), QStringLiteral("New chat"));
+    EXPECT_TRUE(rowOpen(2));
+    EXPECT_TRUE(rowAccessible(2)->state().checked);
 
     takeCalls();
-    QTest::mouseClick(rows.at(1), Qt::LeftButton);
+    clickRow(1);
     EXPECT_EQ(takeCalls(), QStringList{QStringLiteral("select c2")});
     store.setSelected(QStringLiteral("c2"), QStringLiteral("Beta"));
-    EXPECT_TRUE(sidebar()->rows().at(1)->selected());
-    EXPECT_FALSE(sidebar()->rows().at(2)->selected());
-    EXPECT_EQ(sidebar()->rows().at(2)->text(), QStringLiteral("New chat"));
+    EXPECT_TRUE(rowOpen(1));
+    EXPECT_FALSE(rowOpen(2));
+    EXPECT_EQ(rowTitle(2), QStringLiteral("New chat"));
 
     store.setReply(true, QStringLiteral("Thinking…"));
-    EXPECT_FALSE(sidebar()->rows().at(0)->isEnabled());
+    EXPECT_FALSE(rowEnabled(0));
     EXPECT_FALSE(sidebar()->newChatButton()->isEnabled());
-    QTest::mouseClick(sidebar()->rows().at(0), Qt::LeftButton);
+    clickRow(0);
     EXPECT_TRUE(takeCalls().isEmpty());
     page->state().set(Flag::composing, true);
     QTest::mouseClick(find<QAbstractButton>(QStringLiteral("chatHistory.search")), Qt::LeftButton);
@@ -175,12 +194,11 @@ TEST_F(ChatPageSectionsTest, AScreenReadersToggleOnAChatRowOpensItsChat) {
     // A checkable row offers assistive tools a toggle, which flips it without a click.
     store.setSelected(QStringLiteral("c3"), QStringLiteral("What should I pack"));
     makePage();
-    // A disabled button offers no action.
-    const auto toggle = [](QAbstractButton* button) {
-        QAccessibleActionInterface* actions =
-            QAccessible::queryAccessibleInterface(button)->actionInterface();
+    // A disabled button or row offers no action.
+    const auto toggle = [](QAccessibleInterface* control) {
+        QAccessibleActionInterface* actions = control->actionInterface();
         EXPECT_EQ(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()),
-                  button->isEnabled());
+                  !control->state().disabled);
         actions->doAction(QAccessibleActionInterface::toggleAction());
     };
     const struct {
@@ -193,23 +211,50 @@ TEST_F(ChatPageSectionsTest, AScreenReadersToggleOnAChatRowOpensItsChat) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         takeCalls();
-        toggle(sidebar()->rows().at(row.row));
+        EXPECT_EQ(rowAccessible(row.row)->text(QAccessible::Name), rowTitle(row.row));
+        toggle(rowAccessible(row.row));
         EXPECT_EQ(takeCalls(), QStringList{row.call});
         // The check still follows the chat the store has open.
-        const QList<ChatHistoryButton*> shown = sidebar()->rows();
-        for (int index = 0; index < shown.size(); ++index) {
-            EXPECT_EQ(shown.at(index)->isChecked(), index == 2) << index;
+        for (int index = 0; index < rowCount(); ++index) {
+            EXPECT_EQ(rowAccessible(index)->state().checked, index == 2) << index;
         }
     }
     takeCalls();
-    toggle(sidebar()->newChatButton());
+    toggle(QAccessible::queryAccessibleInterface(sidebar()->newChatButton()));
     EXPECT_EQ(takeCalls(), QStringList{QStringLiteral("newChat")});
     EXPECT_FALSE(sidebar()->newChatButton()->isChecked());
 
     store.setReply(true, QStringLiteral("Thinking…"));
-    toggle(sidebar()->rows().at(0));
+    toggle(rowAccessible(0));
     EXPECT_TRUE(takeCalls().isEmpty());
-    EXPECT_FALSE(sidebar()->rows().at(0)->isChecked());
+    EXPECT_FALSE(rowAccessible(0)->state().checked);
+}
+
+TEST_F(ChatPageSectionsTest, AChangedChatRedrawsOnlyItsRowAndALongListMakesNoWidgetPerRow) {
+    makePage();
+    const qsizetype widgets = sidebar()->findChildren<QWidget*>().size();
+    QList<TolmChatThread> threads;
+    for (int index = 0; index < 2000; ++index) {
+        threads.append(chatThread(QStringLiteral("c%1").arg(index), QStringLiteral("Chat %1").arg(index)));
+    }
+    store.setThreads(threads, QStringLiteral("next"));
+    EXPECT_EQ(rowCount(), 2000);
+    EXPECT_EQ(sidebar()->findChildren<QWidget*>().size(), widgets);
+
+    ChatHistoryListModel* model = sidebar()->rowModel();
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy relaid(model, &QAbstractItemModel::layoutChanged);
+    threads[1234].title = QStringLiteral("Renamed");
+    store.setThreads(threads, QStringLiteral("next"));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 1234);
+    EXPECT_EQ(changed.at(0).at(1).value<QModelIndex>().row(), 1234);
+    EXPECT_EQ(rowTitle(1234), QStringLiteral("Renamed"));
+    EXPECT_EQ(inserted.size() + removed.size() + moved.size() + reset.size() + relaid.size(), 0);
 }
 
 TEST(ChatRowTitleTest, AnAmpersandInAChatTitleMakesNoShortcut) {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QListView>
+
+namespace tolm {
+
+class ChatHistoryListModel;
+
+// The chat history's rows in one list as tall as its rows, for a scroll area that holds it with what
+// follows it: only rows in sight are drawn, and a model change redraws only the rows it touched. A click,
+// Return, Enter or Space on a row chooses it, and so does a screen reader's press or toggle; a row that
+// cannot be chosen ignores all of them.
+class ChatHistoryList final : public QListView {
+    Q_OBJECT
+
+public:
+    explicit ChatHistoryList(ChatHistoryListModel& model, QWidget* parent = nullptr);
+
+    ChatHistoryListModel& rowModel() const { return m_model; }
+    void choose(int row);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void chosen(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void fitRows();
+
+    ChatHistoryListModel& m_model;
+    int m_pressedRow = -1;
+};
+
+} // namespace tolm
