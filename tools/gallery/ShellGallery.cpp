@@ -132,6 +132,13 @@ bool renderShellSheets(const QString& folder, const QString& lookName, QTextStre
              model.setLaunchSplashFinished(true);
              model.setAccountLoading(false);
          }},
+        {"signed-out",
+         [](FakeShellModel& model) {
+             model.setLaunchSplashFinished(true);
+             model.setAccountLoading(false);
+             model.setNotice(
+                 Notice::make(Notice::Tone::warning, QStringLiteral("You were signed out of Tolm.")));
+         }},
         {"home",
          [](FakeShellModel& model) {
              model.showShell(galleryUser());
