@@ -28,7 +28,8 @@ QString spoken(double seconds) {
 }
 
 QString compactHours(double seconds) {
-    if (!std::isfinite(seconds) || seconds / 3600 >= 9.0e15) {
+    // No time spent reads as none, whatever a damaged record says.
+    if (!std::isfinite(seconds) || seconds < 0 || seconds / 3600 >= 9.0e15) {
         return QStringLiteral("0m");
     }
     const double hours = seconds / 3600;

@@ -16,23 +16,30 @@ namespace tolm {
 namespace {
 
 const QString dayFormat = QStringLiteral("yyyy-MM-dd");
+// A stored lid-closed time beyond a century is not one this Mac could have spent.
+constexpr double awakeSecondsLimit = 100.0 * 366 * 24 * 3600;
 
+// Counts only grow from 0; a negative or unreasonably large one was not written by this application.
 qint64 wholeCount(const QJsonValue& value) {
     if (!value.isDouble()) {
         return 0;
     }
     const double number = value.toDouble();
-    if (!std::isfinite(number) || number != std::floor(number) || std::fabs(number) > 9.0e15) {
+    if (!std::isfinite(number) || number != std::floor(number) || number < 0 || number > 9.0e15) {
         return 0;
     }
     return static_cast<qint64>(number);
 }
 
-double finiteNumber(const QJsonValue& value, double fallback) {
-    if (!value.isDouble() || !std::isfinite(value.toDouble())) {
-        return fallback;
+double awakeDuration(const QJsonValue& value) {
+    if (!value.isDouble()) {
+        return 0;
     }
-    return value.toDouble();
+    const double seconds = value.toDouble();
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > awakeSecondsLimit) {
+        return 0;
+    }
+    return seconds;
 }
 
 QDate parseDay(const QString& text) {
@@ -71,7 +78,7 @@ LocalStats LocalStats::decode(const QByteArray& data, double now) {
     LocalStats stats = fresh(now);
     stats.tasksSent = wholeCount(object.value(QStringLiteral("tasksSent")));
     stats.approvalsAnswered = wholeCount(object.value(QStringLiteral("approvalsAnswered")));
-    stats.awakeSeconds = finiteNumber(object.value(QStringLiteral("awakeSeconds")), 0);
+    stats.awakeSeconds = awakeDuration(object.value(QStringLiteral("awakeSeconds")));
     const QJsonValue firstUse = object.value(QStringLiteral("firstUse"));
     if (firstUse.isDouble() && std::isfinite(firstUse.toDouble())) {
         stats.firstUse = firstUse.toDouble() + referenceDateOffset;

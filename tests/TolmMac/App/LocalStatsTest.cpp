@@ -39,6 +39,14 @@ TEST(LocalStats, ReadsEachFieldOnItsOwnSoOneBadFieldKeepsTheOthers) {
          {0, 0, 0, {"2026-01-02", "2026-01-03"}, now}},
         {"days not a list", R"({"tasksSent":1,"activeDays":"2026-01-02"})", {1, 0, 0, {}, now}},
         {"extra keys ignored", R"({"tasksSent":1,"other":true})", {1, 0, 0, {}, now}},
+        {"negative counts refused",
+         R"({"tasksSent":-5,"approvalsAnswered":-1,"awakeSeconds":30,"firstUse":700000000})",
+         {0, 0, 30, {}, firstUse}},
+        {"negative lid-closed time refused", R"({"tasksSent":3,"awakeSeconds":-9.3e18})", {3, 0, 0, {}, now}},
+        {"lid-closed time beyond a century refused",
+         R"({"tasksSent":3,"awakeSeconds":1e300})",
+         {3, 0, 0, {}, now}},
+        {"a century of lid-closed time kept", R"({"awakeSeconds":3155760000})", {0, 0, 3155760000, {}, now}},
         {"not an object", R"([1,2])", LocalStats::fresh(now)},
         {"not JSON", "tasksSent=4", LocalStats::fresh(now)},
     };
@@ -121,6 +129,7 @@ TEST(DurationText, SpokenAndCompact) {
         {0, "0m"},          {hour - 1, "59m"},    {42 * minute, "42m"},
         {hour, "1.0h"},     {2.5 * hour, "2.5h"}, {10 * hour - 1, "10.0h"},
         {10 * hour, "10h"}, {12.9 * hour, "12h"}, {std::numeric_limits<double>::quiet_NaN(), "0m"},
+        {-9.3e18, "0m"},    {-1e300, "0m"},       {-30, "0m"},
     };
     for (const auto& [seconds, text] : compact) {
         EXPECT_EQ(DurationText::compactHours(seconds), QString::fromUtf8(text)) << seconds;
