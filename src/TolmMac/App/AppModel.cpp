@@ -9,6 +9,7 @@
 #include "TolmMac/App/LinkAndSnapshot.h"
 #include "TolmMac/App/ModelPreferences.h"
 #include "TolmMac/App/PendingDecisions.h"
+#include "TolmMac/App/PreferencesProblemText.h"
 #include "TolmMac/App/PreferencesStore.h"
 #include "TolmMac/App/RefreshLoop.h"
 #include "TolmMac/App/SessionActions.h"
@@ -38,6 +39,20 @@ QCoro::Task<ProfileStore::LoadResult> loadProfile(BackendClient* backend, AuthSe
     }
     std::optional<AccountProfile> loaded = co_await std::move(profile);
     co_return ProfileStore::LoadResult(std::move(loaded), std::move(user));
+}
+
+// Says once that the settings file was damaged or cannot be saved.
+void tellPreferencesProblems(AppModel& model, PreferencesStore& store) {
+    if (const std::optional<QString> problem =
+            PreferencesProblemText::atStart(store, model.services().home)) {
+        model.showNotice(Notice::Tone::warning, *problem);
+    }
+    store.setWriteFailureHandler([model = QPointer<AppModel>(&model), &store] {
+        if (model) {
+            model->showNotice(Notice::Tone::warning,
+                              PreferencesProblemText::writeRefused(store, model->services().home));
+        }
+    });
 }
 
 } // namespace
@@ -87,6 +102,7 @@ AppModel::AppModel(AppServices services, QObject* parent)
     connect(m_profile.get(), &ProfileStore::ownerChanged, this, &AppModel::announceDerived);
     connect(m_socket.get(), &AssistantSocket::stateChanged, this, &AppModel::announceDerived);
     m_announced = derive();
+    tellPreferencesProblems(*this, m_services.preferences);
 
     const std::optional<QString> preview =
         m_services.environmentVariable ? m_services.environmentVariable(QStringLiteral("TOLM_PREVIEW"))

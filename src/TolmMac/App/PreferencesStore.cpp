@@ -5,6 +5,7 @@
 #include "TolmMac/Support/Log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -21,16 +22,55 @@ const QString dataKey = QStringLiteral("data");
 
 PreferencesStore::PreferencesStore(QString file)
     : m_file(std::move(file)) {
-    if (m_file.isEmpty() || !QFileInfo::exists(m_file)) {
+    if (m_file.isEmpty()) {
         return;
     }
-    const std::optional<QByteArray> bytes = CappedFile::read(m_file, fileLimit);
-    const QJsonDocument document = bytes ? QJsonDocument::fromJson(*bytes) : QJsonDocument();
-    if (!document.isObject()) {
-        qCWarning(Log::app()) << "preferences unreadable, starting empty";
-        return;
+    if (QFileInfo::exists(m_file)) {
+        const std::optional<QByteArray> bytes = CappedFile::read(m_file, fileLimit);
+        const QJsonDocument document = bytes ? QJsonDocument::fromJson(*bytes) : QJsonDocument();
+        if (document.isObject()) {
+            m_values = document.object();
+        } else {
+            keepDamagedFile();
+        }
     }
-    m_values = document.object();
+    if (!m_cannotWrite && !folderWritable()) {
+        qCWarning(Log::app()) << "preferences folder not writable; changes are kept in memory only";
+        m_cannotWrite = true;
+    }
+}
+
+void PreferencesStore::keepDamagedFile() {
+    const QFileInfo info(m_file);
+    for (int number = 1; number <= damagedCopyLimit; ++number) {
+        const QString name = info.completeBaseName() + QStringLiteral(".damaged") +
+                             (number == 1 ? QString() : QStringLiteral("-%1").arg(number)) +
+                             QStringLiteral(".json");
+        const QString kept = info.dir().filePath(name);
+        if (QFileInfo::exists(kept)) {
+            continue;
+        }
+        if (QFile::rename(m_file, kept)) {
+            qCWarning(Log::app()) << "preferences unreadable, kept as" << kept << "and starting empty";
+            m_damagedFile = kept;
+            return;
+        }
+        break;
+    }
+    // The damaged file stays where it is, and nothing may replace it.
+    qCWarning(Log::app()) << "preferences unreadable and could not be moved aside; changes are not saved";
+    m_damagedFile = m_file;
+    m_cannotWrite = true;
+}
+
+bool PreferencesStore::folderWritable() const {
+    const QString folder = QFileInfo(m_file).path();
+    try {
+        AtomicFile::createFolders(folder);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return QFileInfo(folder).isWritable();
 }
 
 QString PreferencesStore::defaultFile() {
@@ -77,8 +117,8 @@ void PreferencesStore::setData(const QString& key, const QByteArray& value) {
     setValue(key, QJsonObject{{dataKey, QString::fromLatin1(value.toBase64())}});
 }
 
-void PreferencesStore::write() const {
-    if (m_file.isEmpty()) {
+void PreferencesStore::write() {
+    if (m_file.isEmpty() || (m_damagedFile && *m_damagedFile == m_file)) {
         return;
     }
     try {
@@ -86,6 +126,9 @@ void PreferencesStore::write() const {
         AtomicFile::write(m_file, QJsonDocument(m_values).toJson(QJsonDocument::Indented));
     } catch (const std::system_error& error) {
         qCWarning(Log::app()) << "preferences not saved:" << error.what();
+        if (!std::exchange(m_cannotWrite, true) && m_writeFailed) {
+            m_writeFailed();
+        }
     }
 }
 

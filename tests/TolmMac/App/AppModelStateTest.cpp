@@ -320,6 +320,42 @@ TEST_F(Model, ARunPreferenceThatCannotBeWrittenKeepsTheSwitchAndWarns) {
     EXPECT_EQ(preferences.value(ModelPreferences::quibRunsWithoutAskingKey), QJsonValue(false));
 }
 
+TEST_F(Model, ADamagedOrUnwritableSettingsFileIsToldOnce) {
+    TemporaryFolder config;
+    const QString file = config.write("tolm/preferences.json", R"({"onboarding.complete":tr)");
+    preferences = PreferencesStore(file);
+    AppModel* started = &build();
+    ASSERT_TRUE(started->notice().has_value());
+    EXPECT_EQ(started->notice()->tone, Notice::Tone::warning);
+    EXPECT_EQ(started->notice()->text,
+              "Tolm could not read its settings and started with the defaults. The damaged file is kept at " +
+                  config.filePath("tolm/preferences.damaged.json") + ".");
+    EXPECT_FALSE(started->onboardingComplete());
+    started->setNotice(std::nullopt);
+    started->setOnboardingComplete(true);
+    EXPECT_EQ(started->notice(), std::nullopt) << "the folder takes the new file";
+
+    preferences = PreferencesStore(file);
+    started = &build();
+    EXPECT_EQ(started->notice(), std::nullopt) << "the new file reads well";
+    ASSERT_TRUE(QDir(config.filePath("tolm")).removeRecursively());
+    config.write("tolm", "a file where the folder belongs");
+    started->setOnboardingComplete(false);
+    started->setAutomaticConnectorUpdates(false);
+    ASSERT_TRUE(started->notice().has_value());
+    EXPECT_EQ(started->notice()->text, "Tolm cannot save its settings in " + config.filePath("tolm") +
+                                           ". Changes last until Tolm quits.");
+    started->setNotice(std::nullopt);
+    started->saveStats();
+    EXPECT_EQ(started->notice(), std::nullopt) << "said once";
+
+    preferences = PreferencesStore(file);
+    started = &build();
+    ASSERT_TRUE(started->notice().has_value()) << "a start in a folder that refuses the file says so";
+    EXPECT_EQ(started->notice()->text, "Tolm cannot save its settings in " + config.filePath("tolm") +
+                                           ". Changes last until Tolm quits.");
+}
+
 TEST_F(Model, PreferencesAreWrittenOnEverySet) {
     AppModel& model = build();
     model.setSavedFolders({QStringLiteral("/a"), QStringLiteral("/b")});

@@ -2,6 +2,7 @@
 #include "TolmMac/App/PreferencesStore.h"
 #include "testsupport/TemporaryFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -39,6 +40,67 @@ TEST(PreferencesStore, ADamagedFileStartsEmptyAndIsReplacedByTheNextWrite) {
     EXPECT_EQ(store.value("flag"), std::nullopt);
     store.setValue("flag", false);
     EXPECT_EQ(PreferencesStore(file).value("flag"), QJsonValue(false));
+}
+
+TEST(PreferencesStore, ADamagedFileIsKeptBesideTheNewOneUnderAFreeName) {
+    testing::TemporaryFolder folder;
+    const QByteArray truncated = R"({"stats.local":{"data":"eyJ0YXNrc1NlbnQiOjQy)";
+    const QString file = folder.write("config/preferences.json", truncated);
+    {
+        PreferencesStore store(file);
+        EXPECT_EQ(store.damagedFile(), folder.filePath("config/preferences.damaged.json"));
+        EXPECT_FALSE(store.cannotWrite());
+        EXPECT_FALSE(QFile::exists(file)) << "nothing is written until something changes";
+        store.setValue("flag", true);
+    }
+    EXPECT_EQ(folder.read("config/preferences.damaged.json"), truncated);
+    EXPECT_EQ(PreferencesStore(file).value("flag"), QJsonValue(true));
+    EXPECT_EQ(PreferencesStore(file).damagedFile(), std::nullopt);
+
+    folder.write("config/preferences.json", "[1,2]");
+    const PreferencesStore again(file);
+    EXPECT_EQ(again.damagedFile(), folder.filePath("config/preferences.damaged-2.json"));
+    EXPECT_EQ(folder.read("config/preferences.damaged.json"), truncated) << "an earlier copy stays";
+    EXPECT_EQ(folder.read("config/preferences.damaged-2.json"), "[1,2]");
+}
+
+TEST(PreferencesStore, ADamagedFileThatCannotBeMovedAsideIsNeverOverwritten) {
+    testing::TemporaryFolder folder;
+    const QString file = folder.write("config/preferences.json", "{not json");
+    for (int number = 1; number <= PreferencesStore::damagedCopyLimit; ++number) {
+        folder.write(number == 1 ? QStringLiteral("config/preferences.damaged.json")
+                                 : QStringLiteral("config/preferences.damaged-%1.json").arg(number),
+                     "older");
+    }
+    PreferencesStore store(file);
+    EXPECT_EQ(store.damagedFile(), file);
+    EXPECT_TRUE(store.cannotWrite());
+    store.setValue("flag", true);
+    EXPECT_EQ(store.value("flag"), QJsonValue(true)) << "kept in memory";
+    EXPECT_EQ(folder.read("config/preferences.json"), "{not json");
+}
+
+TEST(PreferencesStore, AFolderThatRefusesTheFileIsKnownAtStartAndAFailedWriteIsToldOnce) {
+    testing::TemporaryFolder folder;
+    folder.write("blocked", "a file where the folder belongs");
+    int told = 0;
+    PreferencesStore blocked(folder.filePath("blocked/preferences.json"));
+    blocked.setWriteFailureHandler([&told] { ++told; });
+    EXPECT_TRUE(blocked.cannotWrite());
+    blocked.setValue("flag", true);
+    EXPECT_EQ(told, 0) << "already known at start";
+    EXPECT_EQ(blocked.value("flag"), QJsonValue(true));
+
+    PreferencesStore store(folder.filePath("config/preferences.json"));
+    store.setWriteFailureHandler([&told] { ++told; });
+    EXPECT_FALSE(store.cannotWrite());
+    ASSERT_TRUE(QDir(folder.filePath("config")).removeRecursively());
+    folder.write("config", "a file where the folder belongs");
+    store.setValue("flag", true);
+    store.setValue("flag", false);
+    EXPECT_TRUE(store.cannotWrite());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(store.value("flag"), QJsonValue(false));
 }
 
 TEST(ModelPreferences, ReadsEachKeyByItsRule) {
