@@ -289,16 +289,24 @@ void AssistantSocketStandIn::startTask(const QJsonObject& frame) {
     if (!m_scriptedReply) {
         return;
     }
+    const QString id = *requestId;
     const QString reply = *m_scriptedReply;
     const qsizetype half = reply.size() / 2;
-    broadcast({{"type", "tool"}, {"requestId", *requestId}, {"name", "read_file"}, {"status", "start"}});
-    broadcast({{"type", "delta"}, {"requestId", *requestId}, {"text", reply.left(half)}});
-    broadcast({{"type", "tool"}, {"requestId", *requestId}, {"name", "read_file"}, {"status", "end"}});
-    broadcast({{"type", "delta"}, {"requestId", *requestId}, {"text", reply.mid(half)}});
-    broadcast({{"type", "done"}, {"requestId", *requestId}, {"text", reply}, {"at", now()}});
-    appendMessage(*requestId + QStringLiteral(":assistant"), QStringLiteral("assistant"), reply, *requestId);
-    m_activeRequestId.reset();
-    pushState();
+    const auto send = [this](QJsonObject frame) { return [this, frame] { broadcast(frame); }; };
+    m_pacer.play({
+        send({{"type", "tool"}, {"requestId", id}, {"name", "read_file"}, {"status", "start"}}),
+        send({{"type", "delta"}, {"requestId", id}, {"text", reply.left(half)}}),
+        send({{"type", "tool"}, {"requestId", id}, {"name", "read_file"}, {"status", "end"}}),
+        send({{"type", "delta"}, {"requestId", id}, {"text", reply.mid(half)}}),
+        [this, id, reply] {
+            broadcast({{"type", "done"}, {"requestId", id}, {"text", reply}, {"at", now()}});
+            appendMessage(id + QStringLiteral(":assistant"), QStringLiteral("assistant"), reply, id);
+            if (m_activeRequestId == id) {
+                m_activeRequestId.reset();
+            }
+            pushState();
+        },
+    });
 }
 
 void AssistantSocketStandIn::respond(const QJsonObject& frame) {
@@ -321,6 +329,7 @@ void AssistantSocketStandIn::cancel(const QJsonObject&) {
         broadcast({{"type", "cancel_error"}, {"message", "Nothing is running."}});
         return;
     }
+    m_pacer.stop();
     m_activeRequestId.reset();
     pushState();
 }

@@ -4,6 +4,7 @@
 #include "TolmCore/MacSession.h"
 #include "devservice/AuthStandIn.h"
 #include "devservice/HttpServer.h"
+#include "devservice/PiecePacer.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -55,6 +56,8 @@ public:
     // A "send" is answered with this text (accepted, a tool, the reply in two pieces, done, then the state);
     // without one the request stays running until the test pushes its frames.
     void setScriptedReply(std::optional<QString> reply) { m_scriptedReply = std::move(reply); }
+    // Sends each frame of a scripted reply a pause after the one before (all at once by default).
+    void paceReplies(TimerFactory& timers, qint64 milliseconds) { m_pacer.setPause(timers, milliseconds); }
 
     // The next `count` "auth" frames are refused even with a good token.
     void refuseTokens(int count = 1) { m_refusals += count; }
@@ -127,6 +130,7 @@ private:
     QHash<QString, MacSession> m_shownSessions;
     std::optional<QString> m_activeRequestId;
     std::optional<QString> m_scriptedReply;
+    PiecePacer m_pacer;
     int m_refusals = 0;
     int m_accepted = 0;
     int m_refused = 0;

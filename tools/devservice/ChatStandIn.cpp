@@ -279,6 +279,10 @@ void ChatStandIn::play(Running running) {
         if (!running.reply.write(step.exact ? step.line : step.line + running.script.lineEnd)) {
             return;
         }
+        if (m_pacer.isPaced() && running.next < running.script.steps.size()) {
+            m_pacer.later([this, running] { play(running); });
+            return;
+        }
     }
     if (running.script.cutShort) {
         running.reply.cutOff();

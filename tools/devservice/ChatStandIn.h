@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devservice/HttpServer.h"
+#include "devservice/PiecePacer.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -65,6 +66,8 @@ public:
     // Closes the connection of a reply that stopped at a pause, in the middle of its body.
     void cutReply();
     bool isReplyPaused() const { return m_paused.has_value(); }
+    // Writes each line of a reply a pause after the one before (all at once by default).
+    void paceReplies(TimerFactory& timers, qint64 milliseconds) { m_pacer.setPause(timers, milliseconds); }
     // Every message body sent, in order.
     const QList<QByteArray>& sentBodies() const { return m_sentBodies; }
 
@@ -92,6 +95,7 @@ private:
     std::deque<ChatReplyScript> m_scripts;
     std::optional<Running> m_paused;
     QList<QByteArray> m_sentBodies;
+    PiecePacer m_pacer;
 };
 
 } // namespace tolm::devservice

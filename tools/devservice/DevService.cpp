@@ -26,6 +26,11 @@ void DevService::followSelectedSessions() {
             Qt::UniqueConnection);
 }
 
+void DevService::paceReplies(TimerFactory& timers, qint64 milliseconds) {
+    m_chat.paceReplies(timers, milliseconds);
+    m_assistantSocket.paceReplies(timers, milliseconds);
+}
+
 void DevService::inject(Failure failure) {
     m_failures.push_back(std::move(failure));
 }

@@ -63,6 +63,9 @@ public:
 
     // The assistant socket goes live on whichever session a user selects, as the hosted service's does.
     void followSelectedSessions();
+    // Streamed replies (chat and assistant) come piece by piece, a pause apart, as the hosted service's do;
+    // without this every piece is written at once.
+    void paceReplies(TimerFactory& timers, qint64 milliseconds);
 
     void inject(Failure failure);
     void failNext(const QString& pathPrefix, int status, const QByteArray& body = {}, int count = 1);

@@ -3,6 +3,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
 
 #include <csignal>
@@ -30,7 +32,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption printKeyOption(
         QStringLiteral("print-release-key"),
         QStringLiteral("Print the public half of --release-key, as a development build pins it, and stop."));
+    const QCommandLineOption paceOption(
+        QStringLiteral("reply-pace"),
+        QStringLiteral("Milliseconds between the pieces of a streamed reply (0: all at once)."),
+        QStringLiteral("ms"), QStringLiteral("200"));
     parser.addOption(portOption);
+    parser.addOption(paceOption);
     parser.addOption(keyOption);
     parser.addOption(releaseKeyOption);
     parser.addOption(printKeyOption);
@@ -61,7 +68,14 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    const uint pace = parser.value(paceOption).toUInt(&ok);
+    if (!ok || pace > 60'000) {
+        out << "tolm-devservice: --reply-pace takes milliseconds from 0 to 60000\n";
+        return 2;
+    }
+
     tolm::devservice::DevService service(tolm::SystemClock::shared());
+    service.paceReplies(tolm::SystemClock::shared(), pace);
     service.auth().setApiKey(parser.value(keyOption));
     const tolm::devservice::MacAccount demo = tolm::devservice::MacStandIn::demoAccount();
     service.macs().setDefaultAccount(demo);
@@ -83,6 +97,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString origin = service.origin().toString();
+    // The development update feed offers the version being built, so "Check for Updates" has an answer.
+    service.updateFeed().publish(
+        tolm::devservice::UpdateFeedStandIn::development,
+        QJsonDocument(QJsonObject{{"version", QStringLiteral(TOLM_SHORT_VERSION)},
+                                  {"url", "https://" + service.origin().host() + "/macappdev/"}})
+            .toJson(QJsonDocument::Compact));
     if (releaseKey) {
         service.connectorRelease().publish(*releaseKey, origin);
         out << "connector release: " << origin << tolm::devservice::ConnectorReleaseStandIn::manifestPath
@@ -90,6 +110,8 @@ int main(int argc, char** argv) {
     }
     out << "service origin: " << origin << Qt::endl;
     out << "sign-in origin: " << origin << Qt::endl;
-    out << "web site origin: " << origin << Qt::endl;
+    out << "web site origin: " << origin << " (update feed: " << origin
+        << tolm::devservice::UpdateFeedStandIn::path(tolm::devservice::UpdateFeedStandIn::development) << ")"
+        << Qt::endl;
     return QCoreApplication::exec();
 }
