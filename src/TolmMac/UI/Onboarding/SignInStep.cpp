@@ -10,8 +10,11 @@
 #include "TolmMac/UI/Onboarding/SignInProviderButton.h"
 #include "TolmMac/UI/Sessions/AnswerField.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tolm {
 
@@ -208,6 +211,10 @@ void SignInStep::verify() {
 void SignInStep::render() {
     const bool signingIn = m_model.signingIn();
     const bool codeSent = m_model.emailCodeSent();
+    if (signingIn && !m_wasSigningIn) {
+        QWidget* focused = QApplication::focusWidget();
+        m_focusBeforeAttempt = focused != nullptr && isAncestorOf(focused) ? focused : nullptr;
+    }
     m_notice->setVisible(!m_model.signInConfigured());
     m_choices->setEnabled(!signingIn);
     m_continueWithEmail->setVisible(!m_usingEmail);
@@ -221,6 +228,25 @@ void SignInStep::render() {
     const std::optional<QString> error = m_model.signInError();
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value() && !signingIn);
+    keepFocusAcross(signingIn);
+}
+
+void SignInStep::keepFocusAcross(bool signingIn) {
+    const bool attemptEnded = m_wasSigningIn && !signingIn;
+    m_wasSigningIn = signingIn;
+    if (!attemptEnded) {
+        return;
+    }
+    QWidget* target = std::exchange(m_focusBeforeAttempt, nullptr);
+    if (target == nullptr) {
+        return;
+    }
+    if (!target->isVisible() || !target->isEnabled()) {
+        target = m_code;
+    }
+    if (target->isVisible() && target->isEnabled()) {
+        target->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace tolm

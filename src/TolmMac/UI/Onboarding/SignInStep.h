@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -32,9 +33,14 @@ public:
 private:
     void render();
     void verify();
+    // The choices are disabled while an attempt runs, which takes the keyboard focus away; when it ends the
+    // focus comes back to the field or button that had it, or to the code field when that one is gone.
+    void keepFocusAcross(bool signingIn);
 
     SignInModel& m_model;
     bool m_usingEmail = false;
+    bool m_wasSigningIn = false;
+    QPointer<QWidget> m_focusBeforeAttempt;
     QWidget* m_choices;
     SignInProviderButton* m_apple;
     SignInProviderButton* m_google;

@@ -2,6 +2,7 @@
 
 #include "OnboardingFixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -130,6 +131,34 @@ TEST_F(SignInForm, WhileSigningInEveryChoiceIsDisabledAndProgressShowsInPlaceOfT
     signIn.setSigningIn(false);
     EXPECT_TRUE(usable("signIn.apple"));
     EXPECT_FALSE(shown("signIn.progress"));
+}
+
+TEST_F(SignInForm, TheKeyboardFocusComesBackWhenAnAttemptEnds) {
+    buildStep();
+    QApplication::setActiveWindow(step.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(step.get()));
+    openForm();
+    auto* email = part<QLineEdit>("signIn.email");
+    auto* code = part<QLineEdit>("signIn.code");
+    type("signIn.email", "ada@example.com");
+    email->setFocus();
+    ASSERT_TRUE(email->hasFocus());
+
+    signIn.setSigningIn(true);
+    EXPECT_FALSE(email->hasFocus()) << "a disabled field cannot keep it";
+    signIn.setEmailCodeSent(true);
+    signIn.setSigningIn(false);
+    EXPECT_TRUE(code->hasFocus()) << "the locked address hands it to the code field";
+
+    type("signIn.code", "123456");
+    QTest::keyClick(code, Qt::Key_Return);
+    signIn.setSigningIn(true);
+    EXPECT_FALSE(code->hasFocus());
+    signIn.setSignInError(QStringLiteral("That code didn't match or has expired. Request a new code."));
+    signIn.setSigningIn(false);
+    EXPECT_TRUE(code->hasFocus()) << "a failed code can be corrected at once";
+    QTest::keyClick(code, Qt::Key_Backspace);
+    EXPECT_EQ(code->text(), "12345");
 }
 
 TEST_F(SignInForm, ProviderButtonsStartTheBrowserSignIn) {
