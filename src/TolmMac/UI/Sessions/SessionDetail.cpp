@@ -206,7 +206,12 @@ void SessionDetail::refresh() {
         SessionDetailLogic::pendingFor(m_session, m_models.decisions.pendingDecisions());
     const Form form = SessionDetailLogic::form(live, pending.size());
     const bool cameOnScreen = form == Form::live && (m_form != Form::live || !m_forms->isVisible());
+    // A session shown for its decisions (reviewed, not selected) has nothing left to show once they are
+    // answered; it is opened then, or the waiting panel would wait for an opening nobody started.
+    const bool answeredAway =
+        m_form == Form::pending && form == Form::waiting && m_formSessionKey == m_session.conversationKey();
     m_form = form;
+    m_formSessionKey = m_session.conversationKey();
     updateHeader(live);
     updateCards(live, pending);
     switch (form) {
@@ -226,6 +231,9 @@ void SessionDetail::refresh() {
         m_waitingText->setText(SessionDetailLogic::waitingText(state.connection));
         m_forms->setCurrentWidget(m_waitingPage);
         break;
+    }
+    if (answeredAway) {
+        m_models.commands.open(m_session);
     }
 }
 

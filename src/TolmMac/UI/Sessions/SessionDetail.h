@@ -52,6 +52,8 @@ private:
     SessionsViewModels m_models;
     MacSession m_session;
     SessionDetailLogic::Form m_form = SessionDetailLogic::Form::waiting;
+    // The session `m_form` was worked out for.
+    QString m_formSessionKey;
     QHash<QString, QString> m_drafts;
 
     QWidget* m_header;

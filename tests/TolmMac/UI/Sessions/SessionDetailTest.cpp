@@ -171,6 +171,31 @@ TEST_F(SessionDetailTest, FormsFollowLiveStateAndPendingDecisionsOfThisSessionOn
     EXPECT_TRUE(field()->isVisible());
 }
 
+TEST_F(SessionDetailTest, AReviewedSessionOpensOnceItsLastDecisionIsAnswered) {
+    detail->show();
+    fakes.conversation.setState(liveState(other));
+    fakes.decisions.setPendingDecisions(
+        {pending(open, QStringLiteral("d1")), pending(open, QStringLiteral("d2"))});
+    ASSERT_EQ(detail->form(), Form::pending);
+    fakes.decisions.setPendingDecisions({pending(open, QStringLiteral("d2"))});
+    EXPECT_TRUE(fakes.commands.opened.isEmpty()) << "a decision is still waiting";
+
+    fakes.decisions.setPendingDecisions({});
+    EXPECT_EQ(detail->form(), Form::waiting);
+    ASSERT_EQ(fakes.commands.opened.size(), 1);
+    EXPECT_EQ(fakes.commands.opened.first(), open);
+    fakes.conversation.setState(liveState(other));
+    EXPECT_EQ(fakes.commands.opened.size(), 1) << "opened once";
+
+    fakes.conversation.setState(AssistantConversationState());
+    fakes.decisions.setPendingDecisions({pending(other, QStringLiteral("d3"))});
+    detail->setSession(other);
+    ASSERT_EQ(detail->form(), Form::pending);
+    detail->setSession(open);
+    EXPECT_EQ(detail->form(), Form::waiting);
+    EXPECT_EQ(fakes.commands.opened.size(), 1) << "showing another session opens nothing by itself";
+}
+
 TEST_F(SessionDetailTest, LiveShowsConversationCardsAndTheServicesOtherDecisions) {
     AssistantConversationState state = liveState(open);
     state.decisions = {approval(QStringLiteral("d1"))};
