@@ -1,6 +1,7 @@
 #include "AwakeGallery.h"
 
 #include "GallerySheet.h"
+#include "TolmMac/Awake/AwakeController.h"
 #include "TolmMac/UI/Awake/AwakePage.h"
 #include "TolmMac/UI/Awake/HelperSetupGuide.h"
 #include "TolmMac/UI/Awake/SafetySheet.h"
@@ -54,8 +55,7 @@ bool renderAwakeSheets(const QString& folder, const QString& lookName, QTextStre
         {"approval-required", "Approval required", 1200, false,
          [](FakeAwakeControls& c) {
              c.helper = HelperState::requiresApproval();
-             c.error = QStringLiteral(
-                 "Allow the Tolm helper in System Settings > General > Login Items to keep your Mac awake.");
+             c.error = AwakeController::approvalText;
          }},
         {"unavailable", "Unavailable", 1200, false,
          [](FakeAwakeControls& c) {

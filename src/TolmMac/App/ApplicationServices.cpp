@@ -26,6 +26,19 @@ std::optional<QString> environmentVariable(const QString& name) {
     return environment.value(name);
 }
 
+// A development copy may be pointed at a helper started by hand on a socket of its own (scripts/run does);
+// an installed production copy always uses the system's helper.
+std::optional<QString> developmentHelperSocket(const AppEnvironment& environment) {
+    if (environment.kind != AppEnvironment::Kind::development) {
+        return std::nullopt;
+    }
+    const std::optional<QString> path = environmentVariable(QStringLiteral("TOLM_HELPER_SOCKET"));
+    if (!path || !QDir::isAbsolutePath(*path)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 } // namespace
 
 ApplicationServices::ApplicationServices()
@@ -34,6 +47,7 @@ ApplicationServices::ApplicationServices()
     , m_transport(SystemClock::shared())
     , m_preferences(PreferencesStore::defaultFile())
     , m_keychain(AuthService::keychainService(), AuthService::keychainAccount(m_environment.kind))
+    , m_awake(developmentHelperSocket(m_environment))
     , m_applications(BundleApplicationLocator::forHome(m_home))
     , m_notifier(QDBusConnection::sessionBus(), applicationId(), QStringLiteral("Tolm"))
     , m_launchAtLogin(

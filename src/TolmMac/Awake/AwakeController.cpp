@@ -389,18 +389,34 @@ void AwakeController::save(const AwakeSettings& settings) {
 }
 
 void AwakeController::installHelper() {
+    if (!m_registering) {
+        registerHelper();
+    }
+}
+
+QCoro::Task<> AwakeController::registerHelper() {
+    QPointer<AwakeController> self(this);
+    m_registering = true;
+    std::optional<HelperState> registered;
+    std::optional<QString> failure;
     try {
-        const HelperState state = m_helper.registerHelper();
-        setHelperState(state);
-        setLastError(std::nullopt);
-        if (state.kind() == HelperState::Kind::requiresApproval) {
-            m_helper.openApprovalSettings();
-        }
-        // The registration is read afresh in the background; the state follows when it is known.
-        refreshHelperState();
+        registered = co_await m_helper.registerHelper();
     } catch (...) {
-        setLastError(describe(std::current_exception()));
+        failure = describe(std::current_exception());
+    }
+    if (!self) {
+        co_return;
+    }
+    m_registering = false;
+    if (failure) {
+        setLastError(failure);
         setHelperState(m_helper.state());
+        co_return;
+    }
+    setHelperState(*registered);
+    setLastError(std::nullopt);
+    if (registered->kind() == HelperState::Kind::requiresApproval) {
+        m_helper.openApprovalSettings();
     }
 }
 

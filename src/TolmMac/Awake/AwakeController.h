@@ -54,7 +54,8 @@ public:
     static constexpr qint64 displayMilliseconds = 30'000;
     static constexpr double longestExtension = 604'740;
     static inline const QString approvalText = QStringLiteral(
-        "Allow the Tolm helper in System Settings > General > Login Items to keep your Mac awake.");
+        "An administrator has blocked the Tolm helper on this computer. Ask them to unmask it to keep your "
+        "Mac awake.");
     static inline const QString helperOffText =
         QStringLiteral("Turn on the Tolm helper to keep your Mac awake with the lid closed.");
     static inline const QString activityReason = QStringLiteral("Tolm lid-closed mode");
@@ -91,6 +92,7 @@ public:
     void updateSettings(const std::function<void(AwakeSettings&)>& change);
     void turnOff();
     void save(const AwakeSettings& settings);
+    // Starts registering the helper, unless a registration is still waiting (for the user's password).
     void installHelper();
     // Re-reads the helper's state and status and adopts a hold or last end it reports; never throws.
     QCoro::Task<> refreshHelperStatus();
@@ -117,6 +119,7 @@ Q_SIGNALS:
 
 private:
     double now() const;
+    QCoro::Task<> registerHelper();
     QCoro::Task<> hold(AwakePlan plan);
     QCoro::Task<> release(QString reason);
     void finishHold(const AwakeEnd& end, bool notify);
@@ -166,6 +169,7 @@ private:
     std::optional<double> m_lastTaskActivity;
     std::unique_ptr<Timer> m_timer;
     bool m_stopped = false;
+    bool m_registering = false;
     std::unique_ptr<Timer> m_displayTimer;
     quint64 m_displayGeneration = 0;
     std::unique_ptr<SleepInhibitor::Token> m_activity;

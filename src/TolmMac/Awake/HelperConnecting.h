@@ -20,8 +20,9 @@ public:
     // The state once the registration has been read afresh.
     virtual QCoro::Task<HelperState> refreshedState() { co_return state(); }
     // Registers the daemon with the service manager and returns the state that follows; throws
-    // UserFacingError when registration failed and the helper is not registered.
-    virtual HelperState registerHelper() = 0;
+    // UserFacingError when registration failed and the helper is not registered. It may wait for the user
+    // to answer the system's password prompt.
+    virtual QCoro::Task<HelperState> registerHelper() = 0;
     // Shows the user where a registered helper must still be allowed.
     virtual void openApprovalSettings() = 0;
 

@@ -225,19 +225,29 @@ QCoro::Task<HelperState> HelperConnection::refreshedState() {
     co_return self ? state() : HelperState::notRegistered();
 }
 
-HelperState HelperConnection::registerHelper() {
+// Kept out of the coroutine: this compiler cannot build the log macros inside one.
+static void logRegistrationFailure(const QString& reason) {
+    qCCritical(Log::awake(), "helper registration failed: %s", qUtf8Printable(reason));
+}
+
+QCoro::Task<HelperState> HelperConnection::registerHelper() {
+    QPointer<HelperConnection> self(this);
+    std::optional<QString> failure;
     try {
-        m_registry.registerService();
+        co_await m_registry.registerService();
     } catch (const Error& error) {
-        const HelperState after = state();
-        if (after.kind() == HelperState::Kind::requiresApproval ||
-            after.kind() == HelperState::Kind::enabled) {
-            return after;
-        }
-        qCCritical(Log::awake(), "helper registration failed: %s", qUtf8Printable(error.message()));
+        failure = error.message();
+    }
+    if (!self) {
+        co_return HelperState::notRegistered();
+    }
+    const HelperState after = state();
+    if (failure && after.kind() != HelperState::Kind::requiresApproval &&
+        after.kind() != HelperState::Kind::enabled) {
+        logRegistrationFailure(*failure);
         throw UserFacingError(registrationFailedMessage);
     }
-    return state();
+    co_return after;
 }
 
 void HelperConnection::openApprovalSettings() {

@@ -22,7 +22,8 @@ class HelperConnection final : public QObject, public HelperConnecting {
 
 public:
     struct Options {
-        QString socketPath = QStringLiteral("/run/tolm-awake/awake.sock");
+        static inline const QString installedSocketPath = QStringLiteral("/run/tolm-awake/awake.sock");
+        QString socketPath = installedSocketPath;
         QSet<qint64> trustedUsers{0};
         qint64 timeoutMilliseconds = 30'000;
     };
@@ -34,8 +35,8 @@ public:
     static inline const QString noAnswerMessage = QStringLiteral("The Tolm helper did not answer.");
     static inline const QString timedOutDescription = QStringLiteral("The helper request timed out.");
     static inline const QString registrationFailedMessage = QStringLiteral(
-        "macOS did not register the Tolm helper. Make sure Tolm is in your Applications folder, "
-        "then try again.");
+        "systemd did not turn on the Tolm helper. Allow it when this computer asks for an administrator's "
+        "password, then try again.");
 
     HelperConnection(HelperRegistry& registry, TimerFactory& timers, QObject* parent = nullptr);
     HelperConnection(HelperRegistry& registry, TimerFactory& timers, Options options,
@@ -44,7 +45,7 @@ public:
 
     HelperState state() override;
     QCoro::Task<HelperState> refreshedState() override;
-    HelperState registerHelper() override;
+    QCoro::Task<HelperState> registerHelper() override;
     void openApprovalSettings() override;
 
     QCoro::Task<AwakeHelperStatus> status() override;

@@ -10,9 +10,9 @@ public:
     enum class Kind { unavailable, notRegistered, requiresApproval, enabled };
 
     static inline const QString notInstalledMessage =
-        QStringLiteral("Run Tolm from Tolm.app to use lid-closed mode.");
+        QStringLiteral("Run the installed copy of Tolm to use lid-closed mode.");
     static inline const QString missingHelperMessage =
-        QStringLiteral("This copy of Tolm is missing its helper. Reinstall Tolm.");
+        QStringLiteral("This computer is missing the Tolm helper. Reinstall the Tolm package.");
 
     HelperState() = default;
     static HelperState unavailable(QString message) {

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "TolmMac/Awake/AwakeController.h"
-#include "TolmMac/Awake/CachedHelperRegistry.h"
 #include "TolmMac/Awake/HelperConnection.h"
+#include "TolmMac/Awake/HelperRegistry.h"
 #include "TolmMac/Awake/LogindSleepInhibitor.h"
 #include "TolmMac/Awake/ProcLidSource.h"
 #include "TolmMac/Awake/QSettingsStore.h"
 #include "TolmMac/Awake/SysfsPowerMonitorSource.h"
-#include "TolmMac/Awake/SystemdHelperRegistry.h"
 #include "TolmMac/Awake/XDisplayControl.h"
+
+#include <memory>
+#include <optional>
 
 namespace tolm {
 
@@ -16,15 +18,15 @@ namespace tolm {
 // to build its awake controller on. It must outlive the controller.
 class LinuxAwakePlatform {
 public:
-    LinuxAwakePlatform();
-    explicit LinuxAwakePlatform(HelperConnection::Options helperOptions);
+    // With a development socket, the helper is the one started by hand under this user on that socket
+    // (the development run's); otherwise it is the installed one, registered with systemd.
+    explicit LinuxAwakePlatform(std::optional<QString> developmentSocket = std::nullopt);
 
     AwakeController::Platform platform();
 
 private:
     QSettingsStore m_defaults;
-    SystemdHelperRegistry m_systemd;
-    CachedHelperRegistry m_registry{m_systemd};
+    std::unique_ptr<HelperRegistry> m_registry;
     HelperConnection m_helper;
     ProcLidSource m_lid;
     SysfsPowerMonitorSource m_power;

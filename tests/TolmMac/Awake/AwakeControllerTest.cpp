@@ -540,6 +540,22 @@ TEST_F(AwakeControllerTest, InstallHelperOpensApprovalWhenAsked) {
     EXPECT_EQ(awake.helperState(), HelperState::notRegistered());
 }
 
+TEST_F(AwakeControllerTest, ARegistrationWaitingForThePasswordIsNotStartedTwice) {
+    auto& awake = make();
+    helper.currentState = HelperState::notRegistered();
+    helper.holdRegistration = true;
+    helper.onRegister = [] { return HelperState::enabled(); };
+    awake.installHelper();
+    awake.installHelper();
+    EXPECT_EQ(helper.registrations, 1);
+    EXPECT_EQ(awake.helperState(), HelperState::notRegistered());
+    helper.finishRegistration();
+    EXPECT_EQ(awake.helperState(), HelperState::enabled());
+    EXPECT_EQ(awake.lastError(), std::nullopt);
+    awake.installHelper();
+    EXPECT_EQ(helper.registrations, 2);
+}
+
 TEST_F(AwakeControllerTest, StatusReadAdoptsADaemonEndWithoutTellingTheModel) {
     helper.daemon.lastEnd = AwakeEnd(AwakeEndReason::restartRecovery, seconds() - 10);
     auto& awake = make();

@@ -147,7 +147,8 @@ TEST_F(HelperConnectionTest, StateFollowsTheInstallAndTheServiceManager) {
         {0, HelperState::notRegistered()},
         {1, HelperState::enabled()},
         {2, HelperState::requiresApproval()},
-        {3, HelperState::unavailable("This copy of Tolm is missing its helper. Reinstall Tolm.")},
+        {3,
+         HelperState::unavailable("This computer is missing the Tolm helper. Reinstall the Tolm package.")},
         {7, HelperState::notRegistered()},
         {-1, HelperState::notRegistered()}};
     for (const auto& [value, expected] : rows) {
@@ -157,26 +158,27 @@ TEST_F(HelperConnectionTest, StateFollowsTheInstallAndTheServiceManager) {
     registry.installedCopy = false;
     const int reads = registry.statusReads;
     EXPECT_EQ(connection().state(),
-              HelperState::unavailable("Run Tolm from Tolm.app to use lid-closed mode."));
+              HelperState::unavailable("Run the installed copy of Tolm to use lid-closed mode."));
     EXPECT_EQ(registry.statusReads, reads);
 }
 
 TEST_F(HelperConnectionTest, RegistrationTable) {
     registry.setStatus(HelperRegistry::Status::notRegistered);
-    EXPECT_EQ(connection().registerHelper(), HelperState::requiresApproval());
+    EXPECT_EQ(runTask(connection().registerHelper()), HelperState::requiresApproval());
 
     registry.registrationError = "The operation could not be completed.";
     registry.setStatus(HelperRegistry::Status::requiresApproval);
-    EXPECT_EQ(connection().registerHelper(), HelperState::requiresApproval());
+    EXPECT_EQ(runTask(connection().registerHelper()), HelperState::requiresApproval());
     EXPECT_TRUE(logLines.isEmpty());
 
     registry.setStatus(HelperRegistry::Status::notRegistered);
     try {
-        connection().registerHelper();
+        runTask(connection().registerHelper());
         FAIL() << "registration should fail";
     } catch (const UserFacingError& error) {
-        EXPECT_EQ(error.message(), "macOS did not register the Tolm helper. Make sure Tolm is in your "
-                                   "Applications folder, then try again.");
+        EXPECT_EQ(error.message(),
+                  "systemd did not turn on the Tolm helper. Allow it when this computer asks "
+                  "for an administrator's password, then try again.");
     }
     EXPECT_EQ(logLines, QStringList{"com.ardenfel.tolm.mac.awake: helper registration failed: The operation "
                                     "could not be completed."});

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace tolm {
@@ -39,13 +40,25 @@ public:
     std::function<double()> now = [] { return 0.0; };
 
     HelperState state() override { return currentState; }
-    HelperState registerHelper() override {
+    // Finishes at once, unless `holdRegistration` keeps it waiting until `finishRegistration()`.
+    QCoro::Task<HelperState> registerHelper() override {
         ++registrations;
+        if (holdRegistration) {
+            RegistrationGate gate{*this};
+            co_await gate;
+        }
         // Registering changes what the service manager reports afterwards.
         if (onRegister) {
             currentState = onRegister();
         }
-        return currentState;
+        co_return currentState;
+    }
+    bool holdRegistration = false;
+    void finishRegistration() {
+        holdRegistration = false;
+        if (const auto waiter = std::exchange(m_registrationWaiter, {})) {
+            waiter.resume();
+        }
     }
     void openApprovalSettings() override { ++approvalSettingsOpened; }
 
@@ -77,6 +90,14 @@ public:
     }
 
 private:
+    struct RegistrationGate {
+        FakeHelperConnection& fake;
+        bool await_ready() const noexcept { return !fake.holdRegistration; }
+        void await_suspend(std::coroutine_handle<> handle) { fake.m_registrationWaiter = handle; }
+        void await_resume() const noexcept {}
+    };
+    std::coroutine_handle<> m_registrationWaiter;
+
     struct Slot {
         Call call;
         std::optional<Outcome> outcome;

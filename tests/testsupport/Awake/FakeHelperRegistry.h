@@ -25,12 +25,13 @@ public:
         ++statusReads;
         return statusValue;
     }
-    void registerService() override {
+    QCoro::Task<> registerService() override {
         ++registrations;
         if (registrationError) {
             throw Error(*registrationError);
         }
         statusValue = statusAfterRegistering;
+        co_return;
     }
     void openApprovalSettings() override { ++approvalSettingsOpened; }
 

@@ -254,8 +254,9 @@ QWidget* AwakePage::controlCard() {
     modes->addWidget(m_explanation);
     column->addLayout(modes);
 
-    m_permissionNote = new ThemedLabel(QStringLiteral("First use requires permission in System Settings."),
-                                       12, Theme::Name::secondary);
+    m_permissionNote =
+        new ThemedLabel(QStringLiteral("Turning it on the first time asks for an administrator's password."),
+                        12, Theme::Name::secondary);
     m_permissionNote->setObjectName(QStringLiteral("awake.permissionNote"));
     column->addWidget(m_permissionNote);
     m_errorText = wrapped({}, 13, Theme::Name::warning);

@@ -19,7 +19,7 @@ HelperCard::HelperCard(AwakeControls& controls, std::function<void()> openSettin
     , m_openSettings(std::move(openSettings))
     , m_title(new ThemedLabel({}, 14, Theme::Name::ink, QFont::DemiBold))
     , m_message(new ThemedLabel({}, 12.5, Theme::Name::secondary))
-    , m_openButton(new PrimaryButton(QStringLiteral("Open System Settings")))
+    , m_openButton(new PrimaryButton(QStringLiteral("Show How")))
     , m_checkButton(new SecondaryButton(QStringLiteral("Check Again"))) {
     setObjectName(QStringLiteral("awake.helperCard"));
     auto* outer = new QVBoxLayout(this);
@@ -67,9 +67,8 @@ void HelperCard::refresh() {
     const HelperState state = m_controls.helperState();
     const bool approval = state.kind() == HelperState::Kind::requiresApproval;
     if (approval) {
-        m_title->setText(QStringLiteral("Allow Tolm in System Settings"));
-        m_message->setText(QStringLiteral("Open General > Login Items & Extensions and turn on Tolm under "
-                                          "\"Allow in the Background\". You do this once."));
+        m_title->setText(approvalTitle);
+        m_message->setText(approvalMessage);
     } else {
         m_title->setText(QStringLiteral("Lid-closed mode is unavailable"));
         m_message->setText(state.message());

@@ -11,13 +11,19 @@ class PrimaryButton;
 class SecondaryButton;
 class ThemedLabel;
 
-// What keeps the helper from working and the way out: approval still to give, or why lid-closed mode
-// cannot run here. It follows the helper state while shown; its presenter shows it only in those states.
+// What keeps the helper from working and the way out: an administrator's block to lift (its units are
+// masked), or why lid-closed mode cannot run here. It follows the helper state while shown; its presenter
+// shows it only in those states.
 class HelperCard final : public QWidget {
     Q_OBJECT
 
 public:
-    // `openSettings` shows where the helper is allowed to run.
+    static inline const QString approvalTitle = QStringLiteral("Allow the Tolm helper on this computer");
+    static inline const QString approvalMessage = QStringLiteral(
+        "An administrator has masked the helper's systemd units, so it cannot be turned on. Unmask them "
+        "once, then check again.");
+
+    // `openSettings` shows how to let the helper run.
     HelperCard(AwakeControls& controls, std::function<void()> openSettings, QWidget* parent = nullptr);
 
     QString title() const;

@@ -39,11 +39,11 @@ HelperSetupGuide::HelperSetupGuide(QWidget* parent)
         new ThemedLabel(QStringLiteral("Turn on the Tolm helper"), 20, Theme::Name::ink, QFont::DemiBold));
     column->addWidget(paragraph(QStringLiteral(
         "A small system service keeps your computer awake with the lid closed and always gives sleep back. "
-        "Turn it on once from a terminal:")));
+        "An administrator has masked it on this computer. To allow it, run once in a terminal:")));
 
-    auto* command = new QLabel(enableCommand);
+    auto* command = new QLabel(unmaskCommand);
     command->setObjectName(QStringLiteral("awake.helperGuide.command"));
-    command->setAccessibleName(enableCommand);
+    command->setAccessibleName(unmaskCommand);
     command->setFont(Fonts::code(11.5));
     command->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     command->setTextFormat(Qt::PlainText);
@@ -56,7 +56,9 @@ HelperSetupGuide::HelperSetupGuide(QWidget* parent)
             "with the lid closed. The system policy \"%1\" allows this and nobody else; other users, "
             "remote logins and inactive sessions are refused.")
             .arg(policyAction)));
-    column->addWidget(paragraph(QStringLiteral("Then choose Check Again on the lid-closed page.")));
+    column->addWidget(paragraph(QStringLiteral(
+        "Then choose Check Again on the lid-closed page, and Turn On; this computer asks for an "
+        "administrator's password once to enable the helper.")));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

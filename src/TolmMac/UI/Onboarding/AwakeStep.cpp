@@ -67,9 +67,10 @@ AwakeStep::AwakeStep(OnboardingModel& model, AwakeControls& controls, TimerFacto
              QStringLiteral("Normal sleep comes back at your battery limit, at critical temperature, "
                             "and after a restart."),
              this));
-    layout->addWidget(fact(QStringLiteral("gearshape"),
-                           QStringLiteral("macOS asks you to allow the helper once in System Settings."),
-                           this));
+    layout->addWidget(
+        fact(QStringLiteral("gearshape"),
+             QStringLiteral("This computer asks for an administrator's password once to turn the helper on."),
+             this));
 
     m_openAtLogin = new SettingToggle(
         QStringLiteral("Open Tolm when you log in, so lid-closed mode and notifications keep working"),
@@ -77,18 +78,13 @@ AwakeStep::AwakeStep(OnboardingModel& model, AwakeControls& controls, TimerFacto
     m_openAtLogin->setObjectName(QStringLiteral("awakeStep.openAtLogin"));
     layout->addWidget(m_openAtLogin);
 
-    m_approvalHint =
-        new ThemedLabel(QStringLiteral("Turn on Tolm under Login Items & Extensions > Allow in the "
-                                       "Background, then come back."),
-                        12.5, Theme::Name::accent, QFont::Normal, this);
+    m_approvalHint = new ThemedLabel(
+        QStringLiteral("An administrator has blocked the helper. Ask them to run \"sudo systemctl "
+                       "unmask tolm-awake.socket\", then come back."),
+        12.5, Theme::Name::accent, QFont::Normal, this);
     m_approvalHint->setObjectName(QStringLiteral("awakeStep.approvalHint"));
     m_approvalHint->setWordWrap(true);
     layout->addWidget(m_approvalHint);
-
-    m_failure = new ThemedLabel({}, 12.5, Theme::Name::danger, QFont::Normal, this);
-    m_failure->setObjectName(QStringLiteral("awakeStep.failure"));
-    m_failure->setWordWrap(true);
-    layout->addWidget(m_failure);
 
     auto* buttons = new QHBoxLayout;
     auto* notNow = new QuietButton(QStringLiteral("Not Now"), this);
@@ -113,16 +109,6 @@ AwakeStep::AwakeStep(OnboardingModel& model, AwakeControls& controls, TimerFacto
     render();
 }
 
-std::optional<QString> AwakeStep::failure(const HelperState& state, const std::optional<QString>& lastError) {
-    if (lastError && !lastError->isEmpty()) {
-        return lastError;
-    }
-    if (state.kind() == HelperState::Kind::unavailable && !state.message().isEmpty()) {
-        return state.message();
-    }
-    return std::nullopt;
-}
-
 void AwakeStep::render() {
     const HelperState state = m_controls.helperState();
     const bool enabled = state.kind() == HelperState::Kind::enabled;
@@ -130,9 +116,6 @@ void AwakeStep::render() {
         m_openAtLogin->setOn(m_model.openAtLogin());
     }
     m_approvalHint->setVisible(state.kind() == HelperState::Kind::requiresApproval);
-    const std::optional<QString> problem = enabled ? std::nullopt : failure(state, m_controls.lastError());
-    m_failure->setText(problem.value_or(QString()));
-    m_failure->setVisible(problem.has_value());
     m_turnOn->setVisible(!enabled);
     m_finish->setVisible(enabled);
 }
@@ -157,7 +140,7 @@ void AwakeStep::poll() {
         try {
             co_await self->m_controls.refreshHelperStatus();
         } catch (...) {
-            // The controller keeps the failure as its last error, which the step shows.
+            // The controller keeps the failure as its last error; the step shows no error of its own.
         }
         if (self && self->m_polling == polling) {
             AwakeStep* step = self.data();

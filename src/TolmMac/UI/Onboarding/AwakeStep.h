@@ -18,7 +18,8 @@ class ThemedLabel;
 class TimerFactory;
 
 // Explains lid-closed mode, registers its system helper, follows the system's approval of it while shown
-// (a fresh status every two seconds), shows every failure of the helper, and takes the open-at-login choice.
+// (a fresh status every two seconds), and takes the open-at-login choice. It shows no error of its own: a
+// failure stays the controller's last error, shown on the lid-closed page, and "Turn On Helper" stays.
 class AwakeStep final : public QWidget {
     Q_OBJECT
 
@@ -27,10 +28,6 @@ public:
 
     AwakeStep(OnboardingModel& model, AwakeControls& controls, TimerFactory& timers,
               QWidget* parent = nullptr);
-
-    // What went wrong with the helper, if anything: the controller's last failure, else why it is
-    // unavailable.
-    static std::optional<QString> failure(const HelperState& state, const std::optional<QString>& lastError);
 
 Q_SIGNALS:
     void done();
@@ -53,7 +50,6 @@ private:
     std::unique_ptr<Timer> m_nextLook;
     SettingToggle* m_openAtLogin;
     ThemedLabel* m_approvalHint;
-    ThemedLabel* m_failure;
     PrimaryButton* m_turnOn;
     PrimaryButton* m_finish;
 };

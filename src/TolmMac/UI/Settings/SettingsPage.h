@@ -46,7 +46,8 @@ public:
     static QString assistantHelp(AssistantProvider provider, const std::optional<AssistantInstall>& install);
 
     static inline const QString loginItemFailed =
-        QStringLiteral("macOS did not change the login item. Try again from Applications.");
+        QStringLiteral("Tolm could not change its autostart entry. Check that your autostart folder can be "
+                       "written, then try again.");
     static inline const QString updateRequiresRestart = QStringLiteral("UPDATE_REQUIRES_RESTART");
 
 private:

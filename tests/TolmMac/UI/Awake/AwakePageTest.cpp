@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Awake/AwakePage.h"
 
 #include "AccessibilityWalk.h"
+#include "TolmMac/Awake/AwakeController.h"
 #include "TolmMac/UI/Awake/AwakePageText.h"
 #include "TolmMac/UI/Awake/HelperCard.h"
 #include "TolmMac/UI/Awake/LimitsCard.h"
@@ -111,8 +112,8 @@ TEST_F(AwakePageTest, TurnOnFollowsHelperStateAcknowledgementAndMode) {
          {"installHelper"},
          false},
         {"unavailable",
-         HelperState::unavailable("Run Tolm from Tolm.app to use lid-closed mode."),
-         HelperState::unavailable("Run Tolm from Tolm.app to use lid-closed mode."),
+         HelperState::unavailable(HelperState::notInstalledMessage),
+         HelperState::unavailable(HelperState::notInstalledMessage),
          true,
          2,
          {"installHelper"},
@@ -371,8 +372,7 @@ TEST_F(AwakePageTest, HelperNotesCardAndErrorsFollowTheState) {
     EXPECT_FALSE(shown("awake.error"));
 
     controls.helper = HelperState::requiresApproval();
-    controls.error = QStringLiteral(
-        "Allow the Tolm helper in System Settings > General > Login Items to keep your Mac awake.");
+    controls.error = AwakeController::approvalText;
     controls.update();
     EXPECT_FALSE(shown("awake.permissionNote"));
     EXPECT_TRUE(shown("awake.helperCard"));

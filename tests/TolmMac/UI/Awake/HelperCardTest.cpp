@@ -23,14 +23,15 @@ struct CardRow {
 
 TEST(HelperCardTest, TitleMessageAndButtonsFollowTheHelperState) {
     const QString longReason =
-        QString("This copy of Tolm is missing its helper. Reinstall Tolm. ").repeated(6);
+        QString("This computer is missing the Tolm helper. Reinstall the Tolm package. ").repeated(6);
     const QList<CardRow> rows = {
-        {"approval", HelperState::requiresApproval(), "Allow Tolm in System Settings",
-         "Open General > Login Items & Extensions and turn on Tolm under \"Allow in the Background\". You do "
-         "this once.",
+        {"approval", HelperState::requiresApproval(), "Allow the Tolm helper on this computer",
+         "An administrator has masked the helper's systemd units, so it cannot be turned on. Unmask them "
+         "once, "
+         "then check again.",
          true},
-        {"unavailable", HelperState::unavailable("Run Tolm from Tolm.app to use lid-closed mode."),
-         "Lid-closed mode is unavailable", "Run Tolm from Tolm.app to use lid-closed mode.", false},
+        {"unavailable", HelperState::unavailable("Run the installed copy of Tolm to use lid-closed mode."),
+         "Lid-closed mode is unavailable", "Run the installed copy of Tolm to use lid-closed mode.", false},
         {"unavailable, empty", HelperState::unavailable(""), "Lid-closed mode is unavailable", "", false},
         {"unavailable, long", HelperState::unavailable(longReason), "Lid-closed mode is unavailable",
          longReason, false},

@@ -27,23 +27,22 @@ protected:
     std::unique_ptr<AwakeStep> step;
 };
 
-TEST_F(AwakeChoices, TheHelperStateDecidesTheHintTheFailureAndThePrimaryButton) {
+TEST_F(AwakeChoices, TheHelperStateDecidesTheHintAndThePrimaryButtonAndNoErrorIsShown) {
     struct Row {
         const char* name;
         HelperState state;
         std::optional<QString> lastError;
         bool hint;
-        std::optional<QString> failure;
         bool finish;
     };
     const QString refused = QStringLiteral("Tolm could not register its helper. Try again.");
     const QList<Row> rows{
-        {"not registered", HelperState::notRegistered(), std::nullopt, false, std::nullopt, false},
-        {"approval", HelperState::requiresApproval(), std::nullopt, true, std::nullopt, false},
+        {"not registered", HelperState::notRegistered(), std::nullopt, false, false},
+        {"approval", HelperState::requiresApproval(), std::nullopt, true, false},
         {"unavailable", HelperState::unavailable(HelperState::missingHelperMessage), std::nullopt, false,
-         HelperState::missingHelperMessage, false},
-        {"registration failed", HelperState::notRegistered(), refused, false, refused, false},
-        {"enabled", HelperState::enabled(), std::nullopt, false, std::nullopt, true},
+         false},
+        {"registration failed", HelperState::notRegistered(), refused, false, false},
+        {"enabled", HelperState::enabled(), std::nullopt, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -51,9 +50,12 @@ TEST_F(AwakeChoices, TheHelperStateDecidesTheHintTheFailureAndThePrimaryButton) 
         awake.error = row.lastError;
         buildStep();
         EXPECT_EQ(shown("awakeStep.approvalHint"), row.hint);
-        EXPECT_EQ(shown("awakeStep.failure"), row.failure.has_value());
-        if (row.failure) {
-            EXPECT_EQ(step->findChild<QLabel*>("awakeStep.failure")->text(), *row.failure);
+        for (const QLabel* label : step->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(step.get())) {
+                continue;
+            }
+            EXPECT_NE(label->text(), refused);
+            EXPECT_NE(label->text(), HelperState::missingHelperMessage);
         }
         EXPECT_EQ(shown("awakeStep.finish"), row.finish);
         EXPECT_EQ(shown("awakeStep.turnOn"), !row.finish);
