@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Walks the application's demo road as a person would, over AT-SPI: onboarding, sign-in with the e-mailed
 code the local stand-in prints, connecting this Mac, the assistants and lid-closed steps, then the main
-window's pages, a session's decision, a chat reply, settings, profile, and signing out. Takes a picture of
+window's pages, a session's decision, a chat reply, lid-closed mode turned on for an hour and off again
+(checked against what the development helper's recording sleep tool was asked), settings, profile, and
+signing out. Takes a picture of
 the screen at each stage and stops at the first stage that cannot be completed.
 
-Usage: walk-road.py --standin-log FILE --screenshot PROGRAM --out FOLDER [--email ADDRESS]
+Usage: walk-road.py --standin-log FILE --screenshot PROGRAM --out FOLDER --sleep-calls FILE [--email ADDRESS]
 """
 import argparse
 import os
@@ -170,6 +172,23 @@ class Road:
             time.sleep(0.25)
         raise RoadError(f"the stand-in printed no code for {email}")
 
+    def wait_for_sleep_call(self, call, after=None, timeout=20.0):
+        # The development helper's recording sleep tool writes each call it would make, one a line.
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                with open(self.arguments.sleep_calls, encoding="utf-8") as calls:
+                    lines = [line.split(" ", 1)[-1].strip() for line in calls]
+            except FileNotFoundError:
+                lines = []
+            start = 0
+            if after is not None:
+                start = max((index + 1 for index, line in enumerate(lines) if line == after), default=None)
+            if start is not None and call in lines[start:]:
+                return
+            time.sleep(0.25)
+        raise RoadError(f"the recording sleep tool was not asked {call!r}")
+
     def picture(self, label):
         self.stage += 1
         path = os.path.join(self.arguments.out, f"{self.stage:02d}-{label}.png")
@@ -216,7 +235,9 @@ class Road:
         self.step("connect-this-mac", sign_in)
         self.step("mac-connected", lambda: self.wait_for("This Mac is connected.", timeout=60))
         self.step("assistants", lambda: (self.press("Continue"), self.wait_for("Check Again")))
-        self.step("lid-closed-step", lambda: (self.press("Continue"), self.wait_for("Not Now")))
+        # The development helper counts as registered: the step offers "Finish".
+        self.step("lid-closed-step",
+                  lambda: (self.press("Continue"), self.wait_for("Not Now"), self.wait_for("Finish")))
         self.step("home", lambda: (self.press("Not Now"), self.wait_for("Home", "check box", 20)))
 
         def sessions():
@@ -276,6 +297,28 @@ class Road:
         self.step("chat-reply", chat_reply)
         self.step("lid-closed-page",
                   lambda: (self.toggle("Lid-closed mode"), self.wait_for("Keep awake")))
+
+        def lid_closed_on():
+            # The mode picker's "For a set time" starts at 1 hour.
+            self.click(re.compile(r"^(Keep awake|While tasks run)$"), "combo box")
+            time.sleep(0.5)
+            self.click("For a set time")
+            self.wait_for(re.compile(r"^(Duration|1 hour)$"), "combo box")
+            self.press("Turn on")
+            self.toggle("I understand")
+            self.press("Keep My Mac Awake")
+            self.wait_for("On · Your Mac stays awake", timeout=20)
+            self.wait_for("Turn off")
+            self.wait_for_sleep_call("-a disablesleep 1")
+
+        self.step("lid-closed-on-1-hour", lid_closed_on)
+
+        def lid_closed_off():
+            self.press("Turn off")
+            self.wait_for("Lid-closed mode is off", timeout=20)
+            self.wait_for_sleep_call("-a disablesleep 0", after="-a disablesleep 1")
+
+        self.step("lid-closed-off", lid_closed_off)
         self.step("settings", lambda: (self.menu("Tolm", "Settings…"), self.wait_for("Signed in as")))
         self.step("profile", lambda: (self.toggle("Profile"), self.wait_for("Your Macs")))
 
@@ -309,6 +352,7 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--email", default="demo@example.com")
     parser.add_argument("--screen-width", type=int, default=1440)
+    parser.add_argument("--sleep-calls", required=True)
     arguments = parser.parse_args()
     os.makedirs(arguments.out, exist_ok=True)
     road = Road(arguments)
