@@ -78,8 +78,9 @@ TEST_F(Flows, LaunchWithAStoredSessionSignsInAndRefreshesTwice) {
     EXPECT_TRUE(model.snapshotLoaded());
     EXPECT_EQ(model.snapshot().devices.size(), 1);
     EXPECT_EQ(model.stats().activeDays.size(), 1) << "the day is marked active";
+    // At least two: the automatic setup of this unlinked Mac refreshes too, at a moment of its own.
     EXPECT_TRUE(
-        waitUntil([&] { return stand.receivedRequests(QStringLiteral("/v1/mac/sessions")).size() == 2; }));
+        waitUntil([&] { return stand.receivedRequests(QStringLiteral("/v1/mac/sessions")).size() >= 2; }));
     EXPECT_EQ(stand.receivedRequests(QStringLiteral("/macappdev/latest.json")).size(), 1)
         << "the update check runs once in the first passes";
 }
