@@ -28,7 +28,7 @@ ChatAttachmentChip::ChatAttachmentChip(const TolmChatAttachment& attachment, Rem
     , m_symbol(attachment.mimeType == u"application/pdf" ? QStringLiteral("doc.richtext")
                                                          : QStringLiteral("doc.text")) {
     setObjectName(QStringLiteral("chatAttachment.chip"));
-    setToolTip(plainToolTip(attachment.name));
+    setPlainToolTip(this, attachment.name);
     setAccessibleName(attachment.name);
     setAccessibleDescription(m_size->text());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

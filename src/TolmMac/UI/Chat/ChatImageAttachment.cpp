@@ -159,7 +159,7 @@ ChatImageAttachment::ChatImageAttachment(const TolmChatAttachment& attachment, R
     m_thumbnailButton->setParent(this);
     m_thumbnailButton->setObjectName(QStringLiteral("chatAttachment.thumbnail"));
     m_thumbnailButton->setAccessibleName(QStringLiteral("Preview ") + attachment.name);
-    m_thumbnailButton->setToolTip(plainToolTip(attachment.name));
+    setPlainToolTip(m_thumbnailButton, attachment.name);
     connect(m_thumbnailButton, &QAbstractButton::clicked, this, [this] { openPreview(); });
     if (remove) {
         m_removeButton = new RemoveButton(*this);

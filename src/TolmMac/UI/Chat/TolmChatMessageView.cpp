@@ -86,7 +86,7 @@ public:
         setObjectName(QStringLiteral("chatMessage.source"));
         setProperty("url", url);
         setAccessibleName(title);
-        setToolTip(plainToolTip(url.toDisplayString()));
+        setPlainToolTip(this, url.toDisplayString());
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);

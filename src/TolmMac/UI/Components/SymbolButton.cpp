@@ -18,7 +18,7 @@ SymbolButton::SymbolButton(const QString& symbol, double pixelSize, Theme::Name 
     , m_color(color) {
     setProperty("symbol", symbol);
     setAccessibleName(accessibleName);
-    setToolTip(plainToolTip(accessibleName));
+    setPlainToolTip(this, accessibleName);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

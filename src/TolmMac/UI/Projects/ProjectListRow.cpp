@@ -61,7 +61,7 @@ ProjectListRow::ProjectListRow(const ProjectSummary& project, const QString& hom
     setBackgroundRole(QPalette::Window);
     setForegroundRole(QPalette::WindowText);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setToolTip(plainToolTip(project.path));
+    setPlainToolTip(this, project.path);
 
     const QString shownPath = ProjectCatalog::displayPath(project.path, home);
     const QString running = runningText(project);

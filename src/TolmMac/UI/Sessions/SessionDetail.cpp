@@ -95,7 +95,7 @@ SessionDetail::SessionDetail(const SessionsViewModels& models, const MacSession&
     m_folder->setObjectName(QStringLiteral("sessionDetail.folder"));
     m_folder->setSymbol(QStringLiteral("folder"));
     m_folder->setAccessibleName(folderHelp);
-    m_folder->setToolTip(plainToolTip(folderHelp));
+    setPlainToolTip(m_folder, folderHelp);
     header->addWidget(m_folder);
     column->addWidget(m_header);
     column->addWidget(new Divider(Qt::Horizontal));

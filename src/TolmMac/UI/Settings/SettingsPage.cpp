@@ -381,7 +381,7 @@ void SettingsPage::addAssistants(QVBoxLayout* column) {
         statusLabel->setObjectName(QStringLiteral("assistants.%1.status").arg(id));
         statusLabel->setTextFormat(Qt::PlainText);
         layout->addWidget(statusLabel);
-        row->setToolTip(plainToolTip(assistantHelp(provider, install)));
+        setPlainToolTip(row, assistantHelp(provider, install));
         row->setAccessibleName(AssistantProviders::displayName(provider) + QStringLiteral(", ") +
                                status.text);
         card->contentLayout()->addWidget(row);

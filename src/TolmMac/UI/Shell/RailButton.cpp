@@ -109,7 +109,7 @@ QString RailButton::accessibleText() const {
 }
 
 void RailButton::describe() {
-    setToolTip(plainToolTip(helpText()));
+    setPlainToolTip(this, helpText());
     setAccessibleName(accessibleText());
     // Only the lid-closed page tells whether its feature is on.
     setAccessibleDescription(
