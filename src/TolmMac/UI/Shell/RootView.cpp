@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Shell/RootView.h"
 
+#include "TolmMac/UI/Components/AccessibilityHiding.h"
 #include "TolmMac/UI/Components/LaunchSplashView.h"
 #include "TolmMac/UI/Components/NoticeToast.h"
 #include "TolmMac/UI/Components/TolmMarkView.h"
@@ -44,6 +45,8 @@ RootView::RootView(ShellModel& model, ShellPages& pages, const Clock& clock, Tim
     setObjectName(QStringLiteral("rootView"));
     setMinimumSize(minimumWidth, minimumHeight);
     m_content->setObjectName(QStringLiteral("rootContent"));
+    AccessibilityHiding::holdHideableChildren(this);
+    AccessibilityHiding::holdHideableChildren(m_content);
     auto* layers = new QGridLayout(m_content);
     layers->setContentsMargins(0, 0, 0, 0);
 
@@ -161,8 +164,9 @@ void RootView::applySearch() {
         discard(m_search);
     }
     if (m_shell) {
-        // Beneath the panel the shell takes no clicks, keys or focus.
+        // Beneath the panel the shell takes no clicks, keys or focus, and screen readers do not find it.
         m_shell->setEnabled(!m_search);
+        AccessibilityHiding::setHidden(m_shell, m_search != nullptr);
     }
     if (!m_search && m_focusBeforeSearch) {
         if (m_focusBeforeSearch->isVisible() && m_focusBeforeSearch->isEnabled()) {
@@ -175,6 +179,7 @@ void RootView::applySearch() {
 void RootView::applySplash() {
     const bool playing = !m_model.launchSplashFinished();
     m_content->setEnabled(!playing);
+    AccessibilityHiding::setHidden(m_content, playing);
     if (!playing) {
         discard(m_splash);
         return;

@@ -5,13 +5,32 @@
 #include "TolmMac/UI/Shell/MainWindow.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace tolm {
 namespace {
+
+// Every object a screen reader reaches by walking down from the widget.
+QSet<QObject*> readable(QWidget* root) {
+    QSet<QObject*> found;
+    QList<QAccessibleInterface*> open = {QAccessible::queryAccessibleInterface(root)};
+    while (!open.isEmpty()) {
+        QAccessibleInterface* next = open.takeLast();
+        if (next == nullptr || found.contains(next->object())) {
+            continue;
+        }
+        found.insert(next->object());
+        for (int index = 0; index < next->childCount(); ++index) {
+            open.append(next->child(index));
+        }
+    }
+    return found;
+}
 
 class RootViewTest : public ::testing::Test {
 protected:
@@ -41,6 +60,36 @@ TEST_F(RootViewTest, SplashPlaysOverAnInertRestoringMarkUntilItFinishes) {
     EXPECT_TRUE(model.launchSplashFinished());
     EXPECT_EQ(root.splash(), nullptr);
     EXPECT_TRUE(root.onboarding()->isEnabled());
+}
+
+TEST_F(RootViewTest, ScreenReadersFindNeitherTheContentUnderTheSplashNorTheShellUnderTheSearchPanel) {
+    model.showShell(testUser());
+    model.setLaunchSplashFinished(false);
+    RootView root(model, pages, clock, clock);
+    root.resize(1000, 700);
+    root.show();
+    ASSERT_NE(root.splash(), nullptr);
+    QSet<QObject*> reached = readable(&root);
+    EXPECT_TRUE(reached.contains(root.splash()));
+    EXPECT_FALSE(reached.contains(root.content()))
+        << "the shell under the splash is hidden, not only disabled";
+    EXPECT_FALSE(reached.contains(root.shell()));
+
+    root.splash()->skip();
+    reached = readable(&root);
+    EXPECT_TRUE(reached.contains(root.content()));
+    EXPECT_TRUE(reached.contains(root.shell()));
+
+    model.setShowingChatSearch(true);
+    ASSERT_NE(root.chatSearch(), nullptr);
+    reached = readable(&root);
+    EXPECT_TRUE(reached.contains(root.chatSearch()));
+    EXPECT_FALSE(reached.contains(root.shell()))
+        << "the shell under the search panel is hidden, not only disabled";
+
+    model.setShowingChatSearch(false);
+    reached = readable(&root);
+    EXPECT_TRUE(reached.contains(root.shell()));
 }
 
 TEST_F(RootViewTest, AfterTheSplashAStillLoadingAccountShowsOnlyTheMark) {
