@@ -44,4 +44,8 @@ ApprovalsInbox::ApprovalsInbox(DecisionsFeed& decisions, SessionCommands& comman
     Theme::bind(this, [this] { m_list->viewport()->update(); });
 }
 
+void ApprovalsInbox::setMostListHeight(int height) {
+    m_list->setMostHeight(height);
+}
+
 } // namespace tolm

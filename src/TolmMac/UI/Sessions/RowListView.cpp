@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace tolm {
 
 RowListView::RowListView(QWidget* parent)
@@ -28,20 +30,32 @@ RowListView::RowListView(QWidget* parent)
 void RowListView::setFitsRows(bool fits) {
     m_fitsRows = fits;
     if (fits) {
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        const auto refit = [this] {
-            setFixedHeight(rowsHeight());
-            updateGeometry();
-        };
         if (model() != nullptr) {
-            connect(model(), &QAbstractItemModel::rowsInserted, this, refit);
-            connect(model(), &QAbstractItemModel::rowsRemoved, this, refit);
-            connect(model(), &QAbstractItemModel::modelReset, this, refit);
-            connect(model(), &QAbstractItemModel::layoutChanged, this, refit);
+            connect(model(), &QAbstractItemModel::rowsInserted, this, &RowListView::refit);
+            connect(model(), &QAbstractItemModel::rowsRemoved, this, &RowListView::refit);
+            connect(model(), &QAbstractItemModel::modelReset, this, &RowListView::refit);
+            connect(model(), &QAbstractItemModel::layoutChanged, this, &RowListView::refit);
         }
         refit();
     }
+}
+
+void RowListView::setMostHeight(int height) {
+    if (height == m_mostHeight) {
+        return;
+    }
+    m_mostHeight = height;
+    if (m_fitsRows) {
+        refit();
+    }
+}
+
+void RowListView::refit() {
+    const int rows = rowsHeight();
+    setVerticalScrollBarPolicy(rows > m_mostHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setFixedHeight(std::min(rows, m_mostHeight));
+    updateGeometry();
 }
 
 int RowListView::rowsHeight() const {
@@ -57,14 +71,14 @@ int RowListView::rowsHeight() const {
 
 QSize RowListView::sizeHint() const {
     if (m_fitsRows) {
-        return QSize(QListView::sizeHint().width(), rowsHeight());
+        return QSize(QListView::sizeHint().width(), std::min(rowsHeight(), m_mostHeight));
     }
     return QListView::sizeHint();
 }
 
 QSize RowListView::minimumSizeHint() const {
     if (m_fitsRows) {
-        return QSize(0, rowsHeight());
+        return QSize(0, std::min(rowsHeight(), m_mostHeight));
     }
     return QListView::minimumSizeHint();
 }

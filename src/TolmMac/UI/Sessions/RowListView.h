@@ -14,6 +14,9 @@ public:
 
     // Makes the view exactly as tall as its rows, for lists that do not scroll on their own.
     void setFitsRows(bool fits);
+    // The most a list that fits its rows may take; past it the list scrolls, so that every row stays
+    // reachable.
+    void setMostHeight(int height);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -28,8 +31,10 @@ protected:
 
 private:
     int rowsHeight() const;
+    void refit();
 
     bool m_fitsRows = false;
+    int m_mostHeight = QWIDGETSIZE_MAX;
     int m_pressedRow = -1;
 };
 

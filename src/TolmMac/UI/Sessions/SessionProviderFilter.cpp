@@ -14,6 +14,8 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 
+#include <algorithm>
+
 namespace tolm {
 
 namespace {
@@ -32,15 +34,15 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setFixedHeight(optionHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Options share the row equally, whatever their names; a name too long for its share is cut with an
+        // ellipsis (the accessible name and tooltip keep it whole).
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         const QString name = provider ? AssistantProviders::displayName(*provider) : QStringLiteral("All");
         m_label = name;
-        // Options share the row equally, but never so narrowly that a name is cut.
-        setMinimumWidth(sizeHint().width());
         setAccessibleName(provider ? name : QStringLiteral("All assistants"));
         const QString help = provider ? QStringLiteral("Show ") + name + QStringLiteral(" sessions")
                                       : QStringLiteral("Show all sessions");
-        setToolTip(plainToolTip(help));
+        setPlainToolTip(this, help);
         setObjectName(QStringLiteral("sessions.filter.") +
                       (provider ? AssistantProviders::rawValue(*provider) : QStringLiteral("all")));
     }
@@ -59,8 +61,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QFont font = Fonts::text(12, isChecked() ? QFont::DemiBold : QFont::Medium);
         const QFontMetricsF metrics(font);
-        const double width = metrics.horizontalAdvance(m_label) + (m_provider ? glyphSize + 6 : 0);
-        double x = (this->width() - width) / 2;
+        const double glyphWidth = m_provider ? glyphSize + 6 : 0;
+        const QString label =
+            metrics.elidedText(m_label, Qt::ElideRight, std::max(0.0, this->width() - 8 - glyphWidth));
+        const double width = metrics.horizontalAdvance(label) + glyphWidth;
+        double x = std::max(4.0, (this->width() - width) / 2);
         if (m_provider) {
             ProviderPicture::paint(painter, *m_provider,
                                    QRectF(x, (height() - glyphSize) / 2, glyphSize, glyphSize));
@@ -68,7 +73,7 @@ protected:
         }
         painter.setFont(font);
         painter.setPen(isChecked() ? Theme::ink() : Theme::secondary());
-        painter.drawText(QRectF(x, 0, width, height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+        painter.drawText(QRectF(x, 0, width + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, label);
         if (hasFocus()) {
             FocusRing::paint(painter, QRectF(rect()), 8);
         }

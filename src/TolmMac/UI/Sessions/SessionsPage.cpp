@@ -20,6 +20,7 @@
 #include "TolmMac/UI/Sessions/SessionsFeed.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -31,7 +32,8 @@ namespace tolm {
 
 namespace {
 
-// The search row's rounded, faintly filled field; it shows the focus ring while its text field has focus.
+// The search row's rounded, faintly filled field. It shows the focus ring while its text field has focus
+// that the user gave it (by keyboard or pointer), not the focus the page gives it on arrival.
 class SearchBox final : public QWidget {
 public:
     explicit SearchBox(QLineEdit* field)
@@ -48,7 +50,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason) {
+                m_ringed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                           reason == Qt::ShortcutFocusReason || reason == Qt::MouseFocusReason;
+            }
+            update();
+        } else if (event->type() == QEvent::FocusOut) {
             update();
         }
         return QWidget::eventFilter(watched, event);
@@ -60,13 +69,14 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 8, 8);
         painter.fillPath(shape, Theme::hover());
-        if (m_field->hasFocus()) {
+        if (m_ringed && m_field->hasFocus()) {
             FocusRing::paint(painter, QRectF(rect()), 8);
         }
     }
 
 private:
     QLineEdit* m_field;
+    bool m_ringed = false;
 };
 
 // A plain widget filled with one theme colour.
@@ -190,6 +200,13 @@ SessionsPage::SessionsPage(const SessionsViewModels& models, QWidget* parent)
         m_search->setPalette(colors);
         m_list->viewport()->update();
     });
+}
+
+void SessionsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // However many decisions wait, the session list keeps the larger part of the sidebar; the inbox scrolls
+    // past its share.
+    m_inbox->setMostListHeight(height() * 2 / 5);
 }
 
 void SessionsPage::showEvent(QShowEvent* event) {

@@ -13,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
@@ -267,6 +269,83 @@ TEST_F(SessionsPageTest, KeyboardChoosesSessionsAndEveryControlIsNamedAndReached
     QTest::keyClick(page->list(), Qt::Key_Return);
     ASSERT_FALSE(fakes.commands.opened.isEmpty());
     EXPECT_EQ(SessionListModel::spokenName(docs), QStringLiteral("Codex, Write docs, Working"));
+}
+
+// With more decisions than the sidebar holds (12 at the smallest window), every one can still be reached,
+// by pointer or keyboard, and the session list keeps room for several rows.
+TEST_F(SessionsPageTest, EveryWaitingDecisionStaysReachableAndTheSessionListKeepsAUsableHeight) {
+    QList<MacSession> sessions;
+    QList<PendingDecision> decisions;
+    for (int index = 0; index < 30; ++index) {
+        sessions << session(QStringLiteral("s%1").arg(index), QStringLiteral("Session %1").arg(index),
+                            QStringLiteral("/Users/ada/project-%1").arg(index % 16));
+    }
+    for (int index = 0; index < 12; ++index) {
+        decisions << pending(sessions.at(index), QStringLiteral("d%1").arg(index),
+                             QStringLiteral("Run step %1?").arg(index));
+    }
+    fakes.sessions.setSessions(sessions);
+    fakes.decisions.setPendingDecisions(decisions);
+    page->resize(980 - 64, 640 - 24);
+    QCoreApplication::processEvents();
+
+    RowListView* inbox = find<ApprovalsInbox>(QStringLiteral("approvalsInbox"))->list();
+    const QRect pageRect = page->rect();
+    EXPECT_GE(page->list()->height(), 150) << "the session list keeps a usable height";
+    EXPECT_TRUE(pageRect.contains(QRect(inbox->mapTo(page.get(), QPoint()), inbox->size())))
+        << "the inbox ends inside the page";
+    inbox->setFocus(Qt::TabFocusReason);
+    inbox->setCurrentIndex(inbox->model()->index(0, 0));
+    for (int row = 0; row < decisions.size(); ++row) {
+        SCOPED_TRACE(row);
+        if (row > 0) {
+            QTest::keyClick(inbox, Qt::Key_Down);
+        }
+        ASSERT_EQ(inbox->currentIndex().row(), row);
+        const QRect shown = inbox->visualRect(inbox->currentIndex());
+        EXPECT_TRUE(inbox->viewport()->rect().contains(shown)) << "the chosen row is scrolled into view";
+        EXPECT_TRUE(
+            pageRect.contains(QRect(inbox->viewport()->mapTo(page.get(), shown.topLeft()), shown.size())));
+    }
+    QTest::keyClick(inbox, Qt::Key_Return);
+    ASSERT_EQ(fakes.commands.reviewed.size(), 1);
+    EXPECT_EQ(fakes.commands.reviewed.first().decision.id, QStringLiteral("d11"));
+}
+
+// What the widget paints itself, without its children (the search field's text cursor blinks).
+QImage ownPainting(QWidget* widget) {
+    QImage picture(widget->size(), QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    widget->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+    return picture;
+}
+
+TEST_F(SessionsPageTest, TheAssistantFilterOptionsShareTheRowEqually) {
+    auto* filter = find<SessionProviderFilter>(QStringLiteral("sessions.filter"));
+    ASSERT_EQ(filter->options().size(), 4);
+    const int width = filter->options().first()->width();
+    for (QAbstractButton* option : filter->options()) {
+        EXPECT_NEAR(option->width(), width, 1) << option->objectName().toStdString();
+        EXPECT_EQ(option->height(), 32);
+    }
+    EXPECT_LE(filter->width(), SessionsPage::sidebarWidth);
+}
+
+TEST_F(SessionsPageTest, TheSearchFieldTakesTheKeysOnArrivalWithoutARingUntilTheUserMovesThere) {
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto* search = find<QLineEdit>(QStringLiteral("sessions.search"));
+    QWidget* box = search->parentWidget();
+    page->list()->setFocus(Qt::OtherFocusReason);
+    const QImage unfocused = ownPainting(box);
+
+    search->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(search->hasFocus()) << "the page opens ready for typing a search";
+    EXPECT_EQ(ownPainting(box), unfocused) << "no ring on arrival";
+
+    page->list()->setFocus(Qt::TabFocusReason);
+    search->setFocus(Qt::BacktabFocusReason);
+    EXPECT_NE(ownPainting(box), unfocused) << "the ring shows once the user moves there";
 }
 
 } // namespace
