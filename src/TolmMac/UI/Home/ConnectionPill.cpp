@@ -4,6 +4,7 @@
 #include "TolmMac/UI/Components/StatusDot.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/HomeFeed.h"
+#include "TolmMac/UI/Sessions/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -21,15 +22,20 @@ ConnectionPill::ConnectionPill(HomeFeed& feed, QWidget* parent)
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(10, 6, 10, 6);
     m_layout->setSpacing(6);
-    m_name = new ThemedLabel({}, 12, Theme::Name::ink, QFont::Medium, this);
+    // A long name is cut with an ellipsis, never mid-letter; the state beside it always shows whole.
+    m_name = new ElidedLabel({}, 12, Theme::Name::ink, QFont::Medium, Qt::ElideRight, this);
     m_name->setObjectName(QStringLiteral("connectionPill.name"));
+    m_name->setMaximumWidth(mostNameWidth);
+    m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* separator =
         new ThemedLabel(QStringLiteral("\u00B7"), 12, Theme::Name::tertiary, QFont::Medium, this);
     m_words = new ThemedLabel({}, 12, Theme::Name::secondary, QFont::Medium, this);
     m_words->setObjectName(QStringLiteral("connectionPill.words"));
-    m_layout->addWidget(m_name);
+    m_layout->addWidget(m_name, 1);
     m_layout->addWidget(separator);
     m_layout->addWidget(m_words);
+    separator->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_words->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     connect(&m_feed, &HomeFeed::linkChanged, this, &ConnectionPill::render);
     connect(&m_feed, &HomeFeed::thisDeviceChanged, this, &ConnectionPill::render);
@@ -95,7 +101,7 @@ void ConnectionPill::render() {
     const std::optional<MacDevice> device = m_feed.thisDevice();
     m_name->setText(device ? device->name : QStringLiteral("This Mac"));
     m_words->setText(words(link));
-    setToolTip(plainToolTip(m_feed.snapshotError().value_or(m_words->text())));
+    setPlainToolTip(this, m_feed.snapshotError().value_or(m_words->text()));
     setAccessibleName(QStringLiteral("%1, %2").arg(m_name->text(), m_words->text()));
     setAccessibleDescription(m_feed.snapshotError().value_or(QString()));
 }

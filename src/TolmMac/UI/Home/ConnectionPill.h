@@ -11,6 +11,7 @@ namespace tolm {
 
 class HomeFeed;
 class StatusDot;
+class ElidedLabel;
 class ThemedLabel;
 
 // A capsule with a status dot, this Mac's name and the link state in words; its tooltip is the last
@@ -27,6 +28,9 @@ public:
 
     StatusDot* dot() const { return m_dot; }
 
+    // The widest the Mac's name is drawn; longer names are cut with an ellipsis.
+    static constexpr int mostNameWidth = 240;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -36,7 +40,7 @@ private:
     HomeFeed& m_feed;
     QHBoxLayout* m_layout;
     StatusDot* m_dot = nullptr;
-    ThemedLabel* m_name;
+    ElidedLabel* m_name;
     ThemedLabel* m_words;
 };
 

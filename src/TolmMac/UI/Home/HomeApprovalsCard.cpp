@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Home/HomeApprovalsCard.h"
 
 #include "TolmMac/UI/Components/Card.h"
+#include "TolmMac/UI/Components/LineLimitedLabel.h"
 #include "TolmMac/UI/Components/Switch.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
@@ -41,11 +42,10 @@ HomeApprovalsCard::HomeApprovalsCard(HomeFeed& feed, HomeCommands& commands, QWi
     header->addWidget(m_count, 0, Qt::AlignVCenter);
     layout->addLayout(header);
 
-    m_empty = new ThemedLabel(
+    m_empty = new LineLimitedLabel(
         QStringLiteral("Nothing is waiting for you. Requests from Claude and Codex appear here."), 12.5,
-        Theme::Name::secondary, QFont::Normal, card);
+        Theme::Name::secondary, 2, card);
     m_empty->setObjectName(QStringLiteral("approvalsCard.empty"));
-    m_empty->setWordWrap(true);
     layout->addWidget(m_empty);
     layout->addStretch(1);
 

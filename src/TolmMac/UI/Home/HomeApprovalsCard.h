@@ -6,6 +6,7 @@ namespace tolm {
 
 class HomeCommands;
 class HomeFeed;
+class LineLimitedLabel;
 class SymbolView;
 class ThemedLabel;
 
@@ -25,7 +26,7 @@ private:
     HomeCommands& m_commands;
     SymbolView* m_symbol;
     ThemedLabel* m_count;
-    ThemedLabel* m_empty;
+    LineLimitedLabel* m_empty;
     QWidget* m_review = nullptr;
     QWidget* m_content;
 };

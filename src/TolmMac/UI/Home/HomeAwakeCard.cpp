@@ -5,6 +5,7 @@
 #include "TolmMac/App/DurationText.h"
 #include "TolmMac/UI/Components/Card.h"
 #include "TolmMac/UI/Components/FocusRing.h"
+#include "TolmMac/UI/Components/LineLimitedLabel.h"
 #include "TolmMac/UI/Components/Switch.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
@@ -69,9 +70,8 @@ HomeAwakeCard::HomeAwakeCard(HomeAwake& awake, HomeCommands& commands, TimerFact
     header->addWidget(m_switch, 0, Qt::AlignVCenter);
     layout->addLayout(header);
 
-    m_subtitle = new ThemedLabel({}, 12.5, Theme::Name::secondary, QFont::Normal, card);
+    m_subtitle = new LineLimitedLabel({}, 12.5, Theme::Name::secondary, 2, card);
     m_subtitle->setObjectName(QStringLiteral("awakeCard.subtitle"));
-    m_subtitle->setWordWrap(true);
     layout->addWidget(m_subtitle);
     layout->addStretch(1);
 

@@ -12,6 +12,7 @@ namespace tolm {
 class HomeAwake;
 class HomeCommands;
 class Switch;
+class LineLimitedLabel;
 class SymbolView;
 class ThemedLabel;
 class Timer;
@@ -49,7 +50,7 @@ private:
     TimerFactory& m_timers;
     SymbolView* m_symbol;
     Switch* m_switch;
-    ThemedLabel* m_subtitle;
+    LineLimitedLabel* m_subtitle;
     FocusOverlay* m_overlay;
     std::unique_ptr<Timer> m_countdown;
 };

@@ -3,10 +3,12 @@
 #include "HomeTestData.h"
 #include "TolmMac/UI/Components/StatusDot.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "TolmMac/UI/Sessions/ElidedLabel.h"
 #include "testsupport/UI/Components/ToolTipText.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -55,7 +57,7 @@ TEST(ConnectionPillTest, WordsAndDotFollowEveryLinkState) {
         feed.setLink(named.link);
         EXPECT_EQ(ConnectionPill::words(named.link), row.words);
         EXPECT_EQ(pill.findChild<ThemedLabel*>(QStringLiteral("connectionPill.words"))->text(), row.words);
-        EXPECT_EQ(pill.findChild<ThemedLabel*>(QStringLiteral("connectionPill.name"))->text(),
+        EXPECT_EQ(pill.findChild<ElidedLabel*>(QStringLiteral("connectionPill.name"))->text(),
                   QStringLiteral("Ada's MacBook Pro"));
         EXPECT_EQ(pill.dot()->color(), row.dot);
         EXPECT_EQ(pill.dot()->isPulsing(), row.pulses);
@@ -68,7 +70,7 @@ TEST(ConnectionPillTest, WithoutADeviceEntryTheNameIsThisMac) {
     FakeHomeFeed feed;
     feed.setLink(LinkState::of(LinkState::Kind::notLinked));
     ConnectionPill pill(feed);
-    EXPECT_EQ(pill.findChild<ThemedLabel*>(QStringLiteral("connectionPill.name"))->text(),
+    EXPECT_EQ(pill.findChild<ElidedLabel*>(QStringLiteral("connectionPill.name"))->text(),
               QStringLiteral("This Mac"));
     EXPECT_EQ(pill.accessibleName(), QStringLiteral("This Mac, Not linked"));
 }
@@ -96,6 +98,33 @@ TEST(ConnectionPillTest, TheErrorIsShownAsWrittenWhateverItsCharacters) {
         feed.setSnapshotError(error);
         EXPECT_EQ(shownToolTip(pill), error);
     }
+}
+
+TEST(ConnectionPillTest, ALongNameIsCutWithAnEllipsisAndTheStateStaysWhole) {
+    FakeHomeFeed feed;
+    MacDevice device;
+    device.id = QStringLiteral("mac1");
+    device.name =
+        QStringLiteral("Ada Lovelace's MacBook Pro (16-inch, 2023) in the Analytical Engine Studio");
+    feed.setThisDevice(device);
+    ConnectionPill pill(feed);
+    pill.resize(pill.sizeHint());
+    pill.show();
+    QCoreApplication::processEvents();
+    auto* name = pill.findChild<ElidedLabel*>(QStringLiteral("connectionPill.name"));
+    auto* words = pill.findChild<ThemedLabel*>(QStringLiteral("connectionPill.words"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_LE(name->width(), ConnectionPill::mostNameWidth);
+    EXPECT_TRUE(name->shownText().endsWith(QChar(0x2026)))
+        << name->shownText().toStdString() << " at " << name->width();
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(name->shownText()), name->width());
+    EXPECT_GE(words->width(), words->sizeHint().width()) << "the state is never cut";
+    EXPECT_EQ(pill.accessibleName(), device.name + QStringLiteral(", Connected"));
+
+    pill.resize(pill.minimumSizeHint().width() + 40, pill.height());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(name->shownText().endsWith(QChar(0x2026)));
+    EXPECT_GE(words->width(), words->sizeHint().width());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Home/HomeApprovalsCard.h"
 
 #include "SessionsTestData.h"
+#include "TolmMac/UI/Components/LineLimitedLabel.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/ApprovalReviewButton.h"
@@ -20,14 +21,27 @@ TEST(HomeApprovalsCardTest, NothingWaitingShowsTheCalmLine) {
     FakeHomeCommands commands;
     HomeApprovalsCard card(feed, commands);
     card.show();
-    EXPECT_TRUE(card.findChild<ThemedLabel*>(QStringLiteral("approvalsCard.empty"))->isVisible());
-    EXPECT_EQ(card.findChild<ThemedLabel*>(QStringLiteral("approvalsCard.empty"))->text(),
+    EXPECT_TRUE(card.findChild<LineLimitedLabel*>(QStringLiteral("approvalsCard.empty"))->isVisible());
+    EXPECT_EQ(card.findChild<LineLimitedLabel*>(QStringLiteral("approvalsCard.empty"))->text(),
               QStringLiteral("Nothing is waiting for you. Requests from Claude and Codex appear here."));
     EXPECT_FALSE(card.findChild<ThemedLabel*>(QStringLiteral("approvalsCard.count"))->isVisible());
     EXPECT_EQ(card.findChild<ApprovalReviewButton*>(), nullptr);
     auto* symbol = card.findChild<SymbolView*>(QStringLiteral("approvalsCard.symbol"));
     EXPECT_EQ(symbol->symbol(), QStringLiteral("checkmark.shield"));
     EXPECT_EQ(symbol->color(), Theme::Name::secondary);
+}
+
+TEST(HomeApprovalsCardTest, TheCalmLineTakesAtMostTwoLines) {
+    FakeHomeFeed feed;
+    FakeHomeCommands commands;
+    HomeApprovalsCard card(feed, commands);
+    card.setFixedWidth(170);
+    card.show();
+    QCoreApplication::processEvents();
+    auto* line = card.findChild<LineLimitedLabel*>(QStringLiteral("approvalsCard.empty"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_LE(line->height(), 2 * line->fontMetrics().lineSpacing() + 2);
+    EXPECT_EQ(line->lines(line->width()).size(), 2);
 }
 
 TEST(HomeApprovalsCardTest, ThreeWaitingShowTheCountAndReviewOnlyTheFirst) {
@@ -45,7 +59,7 @@ TEST(HomeApprovalsCardTest, ThreeWaitingShowTheCountAndReviewOnlyTheFirst) {
     auto* count = card.findChild<ThemedLabel*>(QStringLiteral("approvalsCard.count"));
     EXPECT_TRUE(count->isVisible());
     EXPECT_EQ(count->text(), QStringLiteral("3 waiting"));
-    EXPECT_FALSE(card.findChild<ThemedLabel*>(QStringLiteral("approvalsCard.empty"))->isVisible());
+    EXPECT_FALSE(card.findChild<LineLimitedLabel*>(QStringLiteral("approvalsCard.empty"))->isVisible());
     EXPECT_EQ(card.findChild<SymbolView*>(QStringLiteral("approvalsCard.symbol"))->symbol(),
               QStringLiteral("exclamationmark.shield.fill"));
     const QList<ApprovalReviewButton*> buttons = card.findChildren<ApprovalReviewButton*>();

@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Home/HomeAwakeCard.h"
 
+#include "TolmMac/UI/Components/LineLimitedLabel.h"
 #include "TolmMac/UI/Components/Switch.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
@@ -74,7 +75,7 @@ protected:
     }
     Switch* toggle() const { return card->findChild<Switch*>(QStringLiteral("awakeCard.switch")); }
     QString subtitle() const {
-        return card->findChild<ThemedLabel*>(QStringLiteral("awakeCard.subtitle"))->text();
+        return card->findChild<LineLimitedLabel*>(QStringLiteral("awakeCard.subtitle"))->text();
     }
 
     testing::ManualClock clock;
@@ -82,6 +83,20 @@ protected:
     FakeHomeCommands commands;
     std::unique_ptr<HomeAwakeCard> card;
 };
+
+TEST_F(HomeAwakeCardTest, TheSubtitleTakesAtMostTwoLines) {
+    AwakeSettings settings;
+    settings.mode = AwakeMode::untilTurnedOff;
+    awake.setSettings(settings);
+    awake.setHolding(true);
+    build();
+    card->setFixedWidth(180);
+    QCoreApplication::processEvents();
+    auto* line = card->findChild<LineLimitedLabel*>(QStringLiteral("awakeCard.subtitle"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_LE(line->height(), 2 * line->fontMetrics().lineSpacing() + 2);
+    EXPECT_EQ(line->lines(line->width()).size(), 2);
+}
 
 TEST_F(HomeAwakeCardTest, SwitchOnOpensTheLidClosedPageAndChangesNothing) {
     build();
