@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Awake/AwakePage.h"
 
+#include "TolmCore/TimerFactory.h"
 #include "TolmMac/UI/Awake/AwakeControls.h"
 #include "TolmMac/UI/Awake/AwakePageText.h"
 #include "TolmMac/UI/Awake/HelperCard.h"
@@ -16,11 +17,15 @@
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Sessions/Divider.h"
+#include "TolmMac/UI/Sessions/ThinScrollBars.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tolm {
 
@@ -83,9 +88,10 @@ protected:
 
 } // namespace
 
-AwakePage::AwakePage(AwakeControls& controls, QWidget* parent)
+AwakePage::AwakePage(AwakeControls& controls, TimerFactory& timers, QWidget* parent)
     : QWidget(parent)
-    , m_controls(controls) {
+    , m_controls(controls)
+    , m_timers(timers) {
     setObjectName(QStringLiteral("awake.page"));
     setAccessibleName(QStringLiteral("Lid-closed mode"));
     auto* outer = new QVBoxLayout(this);
@@ -99,7 +105,6 @@ AwakePage::AwakePage(AwakeControls& controls, QWidget* parent)
     outer->addWidget(scroll);
 
     auto* canvas = new QWidget;
-    canvas->setAutoFillBackground(false);
     auto* centring = new QHBoxLayout(canvas);
     centring->setContentsMargins(0, 0, 0, 0);
     auto* content = new QWidget;
@@ -108,7 +113,10 @@ AwakePage::AwakePage(AwakeControls& controls, QWidget* parent)
     centring->addWidget(content, 1);
     centring->addStretch(0);
     scroll->setWidget(canvas);
+    // Set after setWidget, which turns the fill on: the panel behind shows through in either appearance.
+    canvas->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
+    ThinScrollBars::apply(scroll);
 
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(36, 44, 36, 36);
@@ -324,6 +332,7 @@ void AwakePage::refresh() {
     const auto remaining = AwakePageText::remainingText(m_controls.remaining());
     m_remaining->setText(remaining.value_or(QString()));
     m_remaining->setVisible(remaining.has_value());
+    scheduleCountdown();
     m_turnOn->setVisible(!on);
     m_turnOff->setVisible(on);
 
@@ -344,6 +353,18 @@ void AwakePage::refresh() {
 
     m_statusStrip->refresh();
     m_limitsCard->refresh();
+}
+
+void AwakePage::scheduleCountdown() {
+    m_countdown.reset();
+    const std::optional<double> remaining = m_controls.remaining();
+    if (!remaining || *remaining <= 0) {
+        return;
+    }
+    // The words change when the time left drops below the next whole minute.
+    const double intoMinute = std::fmod(*remaining, 60.0);
+    const qint64 delay = std::max<qint64>(1000, qint64(std::ceil(intoMinute * 1000)) + 1);
+    m_countdown = m_timers.singleShot(delay, [this] { refresh(); });
 }
 
 void AwakePage::mainButtonClicked() {

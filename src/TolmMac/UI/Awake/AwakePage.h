@@ -1,10 +1,12 @@
 #pragma once
 
 #include "TolmCore/AwakeMode.h"
+#include "TolmCore/Timer.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -21,6 +23,7 @@ class StatusStrip;
 class StyledButton;
 class SymbolView;
 class ThemedLabel;
+class TimerFactory;
 
 // The page of lid-closed mode: what it does, whether the machine is kept awake and why not, how long it
 // stays awake, and its automatic limits. Before the mode first starts it registers the helper when needed
@@ -30,7 +33,8 @@ class AwakePage final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AwakePage(AwakeControls& controls, QWidget* parent = nullptr);
+    // The timers count the time left down while the page shows it.
+    AwakePage(AwakeControls& controls, TimerFactory& timers, QWidget* parent = nullptr);
 
     AwakeMode selectedMode() const { return m_selectedMode; }
     double selectedDuration() const { return m_selectedDuration; }
@@ -50,6 +54,7 @@ private:
     QWidget* controlCard();
     QWidget* limitsSection();
     void refresh();
+    void scheduleCountdown();
     void mainButtonClicked();
     void modePicked(AwakeMode mode);
     void confirmSafety();
@@ -57,6 +62,8 @@ private:
     void openHelperGuide();
 
     AwakeControls& m_controls;
+    TimerFactory& m_timers;
+    std::unique_ptr<Timer> m_countdown;
     AwakeMode m_selectedMode = AwakeMode::whileTasksRun;
     double m_selectedDuration = 3600;
     std::optional<AwakeMode> m_confirmingMode;

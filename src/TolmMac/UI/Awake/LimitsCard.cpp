@@ -5,6 +5,7 @@
 #include "TolmMac/UI/Components/Card.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/SettingToggle.h"
+#include "TolmMac/UI/Components/Stepper.h"
 #include "TolmMac/UI/Components/Switch.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
@@ -12,10 +13,17 @@
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace tolm {
+
+namespace {
+
+constexpr int floorStep = 5;
+
+} // namespace
 
 LimitsCard::LimitsCard(AwakeControls& controls, QWidget* parent)
     : QWidget(parent)
@@ -25,7 +33,7 @@ LimitsCard::LimitsCard(AwakeControls& controls, QWidget* parent)
     , m_onlyOnPower(new SettingToggle(QStringLiteral("Only while charging"), false))
     , m_darkenDisplay(new SettingToggle(QStringLiteral("Turn the display off when the lid closes"), false))
     , m_graceText(new ThemedLabel({}, 13, Theme::Name::secondary))
-    , m_grace(new QSpinBox) {
+    , m_grace(new Stepper) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* card = new Card(18);
@@ -47,8 +55,8 @@ LimitsCard::LimitsCard(AwakeControls& controls, QWidget* parent)
     m_floorSlider->setAccessibleName(QStringLiteral("Stop below"));
     m_floorSlider->setRange(AwakeSettings::batteryFloorRange.lowerBound,
                             AwakeSettings::batteryFloorRange.upperBound);
-    m_floorSlider->setSingleStep(5);
-    m_floorSlider->setPageStep(5);
+    m_floorSlider->setSingleStep(floorStep);
+    m_floorSlider->setPageStep(floorStep);
     m_floorSlider->setFocusPolicy(Qt::StrongFocus);
     floor->addWidget(m_floorSlider);
     column->addLayout(floor);
@@ -69,9 +77,6 @@ LimitsCard::LimitsCard(AwakeControls& controls, QWidget* parent)
     m_grace->setAccessibleName(QStringLiteral("Minutes after tasks finish"));
     m_grace->setRange(0, 60);
     m_grace->setSingleStep(5);
-    m_grace->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    m_grace->setFont(Fonts::text(13));
-    m_grace->setFixedWidth(72);
     graceRow->addWidget(m_grace, 0, Qt::AlignVCenter);
     column->addLayout(graceRow);
 
@@ -85,7 +90,13 @@ LimitsCard::LimitsCard(AwakeControls& controls, QWidget* parent)
 
     // Only the user's own changes write: values shown from the model arrive with signals blocked.
     connect(m_floorSlider, &QSlider::valueChanged, this, [this](int value) {
-        change([value](AwakeSettings& settings) { settings.batteryFloor = value; });
+        // A drag or a click lands on any whole percent; the floor moves in steps of five.
+        const int stepped = int(std::lround(double(value) / floorStep)) * floorStep;
+        if (stepped != value) {
+            const QSignalBlocker blocker(m_floorSlider);
+            m_floorSlider->setValue(stepped);
+        }
+        change([stepped](AwakeSettings& settings) { settings.batteryFloor = stepped; });
     });
     connect(m_onlyOnPower->toggle(), &QAbstractButton::clicked, this,
             [this](bool on) { change([on](AwakeSettings& settings) { settings.onlyOnPower = on; }); });
@@ -135,15 +146,6 @@ void LimitsCard::applyLook() {
             "QSlider::handle:horizontal:focus { border: 2px solid %2; }")
             .arg(hex(Theme::strongLine()), hex(Theme::accent()), hex(Theme::raised()),
                  hex(Theme::strongLine())));
-    // The stepper keeps the platform's own arrows, in the theme's colours.
-    QPalette palette = m_grace->palette();
-    palette.setColor(QPalette::Base, Theme::raised());
-    palette.setColor(QPalette::Text, Theme::ink());
-    palette.setColor(QPalette::ButtonText, Theme::ink());
-    palette.setColor(QPalette::Button, Theme::raised());
-    palette.setColor(QPalette::Window, Theme::raised());
-    palette.setColor(QPalette::Highlight, Theme::accent());
-    m_grace->setPalette(palette);
 }
 
 } // namespace tolm

@@ -7,12 +7,12 @@
 #include <functional>
 
 class QSlider;
-class QSpinBox;
 
 namespace tolm {
 
 class AwakeControls;
 class SettingToggle;
+class Stepper;
 class ThemedLabel;
 
 // The automatic limits of lid-closed mode. Only the user's changes are stored; showing the model's values
@@ -27,7 +27,7 @@ public:
     ThemedLabel* batteryFloorText() const { return m_floorText; }
     SettingToggle* onlyOnPowerToggle() const { return m_onlyOnPower; }
     SettingToggle* darkenDisplayToggle() const { return m_darkenDisplay; }
-    QSpinBox* graceStepper() const { return m_grace; }
+    Stepper* graceStepper() const { return m_grace; }
     ThemedLabel* graceText() const { return m_graceText; }
 
     void refresh();
@@ -42,7 +42,7 @@ private:
     SettingToggle* m_onlyOnPower;
     SettingToggle* m_darkenDisplay;
     ThemedLabel* m_graceText;
-    QSpinBox* m_grace;
+    Stepper* m_grace;
 };
 
 } // namespace tolm

@@ -5,6 +5,7 @@
 #include "TolmMac/UI/Components/SecondaryButton.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/Theme.h"
+#include "TolmMac/UI/Components/ThemedCheckBox.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 
 #include <QCheckBox>
@@ -39,7 +40,7 @@ SafetySheet::SafetySheet(std::function<void()> confirm, std::function<void()> ca
     : QDialog(parent)
     , m_onConfirm(std::move(confirm))
     , m_onCancel(std::move(cancel))
-    , m_understood(new QCheckBox(QStringLiteral("I understand")))
+    , m_understood(new ThemedCheckBox(QStringLiteral("I understand")))
     , m_cancel(new SecondaryButton(QStringLiteral("Cancel")))
     , m_confirm(new PrimaryButton(QStringLiteral("Keep My Mac Awake"))) {
     setObjectName(QStringLiteral("awake.safetySheet"));
@@ -106,12 +107,6 @@ void SafetySheet::paintEvent(QPaintEvent*) {
 }
 
 void SafetySheet::applyLook() {
-    QPalette palette = m_understood->palette();
-    palette.setColor(QPalette::WindowText, Theme::ink());
-    palette.setColor(QPalette::Highlight, Theme::accent());
-    palette.setColor(QPalette::Base, Theme::raised());
-    palette.setColor(QPalette::Text, Theme::ink());
-    m_understood->setPalette(palette);
     update();
 }
 

@@ -104,7 +104,7 @@ QWidget* AppModelPages::awakePage(QWidget* parent) {
     AppModel& model = m_model;
     auto* controls = new ControllerAwakeControls(model.awake(), [&model] { return model.thisMacBusy(); });
     QObject::connect(&model, &AppModel::snapshotChanged, controls, &AwakeControls::changed);
-    return owning(new AwakePage(*controls, parent), {controls});
+    return owning(new AwakePage(*controls, m_timers, parent), {controls});
 }
 
 QWidget* AppModelPages::profilePage(QWidget* parent) {

@@ -48,7 +48,7 @@ TEST(AwakePageEndToEnd, SwitchingOnHoldsSleepOffAndSwitchingOffRestoresIt) {
     controller.start();
     ASSERT_TRUE(waitUntil([&] { return controller.helperStatus().has_value(); }));
 
-    AwakePage page(controls);
+    AwakePage page(controls, clock);
     page.resize(900, 1200);
     page.show();
     auto* title = page.findChild<QLabel*>("awake.status.title");

@@ -13,11 +13,14 @@
 #include "TolmMac/UI/Components/StyledButton.h"
 #include "TolmMac/UI/Components/Switch.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "testsupport/ManualClock.h"
 #include "testsupport/UI/Awake/FakeAwakeControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -44,12 +47,13 @@ protected:
         Q_EMIT menu->activated(index);
     }
     void build() {
-        page = std::make_unique<AwakePage>(controls);
+        page = std::make_unique<AwakePage>(controls, clock);
         page->resize(900, 1200);
         page->show();
     }
 
     FakeAwakeControls controls;
+    tolm::testing::ManualClock clock;
     std::unique_ptr<AwakePage> page;
 };
 
@@ -277,6 +281,76 @@ TEST_F(AwakePageTest, StatusTextsFollowTheController) {
         EXPECT_EQ(shown("awake.turnOff"), row.mode != AwakeMode::off);
         page.reset();
     }
+}
+
+TEST_F(AwakePageTest, TheTimeLeftCountsDownWhileThePageIsOpen) {
+    controls.current.mode = AwakeMode::timed;
+    controls.isHolding = true;
+    controls.left = 3900;
+    build();
+    EXPECT_EQ(text("awake.status.remaining"), "1 h 5 min remaining");
+    // Time passes without the controller announcing anything, as it does while a hold runs.
+    controls.left = 3839;
+    clock.advance(61'000);
+    EXPECT_EQ(text("awake.status.remaining"), "1 h 3 min remaining");
+    controls.left = 30;
+    clock.advance(60'000);
+    EXPECT_EQ(text("awake.status.remaining"), "under a minute remaining");
+    controls.left.reset();
+    controls.update();
+    EXPECT_FALSE(shown("awake.status.remaining"));
+    EXPECT_EQ(clock.pendingTimers(), 0) << "no countdown without a time left";
+}
+
+TEST_F(AwakePageTest, TheBatteryFloorMovesInStepsOfFive) {
+    struct Row {
+        int dragged;
+        double stored;
+    };
+    build();
+    page->setLimitsExpanded(true);
+    auto* slider = find<QSlider>("awake.batteryFloor");
+    for (const Row row : {Row{23, 25}, Row{12, 10}, Row{47, 45}, Row{33, 35}, Row{50, 50}}) {
+        SCOPED_TRACE(row.dragged);
+        slider->setValue(row.dragged);
+        ASSERT_FALSE(controls.saved.isEmpty());
+        EXPECT_EQ(controls.saved.last().batteryFloor, row.stored);
+        EXPECT_EQ(slider->value(), int(row.stored));
+    }
+}
+
+TEST_F(AwakePageTest, TheGraceStepperShowsNoNumberOfItsOwnTakesNoTypingAndLandsOnStepsOfFive) {
+    controls.current.taskGraceMinutes = 12;
+    build();
+    page->setLimitsExpanded(true);
+    auto* stepper = find<QSpinBox>("awake.grace");
+    EXPECT_EQ(text("awake.grace.text"), "12 min");
+    EXPECT_LT(stepper->width(), 30) << "the minutes show once, in the text beside the arrows";
+    stepper->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(stepper, QStringLiteral("25"));
+    EXPECT_TRUE(controls.saved.isEmpty()) << "typing neither changes nor stores anything";
+    QTest::keyClick(stepper, Qt::Key_Up);
+    ASSERT_EQ(controls.saved.size(), 1);
+    EXPECT_EQ(controls.saved.last().taskGraceMinutes, 15);
+    QTest::keyClick(stepper, Qt::Key_Down);
+    EXPECT_EQ(controls.saved.last().taskGraceMinutes, 10);
+    QTest::mouseClick(stepper, Qt::LeftButton, {}, QPoint(stepper->width() / 2, 4));
+    EXPECT_EQ(controls.saved.last().taskGraceMinutes, 15);
+    QTest::mouseClick(stepper, Qt::LeftButton, {}, QPoint(stepper->width() / 2, stepper->height() - 4));
+    EXPECT_EQ(controls.saved.last().taskGraceMinutes, 10);
+    EXPECT_EQ(controls.saved.size(), 4) << "one store per step";
+    EXPECT_EQ(text("awake.grace.text"), "10 min");
+}
+
+TEST_F(AwakePageTest, ThePageScrollsWithTheThinBarOfTheOtherPages) {
+    build();
+    page->resize(900, 500);
+    auto* scroll = page->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->verticalScrollBar()->styleSheet().contains(QStringLiteral("add-line:vertical")))
+        << "no arrows on the scroll bar";
+    EXPECT_FALSE(scroll->widget()->autoFillBackground()) << "the page behind shows through";
+    EXPECT_FALSE(scroll->viewport()->autoFillBackground());
 }
 
 TEST(AwakePageTextTest, DurationsExplanationsAndReadings) {

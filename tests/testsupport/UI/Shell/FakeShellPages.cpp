@@ -26,7 +26,7 @@ QWidget* FakeShellPages::page(AppPage page, QWidget* parent) {
     case AppPage::projects:
         return new ProjectsPage(projects.models(), parent);
     case AppPage::awake:
-        return new AwakePage(awake, parent);
+        return new AwakePage(awake, SystemClock::shared(), parent);
     case AppPage::profile:
         return new ProfilePage(profile, account ? new AccountMenu(*account) : nullptr, parent);
     case AppPage::settings:
