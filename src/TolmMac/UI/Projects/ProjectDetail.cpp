@@ -28,6 +28,12 @@
 
 namespace tolm {
 
+namespace {
+
+constexpr int assistantButtonHeight = 32;
+
+} // namespace
+
 ProjectDetail::ProjectDetail(const ProjectsViewModels& models, const ProjectSummary& project, QWidget* parent)
     : QWidget(parent)
     , m_models(models)
@@ -75,8 +81,10 @@ ProjectDetail::ProjectDetail(const ProjectsViewModels& models, const ProjectSumm
         button->setObjectName(QStringLiteral("projectDetail.assistant.") +
                               AssistantProviders::rawValue(provider));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        // Three labels such as "New Zudivuv" share the narrow column; the compact size keeps them whole.
+        // Three labels such as "View Zudivuv" share the narrow column: the compact text keeps them whole,
+        // at the height of the other buttons.
         button->setSmall(true);
+        button->setMinimumHeight(assistantButtonHeight);
         connect(button, &QAbstractButton::clicked, this, [this, provider] { assistantClicked(provider); });
         buttons->addWidget(button, 1);
         m_assistants.insert(provider, button);
@@ -183,7 +191,7 @@ void ProjectDetail::render() {
     const QString shownPath = ProjectCatalog::displayPath(m_project.path, m_models.home);
     m_name->setText(m_project.name());
     m_path->setText(shownPath);
-    m_path->setToolTip(plainToolTip(m_project.path));
+    setPlainToolTip(m_path, m_project.path);
     m_remove->setVisible(m_project.saved);
     m_remove->setEnabled(m_project.saved);
 

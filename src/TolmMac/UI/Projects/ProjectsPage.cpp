@@ -116,11 +116,12 @@ ProjectsPage::ProjectsPage(const ProjectsViewModels& models, QWidget* parent)
     m_list->viewport()->setAutoFillBackground(false);
     ThinScrollBars::apply(m_list);
     auto* rows = new QWidget;
-    rows->setAutoFillBackground(false);
     m_listLayout = new QVBoxLayout(rows);
     m_listLayout->setContentsMargins(12, 0, 12, 8);
     m_listLayout->setSpacing(2);
     m_list->setWidget(rows);
+    // Set after setWidget, which turns the fill on: the panel behind shows through in either appearance.
+    rows->setAutoFillBackground(false);
     list->addWidget(m_list, 1);
 
     auto* footer = new QHBoxLayout;

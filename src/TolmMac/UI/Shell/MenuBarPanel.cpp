@@ -64,7 +64,7 @@ QWidget* group(const QString& title, QVBoxLayout*& rows, QWidget* parent) {
     heading->setAccessibleName(title);
     layout->addWidget(heading);
     rows = new QVBoxLayout;
-    rows->setSpacing(2);
+    rows->setSpacing(6);
     layout->addLayout(rows);
     box->setAccessibleName(title);
     return box;

@@ -121,6 +121,19 @@ protected:
     FakeProjectsModels models;
 };
 
+TEST_F(ProjectDetailTest, AssistantButtonsAreFullHeightAndShowTheirLabelsWhole) {
+    ProjectSummary folder;
+    folder.path = QStringLiteral("/Users/ada/tolm");
+    auto detail = shown(folder);
+    QCoreApplication::processEvents();
+    for (const P provider : AssistantProviders::allCases()) {
+        SecondaryButton* assistant = button(*detail, provider);
+        ASSERT_NE(assistant, nullptr);
+        EXPECT_EQ(assistant->height(), 32) << assistant->text().toStdString();
+        EXPECT_GE(assistant->width(), assistant->sizeHint().width()) << assistant->text().toStdString();
+    }
+}
+
 TEST_F(ProjectDetailTest, LinkDownDisablesEveryAssistantAndSaysWhy) {
     models.feed.setLinkConnected(false);
     auto detail = shown(project({made("r", "Ready one", S::ready)}));

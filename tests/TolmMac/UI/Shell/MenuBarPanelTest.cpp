@@ -235,6 +235,18 @@ TEST_F(MenuBarPanelTest, AtMostThreeDecisionsAndFourWorkingSessionsEachActingOnI
     EXPECT_FALSE(named("menuBar.working")->isVisible());
 }
 
+TEST_F(MenuBarPanelTest, RowsOfAGroupSitSixPointsApart) {
+    const MacSession one = session(QStringLiteral("s1"));
+    const MacSession two = session(QStringLiteral("s2"), QStringLiteral("Write docs"));
+    feed.setPendingDecisions({pending(one, QStringLiteral("d1")), pending(two, QStringLiteral("d2"))});
+    QCoreApplication::processEvents();
+    const QList<QAbstractButton*> shown = rows("menuBar.decision");
+    ASSERT_EQ(shown.size(), 2);
+    const QRect first(shown.at(0)->mapTo(panel.get(), QPoint()), shown.at(0)->size());
+    const QRect second(shown.at(1)->mapTo(panel.get(), QPoint()), shown.at(1)->size());
+    EXPECT_EQ(second.top() - first.bottom() - 1, 6);
+}
+
 TEST_F(MenuBarPanelTest, HeaderAndFooterOpenTheHomePageOrQuit) {
     button("menuBar.openWindow")->click();
     button("menuBar.openTolm")->click();
