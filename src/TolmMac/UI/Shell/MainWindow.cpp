@@ -23,6 +23,8 @@ MainWindow::MainWindow(ShellModel& model, ShellPages& pages, const Clock& clock,
     Theme::bind(this, [this] {
         QPalette palette = menuBar()->palette();
         palette.setColor(QPalette::Window, Theme::sidebar());
+        // The bar fills with its button colour.
+        palette.setColor(QPalette::Button, Theme::sidebar());
         palette.setColor(QPalette::WindowText, Theme::ink());
         palette.setColor(QPalette::ButtonText, Theme::ink());
         menuBar()->setPalette(palette);
