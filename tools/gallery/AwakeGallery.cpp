@@ -5,9 +5,16 @@
 #include "TolmMac/UI/Awake/AwakePage.h"
 #include "TolmMac/UI/Awake/HelperSetupGuide.h"
 #include "TolmMac/UI/Awake/SafetySheet.h"
+#include "TolmMac/UI/Shell/MainWindow.h"
+#include "WindowShot.h"
 #include "testsupport/UI/Awake/FakeAwakeControls.h"
+#include "testsupport/UI/Shell/FakeShellModel.h"
+#include "testsupport/UI/Shell/FakeShellPages.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <functional>
 #include <memory>
@@ -19,7 +26,6 @@ namespace {
 struct PageState {
     const char* name;
     const char* caption;
-    int height;
     bool expanded;
     std::function<void(FakeAwakeControls&)> set;
 };
@@ -31,33 +37,33 @@ const QString waitingForPower =
 
 bool renderAwakeSheets(const QString& folder, const QString& lookName, QTextStream& log) {
     const PageState states[] = {
-        {"off", "Off, first visit", 1080, false,
+        {"off", "Off, first visit", false,
          [](FakeAwakeControls& c) { c.helper = HelperState::notRegistered(); }},
-        {"timed", "For a set time, 2 h 40 min left", 1080, false,
+        {"timed", "For a set time, 2 h 40 min left", false,
          [](FakeAwakeControls& c) {
              c.current.mode = AwakeMode::timed;
              c.current.chosenDuration = 10800;
              c.isHolding = true;
              c.left = 9600;
          }},
-        {"holding", "Holding with the lid closed", 1080, false,
+        {"holding", "Holding with the lid closed", false,
          [](FakeAwakeControls& c) {
              c.current.mode = AwakeMode::untilTurnedOff;
              c.isHolding = true;
              c.closed = true;
          }},
-        {"waiting-for-power", "Waiting for power", 1080, false,
+        {"waiting-for-power", "Waiting for power", false,
          [](FakeAwakeControls& c) {
              c.current.mode = AwakeMode::whileTasksRun;
              c.current.onlyOnPower = true;
              c.controllerTitle = waitingForPower;
          }},
-        {"approval-required", "Approval required", 1200, false,
+        {"approval-required", "Approval required", false,
          [](FakeAwakeControls& c) {
              c.helper = HelperState::requiresApproval();
              c.error = AwakeController::approvalText;
          }},
-        {"unavailable", "Unavailable", 1200, false,
+        {"unavailable", "Unavailable", false,
          [](FakeAwakeControls& c) {
              c.helper = HelperState::unavailable(HelperState::missingHelperMessage);
              c.current.mode = AwakeMode::untilTurnedOff;
@@ -65,7 +71,7 @@ bool renderAwakeSheets(const QString& folder, const QString& lookName, QTextStre
              c.error =
                  QStringLiteral("Only the person using this Mac can keep it awake with the lid closed.");
          }},
-        {"limits-expanded", "Limits expanded, running hot on battery", 1500, true,
+        {"limits-expanded", "Limits expanded, running hot on battery", true,
          [](FakeAwakeControls& c) {
              c.current.mode = AwakeMode::whileTasksRun;
              c.isHolding = true;
@@ -76,18 +82,31 @@ bool renderAwakeSheets(const QString& folder, const QString& lookName, QTextStre
     };
     bool ok = true;
     for (const auto& state : states) {
-        FakeAwakeControls controls;
-        controls.current.acknowledgedSafety = true;
-        state.set(controls);
-        Sheet sheet(QStringLiteral("Lid-closed page"), 1);
-        auto* page = new AwakePage(controls);
-        page->setLimitsExpanded(state.expanded);
-        page->setFixedSize(880, state.height);
-        sheet.add(QString::fromUtf8(state.caption), page);
-        ok =
-            save(sheet, QStringLiteral("%1/awake-%2-%3.png").arg(folder, QLatin1String(state.name), lookName),
-                 log) &&
-            ok;
+        WindowShot shot;
+        shot.page = AppPage::awake;
+        shot.set = [&state](FakeShellModel& model, FakeShellPages& pages) {
+            pages.awake.reset();
+            pages.awake.current.acknowledgedSafety = true;
+            state.set(pages.awake);
+            // The rail, the home card and the menus say what the page says.
+            model.setAwakeHolding(pages.awake.isHolding);
+            pages.homeAwake.setSettings(pages.awake.current);
+            pages.homeAwake.setHolding(pages.awake.isHolding);
+            pages.homeAwake.setRemaining(pages.awake.left);
+        };
+        if (state.expanded) {
+            shot.arrange = [](MainWindow& window) {
+                auto* page = qobject_cast<AwakePage*>(shownPage(window));
+                page->setLimitsExpanded(true);
+                QCoreApplication::processEvents();
+                QScrollBar* bar = page->findChild<QScrollArea*>()->verticalScrollBar();
+                bar->setValue(bar->maximum());
+            };
+        }
+        ok = saveWindow(shot,
+                        QStringLiteral("%1/awake-%2-%3.png").arg(folder, QLatin1String(state.name), lookName),
+                        log) &&
+             ok;
     }
 
     Sheet dialogs(QStringLiteral("Lid-closed sheets"), 2);

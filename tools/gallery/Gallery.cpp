@@ -38,6 +38,7 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Components/TolmMarkGeometry.h"
 #include "TolmMac/UI/Components/TolmMarkView.h"
+#include "WindowGallery.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -438,7 +439,7 @@ bool renderAll(const QString& folder, QTextStream& log) {
         {"shell", renderShellSheets},          {"home", renderHomeSheets},
         {"projects", renderProjectSheets},     {"onboarding", renderOnboardingSheets},
         {"menu-bar", renderMenuBarSheets},     {"focus", renderFocusSheets},
-        {"chat-page", renderChatPageSheets},
+        {"chat-page", renderChatPageSheets},   {"window", renderWindowSheets},
     };
     bool ok = true;
     for (const auto& [appearance, lookName] : looks) {

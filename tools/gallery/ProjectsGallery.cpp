@@ -5,7 +5,11 @@
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Projects/ProjectDetail.h"
 #include "TolmMac/UI/Projects/ProjectsPage.h"
+#include "TolmMac/UI/Shell/MainWindow.h"
+#include "WindowShot.h"
 #include "testsupport/UI/Projects/FakeProjectsModels.h"
+#include "testsupport/UI/Shell/FakeShellModel.h"
+#include "testsupport/UI/Shell/FakeShellPages.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -45,10 +49,6 @@ private:
 
 QWidget* framed(QWidget* view, QSize size) {
     view->setFixedSize(size);
-    view->setAutoFillBackground(true);
-    QPalette colors = view->palette();
-    colors.setColor(QPalette::Window, Theme::panel());
-    view->setPalette(colors);
     return view;
 }
 
@@ -103,34 +103,52 @@ MacSnapshot selectedCodex() {
     return snapshot;
 }
 
-std::unique_ptr<QWidget> projectsPageSheet() {
-    auto owner = std::make_unique<ProjectsSheet>(QStringLiteral("Projects page"), 1);
-    const QSize size(1100, 620);
-
-    FakeProjectsModels& browsing = owner->fakes();
-    browsing.feed.setProjects(catalogue());
-    browsing.feed.setSnapshot(selectedCodex());
-    owner->sheet()->add(QStringLiteral("running and other folders, first folder chosen"),
-                        framed(new ProjectsPage(browsing.models()), size));
-
-    FakeProjectsModels& searching = owner->fakes();
-    searching.feed.setProjects(catalogue());
-    auto* searched = new ProjectsPage(searching.models());
-    searched->findChild<QLineEdit*>(QStringLiteral("projects.search"))->setText(QStringLiteral("ada notes"));
-    owner->sheet()->add(QStringLiteral("searching, this Mac not connected"),
-                        framed(searched, QSize(1100, 420)));
-    searching.feed.setLinkConnected(false);
-
-    FakeProjectsModels& noMatch = owner->fakes();
-    noMatch.feed.setProjects(catalogue());
-    auto* nothing = new ProjectsPage(noMatch.models());
-    nothing->findChild<QLineEdit*>(QStringLiteral("projects.search"))->setText(QStringLiteral("kernel"));
-    owner->sheet()->add(QStringLiteral("no folder matches"), framed(nothing, QSize(1100, 420)));
-
-    FakeProjectsModels& empty = owner->fakes();
-    owner->sheet()->add(QStringLiteral("no folders yet"),
-                        framed(new ProjectsPage(empty.models()), QSize(1100, 420)));
-    return owner;
+// The projects page in the real window, in its states.
+bool renderProjectsPage(const QString& folder, const QString& lookName, QTextStream& log) {
+    struct State {
+        const char* name;
+        QString search;
+        std::function<void(FakeProjectsModels&)> set;
+    };
+    const State states[] = {
+        {"browsing",
+         {},
+         [](FakeProjectsModels& fakes) {
+             fakes.feed.setProjects(catalogue());
+             fakes.feed.setSnapshot(selectedCodex());
+         }},
+        {"searching-offline", QStringLiteral("ada notes"),
+         [](FakeProjectsModels& fakes) {
+             fakes.feed.setProjects(catalogue());
+             fakes.feed.setLinkConnected(false);
+         }},
+        {"no-match", QStringLiteral("kernel"),
+         [](FakeProjectsModels& fakes) { fakes.feed.setProjects(catalogue()); }},
+        {"empty", {}, [](FakeProjectsModels& fakes) { fakes.feed.setProjects({}); }},
+    };
+    bool ok = true;
+    for (const State& state : states) {
+        WindowShot shot;
+        shot.page = AppPage::projects;
+        shot.set = [&state](FakeShellModel&, FakeShellPages& pages) {
+            pages.projects.home = home;
+            state.set(pages.projects);
+        };
+        if (!state.search.isEmpty()) {
+            shot.arrange = [&state](MainWindow& window) {
+                shownPage(window)
+                    ->findChild<QLineEdit*>(QStringLiteral("projects.search"))
+                    ->setText(state.search);
+            };
+        }
+        ok =
+            saveWindow(
+                shot,
+                QStringLiteral("%1/projects-page-%2-%3.png").arg(folder, QLatin1String(state.name), lookName),
+                log) &&
+            ok;
+    }
+    return ok;
 }
 
 std::unique_ptr<QWidget> projectDetailSheet() {
@@ -157,10 +175,10 @@ std::unique_ptr<QWidget> projectDetailSheet() {
 
 bool renderProjectSheets(const QString& folder, const QString& lookName, QTextStream& log) {
     const NamedSheet sheets[] = {
-        {"projects-page", projectsPageSheet},
         {"project-detail", projectDetailSheet},
     };
-    return renderNamedSheets(sheets, folder, lookName, log);
+    const bool page = renderProjectsPage(folder, lookName, log);
+    return renderNamedSheets(sheets, folder, lookName, log) && page;
 }
 
 } // namespace tolm::gallery

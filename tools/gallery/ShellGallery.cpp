@@ -8,6 +8,7 @@
 #include "TolmMac/UI/Shell/RootView.h"
 #include "testsupport/UI/Shell/FakeShellModel.h"
 #include "testsupport/UI/Shell/FakeShellPages.h"
+#include "testsupport/UI/Shell/SampleWindowContent.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -46,77 +47,6 @@ QPixmap grabWindow(QWidget& window) {
     return pixmap;
 }
 
-MacSession sampleSession(const QString& id, const QString& title, const QString& cwd,
-                         AssistantProvider provider, MacSessionState state) {
-    MacSession session;
-    session.id = id;
-    session.deviceId = QStringLiteral("mac1");
-    session.provider = provider;
-    session.title = title;
-    session.cwd = cwd;
-    session.state = state;
-    session.connected = true;
-    return session;
-}
-
-// What the built pages show in the window's sheets: a few sessions with one waiting decision, the usage
-// figures and this Mac connected.
-void fillPages(FakeShellPages& pages) {
-    const QList<MacSession> sessions = {
-        sampleSession(QStringLiteral("s1"), QStringLiteral("Fix the flaky login test"),
-                      QStringLiteral("/Users/ada/Projects/tolm-web"), AssistantProvider::claude,
-                      MacSessionState::busy),
-        sampleSession(QStringLiteral("s2"), QStringLiteral("Write the release notes"),
-                      QStringLiteral("/Users/ada/Projects/tolm-web"), AssistantProvider::codex,
-                      MacSessionState::ready),
-        sampleSession(QStringLiteral("s3"), QStringLiteral("Profile the snapshot decoder"),
-                      QStringLiteral("/Users/ada/Projects/tolm-core"), AssistantProvider::claude,
-                      MacSessionState::ready),
-    };
-    pages.sessions.home = QStringLiteral("/Users/ada");
-    pages.sessions.sessions.setSessions(sessions);
-    pages.sessions.sessions.setThisDeviceId(QStringLiteral("mac1"));
-    TerminalDecision decision;
-    decision.id = QStringLiteral("d1");
-    decision.kind = TerminalDecision::Kind::command;
-    decision.title = QStringLiteral("Run npm test?");
-    decision.command = QStringLiteral("npm test -- --runInBand");
-    decision.choices = QList<TerminalDecision::Choice>{{QStringLiteral("deny"), QStringLiteral("Deny")},
-                                                       {QStringLiteral("allow"), QStringLiteral("Allow")}};
-    pages.sessions.decisions.setPendingDecisions(
-        {PendingDecision{sessions.at(0).deviceId, sessions.at(0).provider, sessions.at(0).id, decision}});
-    pages.sessions.sessions.setOpenSessionKey(sessions.at(0).conversationKey());
-
-    MacDevice mac;
-    mac.id = QStringLiteral("mac1");
-    mac.name = QStringLiteral("Ada's MacBook Pro");
-    mac.connected = true;
-    pages.profile.setUser(galleryUser());
-    LocalStats stats;
-    stats.tasksSent = 214;
-    stats.approvalsAnswered = 58;
-    stats.awakeSeconds = 7200;
-    pages.profile.setStats(stats);
-    pages.profile.setDevices({mac});
-    pages.profile.setThisDeviceId(mac.id);
-
-    pages.setup.setThisDevice(mac);
-    pages.chat.setThreads(
-        {testing::chatThread(QStringLiteral("c1"), QStringLiteral("Trip to the coast"), true),
-         testing::chatThread(QStringLiteral("c2"), QStringLiteral("Release notes for 1.4"))});
-
-    pages.settings.setUser(galleryUser());
-    pages.settings.setDevice(mac);
-    ConnectorLocalState local;
-    local.installed = true;
-    local.installedVersion = QStringLiteral("0.9.3");
-    pages.settings.setLocal(local);
-    AssistantInstall claude;
-    claude.executable = QStringLiteral("/usr/local/bin/claude");
-    pages.settings.setInstalls({{AssistantProvider::claude, claude}});
-    pages.loginItem.enabled = true;
-}
-
 } // namespace
 
 bool renderShellSheets(const QString& folder, const QString& lookName, QTextStream& log) {
@@ -142,7 +72,6 @@ bool renderShellSheets(const QString& folder, const QString& lookName, QTextStre
         {"home",
          [](FakeShellModel& model) {
              model.showShell(galleryUser());
-             model.setPendingDecisionCount(3);
              model.setUpdateOffered(true);
              model.setNotice(Notice::make(Notice::Tone::info, QStringLiteral("Tolm 1.4.0 is available.")));
          }},
@@ -150,8 +79,6 @@ bool renderShellSheets(const QString& folder, const QString& lookName, QTextStre
          [](FakeShellModel& model) {
              model.showShell(galleryUser());
              model.setPage(AppPage::sessions);
-             model.setPendingDecisionCount(12);
-             model.setAwakeHolding(true);
          }},
         {"profile",
          [](FakeShellModel& model) {
@@ -168,8 +95,20 @@ bool renderShellSheets(const QString& folder, const QString& lookName, QTextStre
     for (const State& state : states) {
         FakeShellModel model;
         FakeShellPages pages;
-        fillPages(pages);
-        pages.account = &model;
+        const bool crowded = QLatin1String(state.name) == QLatin1String("sessions-awake");
+        const bool signedIn = QLatin1String(state.name) != QLatin1String("splash") &&
+                              QLatin1String(state.name) != QLatin1String("restoring") &&
+                              QLatin1String(state.name) != QLatin1String("onboarding");
+        // The sample account fills the pages and the model alike, so the badge, the menus and the pages
+        // agree.
+        const auto amount = crowded ? SampleWindowContent::Amount::many : SampleWindowContent::Amount::few;
+        if (signedIn) {
+            SampleWindowContent::fill(model, pages, amount);
+        } else {
+            FakeShellModel signedInModel;
+            SampleWindowContent::fill(signedInModel, pages, amount);
+            pages.account = &model;
+        }
         SystemClock& clock = SystemClock::shared();
         state.set(model);
         MainWindow window(model, pages, clock, clock);
@@ -185,10 +124,8 @@ bool renderShellSheets(const QString& folder, const QString& lookName, QTextStre
     // The account menu beside the rail, as it opens from the profile picture.
     FakeShellModel model;
     FakeShellPages pages;
-    fillPages(pages);
+    SampleWindowContent::fill(model, pages, SampleWindowContent::Amount::few);
     SystemClock& clock = SystemClock::shared();
-    model.showShell(galleryUser());
-    model.setAwakeHolding(true);
     MainWindow window(model, pages, clock, clock);
     QPixmap base = grabWindow(window);
     ProfileRailButton* profile = window.rootView()->shell()->rail()->profileButton();
@@ -213,8 +150,7 @@ int showShellWindow(const QString& page, QTextStream& log) {
     }
     FakeShellModel model;
     FakeShellPages pages;
-    fillPages(pages);
-    model.showShell(galleryUser());
+    SampleWindowContent::fill(model, pages, SampleWindowContent::Amount::few);
     model.setPage(*shown);
     SystemClock& clock = SystemClock::shared();
     MainWindow window(model, pages, clock, clock);

@@ -3,6 +3,7 @@
 #include "Gallery.h"
 #include "MenuBarGallery.h"
 #include "ShellGallery.h"
+#include "TolmMac/UI/Components/ApplicationStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    // The application's own style, as the shipped program sets it.
+    tolm::ApplicationStyle::install();
     QTextStream err(stderr);
     const QStringList arguments = QCoreApplication::arguments();
     if (live) {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "TolmMac/App/AppPage.h"
+#include "testsupport/UI/Shell/SampleWindowContent.h"
+
+#include <QSize>
+#include <QString>
+#include <QTextStream>
+#include <QWidget>
+
+#include <functional>
+
+namespace tolm {
+class FakeShellModel;
+class FakeShellPages;
+class MainWindow;
+} // namespace tolm
+
+namespace tolm::gallery {
+
+// The real main window (root view, rail, panel, the application's palette and look) on one page, over the
+// sample account, with what a picture changes in it.
+struct WindowShot {
+    AppPage page = AppPage::home;
+    SampleWindowContent::Amount amount = SampleWindowContent::Amount::few;
+    QSize size;
+    // Changes the hand-set models after the sample account is filled in, before the window is built.
+    std::function<void(FakeShellModel&, FakeShellPages&)> set;
+    // Acts on the shown window (types a search, scrolls, expands a section) before it is drawn.
+    std::function<void(MainWindow&)> arrange;
+};
+
+// The usual window size and the smallest one.
+QSize usualWindowSize();
+QSize smallestWindowSize();
+
+// Draws the window as the shot says and saves it; false when the file could not be written.
+bool saveWindow(const WindowShot& shot, const QString& path, QTextStream& log);
+
+// The page the window shows now.
+QWidget* shownPage(MainWindow& window);
+
+} // namespace tolm::gallery
