@@ -4,15 +4,18 @@
 #include "TolmMac/UI/Components/Theme.h"
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyleOptionButton>
+
+#include <algorithm>
 
 namespace tolm {
 
 namespace {
 
 constexpr double boxSide = 16;
+constexpr double labelGap = 8;
 
 } // namespace
 
@@ -22,15 +25,10 @@ ThemedCheckBox::ThemedCheckBox(const QString& text, QWidget* parent)
 }
 
 QRectF ThemedCheckBox::boxRect() const {
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    const QRectF indicator = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
-    return QRectF(indicator.left() + 1, (height() - boxSide) / 2, boxSide, boxSide);
+    return QRectF(1, (height() - boxSide) / 2, boxSide, boxSide);
 }
 
 void ThemedCheckBox::paintEvent(QPaintEvent*) {
-    QStyleOptionButton option;
-    initStyleOption(&option);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled()) {
@@ -56,10 +54,24 @@ void ThemedCheckBox::paintEvent(QPaintEvent*) {
     if (m_keyboardFocus && hasFocus()) {
         FocusRing::paint(painter, box.adjusted(-3, -3, 3, 3), 6);
     }
-    const QRect label = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+    const QRectF label(box.right() + labelGap, 0, width() - box.right() - labelGap, height());
     painter.setPen(Theme::ink());
     painter.setFont(font());
     painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+}
+
+QSize ThemedCheckBox::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return QSize(int(1 + boxSide + labelGap) + metrics.horizontalAdvance(text()) + 2,
+                 std::max(int(boxSide) + 4, metrics.height()));
+}
+
+QSize ThemedCheckBox::minimumSizeHint() const {
+    return sizeHint();
+}
+
+bool ThemedCheckBox::hitButton(const QPoint& position) const {
+    return rect().contains(position);
 }
 
 void ThemedCheckBox::focusInEvent(QFocusEvent* event) {

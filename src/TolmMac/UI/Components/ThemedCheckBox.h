@@ -15,10 +15,14 @@ public:
     // Where the box is drawn, in the widget's coordinates.
     QRectF boxRect() const;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
 
 private:
     bool m_keyboardFocus = false;
