@@ -79,7 +79,13 @@ void TolmChatStore::cancel(const std::shared_ptr<Job>& job) {
 }
 
 void TolmChatStore::setMessages(QList<TolmChatMessage> messages) {
-    assign(m_messages, std::move(messages), &TolmChatStore::messagesChanged);
+    if (m_messages == messages) {
+        return;
+    }
+    m_messages = std::move(messages);
+    ++m_messagesRevision;
+    m_replyIndex = -1;
+    Q_EMIT messagesChanged();
 }
 
 void TolmChatStore::setTaskFeeds(QHash<QString, TolmComputerTaskFeed> feeds) {
@@ -586,6 +592,10 @@ void TolmChatStore::receive(const TolmChatEvent& event, QUuid epoch, QUuid view,
     if (m_generation != epoch || m_selection != view || !m_sending) {
         return;
     }
+    if (event.type != TolmChatEventType::start && event.type != TolmChatEventType::done) {
+        receiveInPlace(event);
+        return;
+    }
     QList<TolmChatMessage> messages = m_messages;
     bool touched = false;
     if (event.type == TolmChatEventType::start) {
@@ -653,6 +663,67 @@ void TolmChatStore::receive(const TolmChatEvent& event, QUuid epoch, QUuid view,
     }
     if (touched) {
         setMessages(std::move(messages));
+    }
+}
+
+void TolmChatStore::receiveInPlace(const TolmChatEvent& event) {
+    if (event.type == TolmChatEventType::status && event.label && !event.label->isEmpty()) {
+        assign(m_activity, *event.label, &TolmChatStore::replyChanged);
+    }
+    if (!m_assistantID) {
+        return;
+    }
+    // The reply is changed where it is, without copying the history; where it is, is looked up once per list.
+    if (m_replyIndex < 0 || m_replyIndex >= m_messages.size() ||
+        m_messages.at(m_replyIndex).id != *m_assistantID) {
+        const auto reply =
+            std::find_if(m_messages.cbegin(), m_messages.cend(),
+                         [this](const TolmChatMessage& message) { return message.id == *m_assistantID; });
+        m_replyIndex = reply == m_messages.cend() ? -1 : reply - m_messages.cbegin();
+    }
+    if (m_replyIndex < 0) {
+        return;
+    }
+    const qsizetype index = m_replyIndex;
+    const TolmChatMessage::Content& current = m_messages.at(index).content;
+    bool touched = false;
+    if (event.type == TolmChatEventType::status) {
+        if (event.activity && event.toolCallId) {
+            const auto call = std::find_if(
+                current.toolCalls.begin(), current.toolCalls.end(),
+                [&event](const TolmChatToolCall& toolCall) { return toolCall.id == *event.toolCallId; });
+            const qsizetype position = call - current.toolCalls.begin();
+            if (call == current.toolCalls.end()) {
+                m_messages[index].content.toolCalls.append(
+                    TolmChatToolCall{*event.toolCallId, event.activity});
+                touched = true;
+            } else if (!call->activity) {
+                m_messages[index].content.toolCalls[position].activity = event.activity;
+                touched = true;
+            }
+        }
+    } else if (event.type == TolmChatEventType::delta) {
+        const QString text = event.text.value_or(QString());
+        if (!text.isEmpty()) {
+            m_messages[index].content.text += text;
+            touched = true;
+        }
+    } else if (event.type == TolmChatEventType::sources) {
+        QList<TolmChatSource> sources = event.items.value_or(QList<TolmChatSource>());
+        if (sources != current.sources) {
+            m_messages[index].content.sources = std::move(sources);
+            touched = true;
+        }
+    } else if (event.type == TolmChatEventType::connectionCards ||
+               event.type == TolmChatEventType::memoryApproval || event.type == TolmChatEventType::actions ||
+               event.type == TolmChatEventType::website || event.type == TolmChatEventType::answerActions) {
+        if (!current.phoneDetails) {
+            m_messages[index].content.phoneDetails = true;
+            touched = true;
+        }
+    }
+    if (touched) {
+        Q_EMIT messageChanged(*m_assistantID);
     }
 }
 

@@ -59,10 +59,13 @@ public:
 
     // Observable state in slices, each with its notify signal, emitted only when a write changes a value
     // of the slice: the thread list (`threadsChanged`), the open chat's id and history (`selectedIDChanged`,
-    // `messagesChanged`), its error (`errorChanged`), the running reply (`replyChanged`), task activity
+    // `messagesChanged`, and `messageChanged` for one message changed in place), its error (`errorChanged`),
+    // the running reply (`replyChanged`), task activity
     // (`taskFeedsChanged`) and the composer (`composerChanged`).
     const QList<TolmChatThread>& threads() const { return m_threads; }
     const QList<TolmChatMessage>& messages() const { return m_messages; }
+    // Counts the lists of messages set; a message changed in place keeps the count.
+    quint64 messagesRevision() const { return m_messagesRevision; }
     const QString& selectedID() const { return m_selectedID; }
     const std::optional<QString>& nextCursor() const { return m_nextCursor; }
     bool loadingThreads() const { return m_loadingThreads; }
@@ -130,6 +133,9 @@ Q_SIGNALS:
     void selectedIDChanged();
     // messages, loadingMessages, hasOlder, historyReady
     void messagesChanged();
+    // One message of the history changed where it is (a running reply's text, sources, tool calls or
+    // phone-only details); the list is otherwise the same and `messagesChanged` is not emitted for it.
+    void messageChanged(const QString& id);
     void errorChanged();
     // sending, activity
     void replyChanged();
@@ -184,6 +190,8 @@ private:
     static QCoro::Task<> deliver(QPointer<TolmChatStore> store, TolmChatEvent event, QUuid epoch, QUuid view,
                                  QString clientID);
     void receive(const TolmChatEvent& event, QUuid epoch, QUuid view, const QString& clientID);
+    // The running reply's events that change only the reply.
+    void receiveInPlace(const TolmChatEvent& event);
     // The broken-off reply stays once, no longer streaming.
     void markReplyFailed();
 
@@ -193,6 +201,7 @@ private:
     // Observable.
     QList<TolmChatThread> m_threads;
     QList<TolmChatMessage> m_messages;
+    quint64 m_messagesRevision = 0;
     QString m_selectedID;
     std::optional<QString> m_nextCursor;
     bool m_loadingThreads = false;
@@ -223,6 +232,8 @@ private:
     std::shared_ptr<Job> m_sendTask;
     std::optional<TolmChatSend> m_retryBody;
     std::optional<QString> m_assistantID;
+    // Where the running reply was last found in the history; -1 once the history is another list.
+    qsizetype m_replyIndex = -1;
     QHash<QString, Draft> m_drafts;
     std::shared_ptr<Job> m_attachmentTask;
     std::shared_ptr<Job> m_activityTask;

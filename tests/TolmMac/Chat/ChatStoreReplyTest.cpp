@@ -220,6 +220,32 @@ INSTANTIATE_TEST_SUITE_P(Events, PhoneDetails,
                                            PhoneRow{"OtherTypeWithNeeds", "delta", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A streamed piece costs what the piece costs: the history is not copied and only the reply is named.
+TEST_F(Replying, AStreamedPieceChangesTheReplyWhereItIsAndNamesIt) {
+    auto call = sendHello();
+    call->deliver(start(QString("reply-1"), QString("user-1")));
+    const auto heard = announcements();
+    QStringList changed;
+    QObject::connect(&store, &tolm::TolmChatStore::messageChanged,
+                     [&changed](const QString& id) { changed.append(id); });
+    const TolmChatMessage* history = store.messages().constData();
+    const quint64 revision = store.messagesRevision();
+
+    call->deliver(delta("Hel"));
+    call->deliver(delta("lo"));
+    call->deliver(status(std::nullopt, QString("call-1"), task("codex", taskOne)));
+    EXPECT_EQ(store.messages().constData(), history);
+    EXPECT_EQ(store.messagesRevision(), revision);
+    EXPECT_FALSE(heard->contains("messages"));
+    EXPECT_EQ(changed, (QStringList{"reply-1", "reply-1", "reply-1"}));
+    EXPECT_EQ(find("reply-1")->content.text, "Hello");
+
+    // The end of the reply changes its status, which readers of the whole history look for.
+    call->deliver(event("done"));
+    EXPECT_TRUE(heard->contains("messages"));
+    EXPECT_GT(store.messagesRevision(), revision);
+}
+
 TEST_F(Replying, NullNeedsReadFromTheWireMarksPhoneDetails) {
     auto call = sendHello();
     call->deliver(start(QString("reply-1"), std::nullopt));

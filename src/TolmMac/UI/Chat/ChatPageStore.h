@@ -74,6 +74,8 @@ Q_SIGNALS:
     void threadsChanged();
     void selectionChanged();
     void messagesChanged();
+    // One message of `messages` changed where it is, such as a running reply's text; the list is the same.
+    void messageChanged(const QString& id);
     void historyChanged();
     void replyChanged();
     void draftChanged();

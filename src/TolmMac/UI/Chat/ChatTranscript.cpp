@@ -98,6 +98,7 @@ ChatTranscript::ChatTranscript(ChatPageStore& store, ChatPageState& state,
             [this] { m_state.toggle(ChatPageState::Flag::followingReply); });
 
     connect(&m_store, &ChatPageStore::messagesChanged, this, &ChatTranscript::syncMessages);
+    connect(&m_store, &ChatPageStore::messageChanged, this, &ChatTranscript::syncMessage);
     connect(&m_store, &ChatPageStore::historyChanged, this, &ChatTranscript::syncHistory);
     connect(&m_store, &ChatPageStore::replyChanged, this, &ChatTranscript::syncReply);
     connect(&m_store, &ChatPageStore::selectionChanged, this, [this, id = m_store.selectedID()]() mutable {
@@ -271,7 +272,36 @@ void ChatTranscript::syncMessages() {
     } else {
         adoptMessages(messages);
     }
+    followOrKeep(keep);
+}
 
+void ChatTranscript::syncMessage(const QString& id) {
+    const QList<TolmChatMessage>& messages = m_store.messages();
+    // The message that changed is nearly always the newest, so it is looked for from the end.
+    qsizetype index = rowCount() - 1;
+    while (index >= 0 && m_rows[size_t(index)].message.id != id) {
+        --index;
+    }
+    if (index < 0 || index >= messages.size() || messages.at(index).id != id) {
+        syncMessages();
+        return;
+    }
+    const std::optional<Anchor> keep = anchor();
+    Row& row = m_rows[size_t(index)];
+    row.message = messages.at(index);
+    if (row.view) {
+        row.view->setMessage(row.message);
+        measure(index);
+    } else {
+        row.height = estimate(row.message);
+        row.measuredWidth = 0;
+    }
+    recomputeTops(index);
+    followOrKeep(keep);
+}
+
+void ChatTranscript::followOrKeep(const std::optional<Anchor>& keep) {
+    const QList<TolmChatMessage>& messages = m_store.messages();
     const std::optional<QString> lastID =
         messages.isEmpty() ? std::nullopt : std::optional<QString>(messages.last().id);
     const std::optional<QString> lastText =

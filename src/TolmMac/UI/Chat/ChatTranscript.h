@@ -66,6 +66,7 @@ private:
     };
 
     void syncMessages();
+    void syncMessage(const QString& id);
     void syncHistory();
     void syncReply();
     void syncFollow();
@@ -84,6 +85,8 @@ private:
         size_t index = 0;
     };
     std::optional<Anchor> anchor() const;
+    // Scrolls to the end while the user follows a reply that grew or a new message, else keeps the view.
+    void followOrKeep(const std::optional<Anchor>& keep);
     void layoutContent(std::optional<Anchor> keep, bool toEnd = false);
     void measure(qsizetype index);
     void placeRows(int position);

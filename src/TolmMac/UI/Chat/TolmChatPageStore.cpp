@@ -27,6 +27,7 @@ TolmChatPageStore::TolmChatPageStore(TolmChatStore& store, QObject* parent)
           &TolmChatStore::errorChanged, &TolmChatStore::replyChanged, &TolmChatStore::composerChanged}) {
         connect(&store, signal, this, &TolmChatPageStore::announce);
     }
+    connect(&store, &TolmChatStore::messageChanged, this, &ChatPageStore::messageChanged);
 }
 
 void TolmChatPageStore::announce() {
@@ -38,13 +39,8 @@ void TolmChatPageStore::announce() {
     bool selection = update(m_seen.selectedID, m_store.selectedID());
     selection |= update(m_seen.title, m_store.title());
 
-    // A changed history is always a new list, so comparing buffers finds it without reading every message.
-    const QList<TolmChatMessage>& messages = m_store.messages();
-    const bool messagesChanged =
-        messages.size() != m_seen.messages.size() || messages.constData() != m_seen.messages.constData();
-    if (messagesChanged) {
-        m_seen.messages = messages;
-    }
+    // The store counts the lists it sets, so a changed history is found without reading every message.
+    const bool messagesChanged = update(m_seen.messagesRevision, m_store.messagesRevision());
 
     bool history = update(m_seen.loadingMessages, m_store.loadingMessages());
     history |= update(m_seen.hasOlder, m_store.hasOlder());

@@ -57,8 +57,7 @@ private:
         std::optional<QString> listError;
         QString selectedID;
         QString title;
-        // Kept so that its buffer is never reused: a new list always has another buffer.
-        QList<TolmChatMessage> messages;
+        quint64 messagesRevision = 0;
         bool loadingMessages = false;
         bool hasOlder = false;
         bool historyReady = true;

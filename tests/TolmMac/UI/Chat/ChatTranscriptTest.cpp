@@ -55,6 +55,37 @@ protected:
     std::unique_ptr<ChatTranscript> transcript;
 };
 
+// A streamed piece names the one message it changed; the transcript lays out that row alone and follows it.
+TEST_F(ChatTranscriptTest, AMessageChangedInPlaceLaysOutItsRowAlone) {
+    QList<TolmChatMessage> messages = history(40);
+    messages.append(chatMessage("reply", "assistant", "Part", "streaming"));
+    store.setReply(true, QStringLiteral("Thinking…"));
+    store.setMessages(messages);
+    show();
+    const QList<TolmChatMessageView*> before = transcript->liveRows();
+    const int measured = transcript->measurements();
+    const int height = transcript->contentHeight();
+
+    TolmChatMessage reply = store.messages().last();
+    reply.content.text += QStringLiteral(" two\n\n") + QStringLiteral("More words to wrap. ").repeated(60);
+    store.changeMessage(store.messages().size() - 1, reply);
+    EXPECT_EQ(transcript->liveRows().last()->message().content.text, reply.content.text);
+    EXPECT_GT(transcript->contentHeight(), height);
+    EXPECT_TRUE(transcript->atEnd());
+    for (int turn = 0; turn < 3; ++turn) {
+        QApplication::processEvents();
+    }
+    // The row that grew, measured once for the new text and once more when its layout settled at most.
+    EXPECT_LE(transcript->measurements() - measured, 2);
+    EXPECT_GE(transcript->measurements() - measured, 1);
+    const QList<TolmChatMessageView*> after = transcript->liveRows();
+    for (TolmChatMessageView* view : before) {
+        if (view->message().id != QStringLiteral("reply")) {
+            EXPECT_TRUE(after.contains(view));
+        }
+    }
+}
+
 TEST_F(ChatTranscriptTest, OpensAtItsEndAndFollowsAReplyWhileFollowing) {
     store.setMessages(history(60));
     show();

@@ -57,6 +57,8 @@ public:
     void setMessages(const QList<TolmChatMessage>& messages);
     // Replaces one message, as a streamed delta does.
     void replaceMessage(qsizetype index, const TolmChatMessage& message);
+    // Changes one message where it is, as the store does for a streamed piece: only `messageChanged`.
+    void changeMessage(qsizetype index, const TolmChatMessage& message);
     void setHistory(bool loading, bool hasOlder, bool ready);
     void setReply(bool sending, const QString& activity = QString(),
                   std::optional<QString> error = std::nullopt);
@@ -267,6 +269,11 @@ inline void FakeChatPageStore::replaceMessage(qsizetype index, const TolmChatMes
     QList<TolmChatMessage> messages = m_messages;
     messages[index] = message;
     setMessages(messages);
+}
+
+inline void FakeChatPageStore::changeMessage(qsizetype index, const TolmChatMessage& message) {
+    m_messages[index] = message;
+    Q_EMIT messageChanged(message.id);
 }
 
 inline void FakeChatPageStore::setHistory(bool loading, bool hasOlder, bool ready) {
