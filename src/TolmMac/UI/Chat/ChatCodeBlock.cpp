@@ -4,11 +4,16 @@
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QVBoxLayout>
+#include <QTextCursor>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tolm {
 
@@ -16,51 +21,161 @@ namespace {
 
 constexpr double cornerRadius = 12;
 constexpr int padding = 16;
+constexpr int captionGap = 12;
 constexpr int scrollBarHeight = 8;
+constexpr int scrollBarGap = 4;
+constexpr double codeSize = 13;
+constexpr int unplacedWidth = 560;
+
+// The code itself: sideways scrolling only; an upward or downward wheel goes on to the transcript.
+class CodeView final : public QPlainTextEdit {
+public:
+    explicit CodeView(QWidget* parent)
+        : QPlainTextEdit(parent) {
+        setObjectName(QStringLiteral("chatMessageBody.codeText"));
+        setFont(Fonts::code(codeSize));
+        setReadOnly(true);
+        setUndoRedoEnabled(false);
+        setLineWrapMode(QPlainTextEdit::NoWrap);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setFocusPolicy(Qt::ClickFocus);
+        document()->setDocumentMargin(0);
+        viewport()->setAutoFillBackground(false);
+        setAutoFillBackground(false);
+        horizontalScrollBar()->setFixedHeight(scrollBarHeight);
+    }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        if (std::abs(event->angleDelta().x()) > std::abs(event->angleDelta().y())) {
+            QPlainTextEdit::wheelEvent(event);
+        } else {
+            event->ignore();
+        }
+    }
+};
+
+QFont codeFont() {
+    return Fonts::code(codeSize);
+}
 
 } // namespace
 
 ChatCodeBlock::ChatCodeBlock(const std::optional<QString>& language, const QString& code, QWidget* parent)
-    : QWidget(parent)
-    , m_code(new ThemedLabel(code, 13, Theme::Name::ink))
-    , m_scroller(new QScrollArea) {
+    : QWidget(parent) {
     setObjectName(QStringLiteral("chatMessageBody.code"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(12);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     if (language.has_value()) {
-        auto* caption = new ThemedLabel(*language, 11, Theme::Name::secondary, QFont::Medium);
-        caption->setObjectName(QStringLiteral("chatMessageBody.language"));
-        column->addWidget(caption);
+        m_caption = new ThemedLabel(*language, 11, Theme::Name::secondary, QFont::Medium);
+        m_caption->setObjectName(QStringLiteral("chatMessageBody.language"));
+        m_caption->setParent(this);
     }
-    m_code->setObjectName(QStringLiteral("chatMessageBody.codeText"));
-    m_code->setFont(Fonts::code(13));
-    m_code->setWordWrap(false);
-    m_code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_code->setFocusPolicy(Qt::ClickFocus);
-    m_code->adjustSize();
-    m_scroller->setObjectName(QStringLiteral("chatMessageBody.codeScroller"));
-    m_scroller->setFrameShape(QFrame::NoFrame);
-    m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroller->setWidgetResizable(false);
-    m_scroller->setWidget(m_code);
-    // The panel shows through: the scroll area fills its content's background unless told not to.
-    m_code->setAutoFillBackground(false);
-    m_scroller->setAutoFillBackground(false);
-    m_scroller->viewport()->setAutoFillBackground(false);
-    m_scroller->horizontalScrollBar()->setFixedHeight(scrollBarHeight);
-    m_scroller->setFixedHeight(m_code->sizeHint().height());
-    m_scroller->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    column->addWidget(m_scroller);
+    setCode(code);
     Theme::bind(this, [this] { applyColors(); });
 }
 
+void ChatCodeBlock::setCode(const QString& code) {
+    if (code == m_code) {
+        return;
+    }
+    const bool grows = !m_code.isEmpty() && code.startsWith(m_code);
+    const QString added = grows ? code.mid(m_code.size()) : code;
+    m_code = code;
+    if (grows) {
+        m_lines += int(added.count(QLatin1Char('\n')));
+        measureLines(m_lastLine);
+    } else {
+        m_lines = int(code.count(QLatin1Char('\n'))) + 1;
+        m_widest = 0;
+        measureLines(0);
+    }
+    if (m_view) {
+        if (grows) {
+            QTextCursor end(m_view->document());
+            end.movePosition(QTextCursor::End);
+            end.insertText(added);
+        } else {
+            m_view->setPlainText(code);
+        }
+    }
+    updateGeometry();
+    place();
+    update();
+}
+
+QPlainTextEdit* ChatCodeBlock::codeView() {
+    if (!m_view) {
+        m_view = new CodeView(this);
+        m_view->setPlainText(m_code);
+        applyColors();
+        place();
+        m_view->show();
+    }
+    return m_view;
+}
+
+void ChatCodeBlock::measureLines(qsizetype from) {
+    const QFontMetrics metrics(codeFont());
+    qsizetype start = from;
+    while (true) {
+        const qsizetype end = m_code.indexOf(QLatin1Char('\n'), start);
+        const QString line = m_code.mid(start, end < 0 ? -1 : end - start);
+        m_widest = std::max(m_widest, metrics.horizontalAdvance(line));
+        if (end < 0) {
+            m_lastLine = start;
+            break;
+        }
+        start = end + 1;
+    }
+}
+
+int ChatCodeBlock::codeHeight(int width) const {
+    const double lineHeight = QFontMetricsF(codeFont()).lineSpacing();
+    // Room for the sideways scroll bar below the last line only when lines are wider than the panel.
+    const bool scrolls = m_widest + 2 > width - 2 * padding;
+    return int(std::ceil(m_lines * lineHeight)) + 1 + (scrolls ? scrollBarHeight + scrollBarGap : 0);
+}
+
+int ChatCodeBlock::codeTop() const {
+    return padding + (m_caption ? m_caption->sizeHint().height() + captionGap : 0);
+}
+
+int ChatCodeBlock::heightForWidth(int width) const {
+    return codeTop() + codeHeight(width) + padding;
+}
+
+QSize ChatCodeBlock::sizeHint() const {
+    const int width = testAttribute(Qt::WA_Resized) ? this->width() : unplacedWidth;
+    return {width, heightForWidth(width)};
+}
+
+QSize ChatCodeBlock::minimumSizeHint() const {
+    return {2 * padding + 40, sizeHint().height()};
+}
+
+void ChatCodeBlock::place() {
+    const int inner = std::max(0, width() - 2 * padding);
+    if (m_caption) {
+        m_caption->setGeometry(padding, padding, inner, m_caption->sizeHint().height());
+    }
+    if (m_view) {
+        m_view->setGeometry(padding, codeTop(), inner, codeHeight(width()));
+    }
+}
+
 void ChatCodeBlock::applyColors() {
+    if (!m_view) {
+        update();
+        return;
+    }
     const QString handle = Theme::strongLine().name(QColor::HexArgb);
     const QString pressed = Theme::tertiary().name(QColor::HexArgb);
-    m_scroller->horizontalScrollBar()->setStyleSheet(
+    m_view->horizontalScrollBar()->setStyleSheet(
         QStringLiteral(
             "QScrollBar:horizontal { background: transparent; height: %1px; margin: 0; border: none; }"
             "QScrollBar::handle:horizontal { background: %2; border-radius: 3px; min-width: 24px;"
@@ -72,22 +187,51 @@ void ChatCodeBlock::applyColors() {
             " { background: transparent; }")
             .arg(scrollBarHeight)
             .arg(handle, pressed));
+    QPalette colors = m_view->palette();
+    colors.setColor(QPalette::Base, Qt::transparent);
+    colors.setColor(QPalette::Text, Theme::ink());
+    colors.setColor(QPalette::Highlight, Theme::selection());
+    colors.setColor(QPalette::HighlightedText, Theme::ink());
+    m_view->setPalette(colors);
     update();
 }
 
 void ChatCodeBlock::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // Room for the sideways scroll bar below the last line only when lines are wider than the panel.
-    const bool scrolls = m_code->sizeHint().width() > width() - 2 * padding;
-    m_scroller->setFixedHeight(m_code->sizeHint().height() + (scrolls ? scrollBarHeight + 4 : 0));
+    place();
 }
 
-void ChatCodeBlock::paintEvent(QPaintEvent*) {
+void ChatCodeBlock::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath panel;
     panel.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     painter.fillPath(panel, Theme::sunken());
+    if (m_view) {
+        return;
+    }
+    // Seen for the first time: the lines in view are drawn as the view will show them, and the view is made
+    // once this paint is done.
+    QMetaObject::invokeMethod(
+        this, [this] { codeView(); }, Qt::QueuedConnection);
+    const QFontMetricsF metrics(codeFont());
+    const double lineHeight = metrics.lineSpacing();
+    const int top = codeTop();
+    const QRect exposed = event->rect();
+    const int first = std::max(0, int((exposed.top() - top) / lineHeight));
+    const int last = std::min(m_lines - 1, int((exposed.bottom() - top) / lineHeight) + 1);
+    painter.setFont(codeFont());
+    painter.setPen(Theme::ink());
+    painter.setClipRect(QRect(padding, top, std::max(0, width() - 2 * padding), codeHeight(width())));
+    qsizetype start = 0;
+    for (int line = 0; line <= last && start >= 0; ++line) {
+        const qsizetype end = m_code.indexOf(QLatin1Char('\n'), start);
+        if (line >= first) {
+            const QString text = m_code.mid(start, end < 0 ? -1 : end - start);
+            painter.drawText(QPointF(padding, top + line * lineHeight + metrics.ascent()), text);
+        }
+        start = end < 0 ? -1 : end + 1;
+    }
 }
 
 } // namespace tolm

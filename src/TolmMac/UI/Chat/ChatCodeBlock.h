@@ -5,21 +5,32 @@
 
 #include <optional>
 
+class QPlainTextEdit;
 class QLabel;
-class QScrollArea;
 
 namespace tolm {
 
 // A fenced code block of a chat message: its language above the code, the code monospaced and selectable
-// on a sunken panel; long lines scroll sideways instead of wrapping.
+// on a sunken panel; long lines scroll sideways instead of wrapping, as far as the last character. Code
+// that grows is appended to the lines already laid out. The selectable view of the code is made the first
+// time the block is painted, so a reply of thousands of code blocks holds views only for those seen.
 class ChatCodeBlock final : public QWidget {
     Q_OBJECT
 
 public:
     ChatCodeBlock(const std::optional<QString>& language, const QString& code, QWidget* parent = nullptr);
 
-    QLabel* codeLabel() const { return m_code; }
-    QScrollArea* scroller() const { return m_scroller; }
+    QString code() const { return m_code; }
+    void setCode(const QString& code);
+
+    // The view of the code, made now if it was not yet.
+    QPlainTextEdit* codeView();
+    bool hasCodeView() const { return m_view != nullptr; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,9 +38,19 @@ protected:
 
 private:
     void applyColors();
+    // Measures the lines from `from` on, the last one again as it may have grown.
+    void measureLines(qsizetype from);
+    int codeHeight(int width) const;
+    int codeTop() const;
+    void place();
 
-    QLabel* m_code;
-    QScrollArea* m_scroller;
+    QString m_code;
+    QLabel* m_caption = nullptr;
+    QPlainTextEdit* m_view = nullptr;
+    // The width of the widest line, how many lines there are and where the last one starts.
+    int m_widest = 0;
+    int m_lines = 1;
+    qsizetype m_lastLine = 0;
 };
 
 } // namespace tolm

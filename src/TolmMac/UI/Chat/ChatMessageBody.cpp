@@ -1,136 +1,43 @@
 #include "TolmMac/UI/Chat/ChatMessageBody.h"
 
-#include "TolmCore/MessageBlock.h"
 #include "TolmMac/UI/Chat/ChatCodeBlock.h"
-#include "TolmMac/UI/Chat/ChatProseBlock.h"
 #include "TolmMac/UI/Chat/ChatProseText.h"
-#include "TolmMac/UI/Components/Theme.h"
-#include "TolmMac/UI/Components/ThemedLabel.h"
 
-#include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace tolm {
 
-namespace {
-
-constexpr double bodySize = 15;
-constexpr double headingSize = 18;
-constexpr int indentStep = 12;
-constexpr int indentBase = 4;
-constexpr int markerWidth = 12;
-
-// The thin bar beside a quote, as tall as the quote's text.
-class QuoteBar final : public QWidget {
-public:
-    QuoteBar() {
-        setFixedWidth(3);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        Theme::bind(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::line()); }
-};
-
-QHBoxLayout* row(QWidget* holder, int spacing) {
-    auto* layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QWidget* proseEntry(const ChatProseBlock& block) {
-    switch (block.kind) {
-    case ChatProseBlock::Kind::paragraph:
-        return new ChatProseText(block.text, {});
-    case ChatProseBlock::Kind::heading: {
-        auto* holder = new QWidget;
-        holder->setObjectName(QStringLiteral("chatMessageBody.heading"));
-        auto* layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, 4, 0, 0);
-        layout->addWidget(new ChatProseText(block.text, {headingSize, 5, QFont::DemiBold, Theme::Name::ink}));
-        return holder;
-    }
-    case ChatProseBlock::Kind::list: {
-        auto* holder = new QWidget;
-        holder->setObjectName(QStringLiteral("chatMessageBody.listItem"));
-        auto* layout = row(holder, 10);
-        layout->setContentsMargins(block.indent * indentStep + indentBase, 0, 0, 0);
-        auto* marker = new ThemedLabel(block.marker, bodySize, Theme::Name::ink);
-        marker->setObjectName(QStringLiteral("chatMessageBody.marker"));
-        marker->setMinimumWidth(markerWidth);
-        marker->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        marker->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-        layout->addWidget(marker, 0, Qt::AlignTop);
-        layout->addWidget(new ChatProseText(block.text, {}), 1, Qt::AlignTop);
-        return holder;
-    }
-    case ChatProseBlock::Kind::quote: {
-        auto* holder = new QWidget;
-        holder->setObjectName(QStringLiteral("chatMessageBody.quote"));
-        auto* layout = row(holder, 12);
-        layout->addWidget(new QuoteBar);
-        layout->addWidget(new ChatProseText(block.text, {bodySize, 5, QFont::Normal, Theme::Name::secondary}),
-                          1);
-        return holder;
-    }
-    }
-    return nullptr;
-}
-
-// The paragraphs, headings, list items and quotes between two code blocks; a new prose keeps the entries
-// before the first block that changed.
-class ProseRun final : public QWidget {
-public:
-    explicit ProseRun(const QString& prose) {
-        setObjectName(QStringLiteral("chatMessageBody.proseBlock"));
-        m_column = new QVBoxLayout(this);
-        m_column->setContentsMargins(0, 0, 0, 0);
-        m_column->setSpacing(12);
-        setProse(prose);
-    }
-
-    void setProse(const QString& prose) {
-        const QList<ChatProseBlock> blocks = ChatProseBlock::parse(prose);
-        qsizetype same = 0;
-        while (same < blocks.size() && same < m_blocks.size() && blocks.at(same) == m_blocks.at(same)) {
-            ++same;
-        }
-        while (m_column->count() > same) {
-            QLayoutItem* item = m_column->takeAt(m_column->count() - 1);
-            delete item->widget();
-            delete item;
-        }
-        for (qsizetype index = same; index < blocks.size(); ++index) {
-            m_column->addWidget(proseEntry(blocks.at(index)));
-        }
-        m_blocks = blocks;
-    }
-
-private:
-    QVBoxLayout* m_column;
-    QList<ChatProseBlock> m_blocks;
-};
-
-} // namespace
-
 ChatMessageBody::ChatMessageBody(const QString& text, QWidget* parent)
-    : QWidget(parent)
-    , m_text(text) {
+    : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
-    rebuild();
+    setText(text);
 }
 
 void ChatMessageBody::setText(const QString& text) {
-    if (text != m_text) {
-        m_text = text;
-        rebuild();
+    if (text == m_text && !(text.isEmpty() && m_shown.isEmpty())) {
+        return;
     }
+    // A streamed reply only grows: what lies before its last closed code block is split once.
+    const bool grows = !m_text.isEmpty() && text.startsWith(m_text);
+    m_text = text;
+    const MessageBlock::Tail tail = MessageBlock::splitFrom(m_text, grows ? m_settled : 0);
+    const qsizetype first = grows ? m_settledBlocks : 0;
+    showBlocks(first, tail.blocks);
+    m_settled = tail.settled;
+    m_settledBlocks = first + tail.settledBlocks;
+    // Whoever measured the body measures it again, now rather than after the next turn of the event loop.
+    updateGeometry();
+}
+
+QList<QWidget*> ChatMessageBody::blockWidgets() const {
+    QList<QWidget*> widgets;
+    for (const Shown& shown : m_shown) {
+        widgets.append(shown.widget);
+    }
+    return widgets;
 }
 
 QSize ChatMessageBody::sizeHint() const {
@@ -149,34 +56,47 @@ QSize ChatMessageBody::minimumSizeHint() const {
     return QSize(natural.width(), heightForWidth(width()));
 }
 
-void ChatMessageBody::rebuild() {
-    const QList<MessageBlock> blocks = MessageBlock::split(m_text);
-    qsizetype same = 0;
-    while (same < blocks.size() && same < m_blocks.size() && blocks.at(same) == m_blocks.at(same)) {
-        ++same;
+QWidget* ChatMessageBody::make(const MessageBlock& block) {
+    if (block.kind == MessageBlock::Kind::code) {
+        return new ChatCodeBlock(block.language, block.content);
     }
-    QLayout* column = layout();
-    // A prose block that grew keeps its widget and updates the entries that changed.
-    qsizetype kept = same;
-    if (same < blocks.size() && same < m_blocks.size() && blocks.at(same).kind == MessageBlock::Kind::text &&
-        m_blocks.at(same).kind == MessageBlock::Kind::text) {
-        static_cast<ProseRun*>(column->itemAt(int(same))->widget())->setProse(blocks.at(same).content);
-        kept = same + 1;
-    }
-    while (column->count() > kept) {
-        QLayoutItem* item = column->takeAt(column->count() - 1);
-        delete item->widget();
-        delete item;
-    }
-    for (qsizetype index = kept; index < blocks.size(); ++index) {
-        const MessageBlock& block = blocks.at(index);
-        if (block.kind == MessageBlock::Kind::code) {
-            column->addWidget(new ChatCodeBlock(block.language, block.content));
-        } else {
-            column->addWidget(new ProseRun(block.content));
+    return new ChatProseText(block.content);
+}
+
+void ChatMessageBody::showBlocks(qsizetype first, const QList<MessageBlock>& blocks) {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    for (qsizetype offset = 0; offset < blocks.size(); ++offset) {
+        const qsizetype index = first + offset;
+        const MessageBlock& block = blocks.at(offset);
+        if (index < m_shown.size()) {
+            Shown& shown = m_shown[index];
+            if (shown.block == block) {
+                continue;
+            }
+            if (shown.block.kind == block.kind && shown.block.language == block.language) {
+                if (block.kind == MessageBlock::Kind::code) {
+                    static_cast<ChatCodeBlock*>(shown.widget)->setCode(block.content);
+                } else {
+                    static_cast<ChatProseText*>(shown.widget)->setProse(block.content);
+                }
+                shown.block = block;
+                continue;
+            }
+            QWidget* replacement = make(block);
+            delete column->replaceWidget(shown.widget, replacement);
+            delete shown.widget;
+            shown = Shown{block, replacement};
+            continue;
         }
+        QWidget* added = make(block);
+        column->addWidget(added);
+        m_shown.append(Shown{block, added});
     }
-    m_blocks = blocks;
+    while (m_shown.size() > first + blocks.size()) {
+        QWidget* gone = m_shown.takeLast().widget;
+        column->removeWidget(gone);
+        delete gone;
+    }
 }
 
 } // namespace tolm

@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Chat/TolmChatMessageView.h"
 
 #include "TolmMac/UI/Chat/ChatAttachmentStrip.h"
+#include "TolmMac/UI/Chat/ChatDocumentView.h"
 #include "TolmMac/UI/Chat/ChatIconButton.h"
 #include "TolmMac/UI/Chat/ChatMessageBody.h"
 #include "TolmMac/UI/Components/FocusRing.h"
@@ -19,6 +20,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -29,53 +34,70 @@ namespace {
 
 constexpr int bubbleMaximumWidth = 560;
 
-// The user's text, verbatim, on a rounded fill.
-class UserBubble final : public QLabel {
+// The user's text, verbatim, on a rounded fill; a word wider than the bubble breaks anywhere.
+class UserBubble final : public ChatDocumentView {
 public:
-    explicit UserBubble(const QString& text) {
+    explicit UserBubble(const QString& text)
+        : m_text(text) {
         setObjectName(QStringLiteral("chatMessage.bubble"));
-        setTextFormat(Qt::RichText);
-        setWordWrap(true);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        setContentsMargins(18, 12, 18, 12);
+        setFocusPolicy(Qt::ClickFocus);
         setFont(Fonts::text(15));
         setAccessibleName(text);
-        setProperty("plainText", text);
-        // Rich text only for the line spacing; the text itself is escaped and kept as typed.
-        const QString body = text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-        setText(
-            QStringLiteral("<div style=\"line-height: 128%; white-space: pre-wrap;\">%1</div>").arg(body));
+        QTextDocument* document = this->document();
+        document->setDefaultFont(Fonts::text(15));
+        QTextFrameFormat frame = document->rootFrame()->frameFormat();
+        frame.setLeftMargin(18);
+        frame.setRightMargin(18);
+        frame.setTopMargin(12);
+        frame.setBottomMargin(12);
+        document->rootFrame()->setFrameFormat(frame);
+        QTextBlockFormat lines;
+        lines.setLineHeight(128, QTextBlockFormat::ProportionalHeight);
+        QTextCursor cursor(document);
+        cursor.setBlockFormat(lines);
+        // Inserted as text, so nothing the user typed is read as markup.
+        const QStringList paragraphs = text.split(QLatin1Char('\n'));
+        for (qsizetype index = 0; index < paragraphs.size(); ++index) {
+            if (index > 0) {
+                cursor.insertBlock(lines);
+            }
+            cursor.insertText(paragraphs.at(index));
+        }
         Theme::bind(this, [this] {
             QPalette colors = palette();
-            colors.setColor(QPalette::WindowText, Theme::ink());
             colors.setColor(QPalette::Text, Theme::ink());
+            colors.setColor(QPalette::Highlight, Theme::selection());
+            colors.setColor(QPalette::HighlightedText, Theme::ink());
             setPalette(colors);
-            update();
+            viewport()->update();
         });
     }
 
     // As wide as its longest line, up to the width given.
     int naturalWidth() const {
-        const QFontMetrics metrics(font());
+        const QFontMetrics metrics(Fonts::text(15));
         int widest = 0;
-        for (const QString& line : property("plainText").toString().split(QLatin1Char('\n'))) {
+        for (const QString& line : m_text.split(QLatin1Char('\n'))) {
             widest = std::max(widest, metrics.horizontalAdvance(line));
         }
-        const QMargins margins = contentsMargins();
-        return widest + margins.left() + margins.right() + 2;
+        return widest + 18 + 18 + 2;
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         {
-            QPainter painter(this);
+            QPainter painter(viewport());
             painter.setRenderHint(QPainter::Antialiasing);
             QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), 20, 20);
+            shape.addRoundedRect(QRectF(viewport()->rect()), 20, 20);
             painter.fillPath(shape, Theme::hover());
         }
-        QLabel::paintEvent(event);
+        ChatDocumentView::paintEvent(event);
     }
+
+private:
+    QString m_text;
 };
 
 // A link to a web source a reply cites: an arrow and the source's title, at most two lines.

@@ -44,7 +44,7 @@ public:
     QSize sizeHint() const override;
 
     ChatMessageBody* body() const { return m_body; }
-    QLabel* bubble() const { return m_bubble; }
+    QWidget* bubble() const { return m_bubble; }
     ChatIconButton* copyButton() const { return m_copy; }
 
 protected:
@@ -63,7 +63,7 @@ private:
     TaskCardFactory m_taskCards;
     QVBoxLayout* m_column = nullptr;
     ChatMessageBody* m_body = nullptr;
-    QLabel* m_bubble = nullptr;
+    QWidget* m_bubble = nullptr;
     ChatAttachmentStrip* m_strip = nullptr;
     ChatIconButton* m_copy = nullptr;
     // The reply's parts after its text, rebuilt when they change.

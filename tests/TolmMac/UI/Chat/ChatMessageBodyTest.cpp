@@ -5,11 +5,17 @@
 #include "TolmMac/UI/Chat/ChatProseText.h"
 #include "TolmMac/UI/Components/Fonts.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QRegularExpression>
-#include <QScrollArea>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -125,10 +131,32 @@ class ChatMessageBodyTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { Fonts::load(); }
 
+    static QList<ChatProseText*> proseViews(const QWidget& body) {
+        return body.findChildren<ChatProseText*>();
+    }
+
     static QStringList texts(const ChatMessageBody& body) {
         QStringList result;
-        for (const ChatProseText* prose : body.findChildren<ChatProseText*>()) {
-            result.append(prose->plainText());
+        for (const ChatProseText* prose : proseViews(body)) {
+            result.append(prose->blockTexts());
+        }
+        return result;
+    }
+
+    static int count(const ChatMessageBody& body, Kind kind) {
+        int result = 0;
+        for (const ChatProseText* prose : proseViews(body)) {
+            for (const ChatProseBlock& block : prose->blocks()) {
+                result += block.kind == kind ? 1 : 0;
+            }
+        }
+        return result;
+    }
+
+    static QStringList markers(const ChatMessageBody& body) {
+        QStringList result;
+        for (const ChatProseText* prose : proseViews(body)) {
+            result.append(prose->listMarkers());
         }
         return result;
     }
@@ -140,24 +168,24 @@ TEST_F(ChatMessageBodyTest, LaysOutProseBlocksAndCodeInTextOrder) {
     EXPECT_EQ(texts(body),
               (QStringList{QStringLiteral("Plan"), QStringLiteral("First step"), QStringLiteral("item"),
                            QStringLiteral("quoted"), QStringLiteral("Done")}));
-    EXPECT_EQ(body.findChildren<QWidget*>(QStringLiteral("chatMessageBody.proseBlock")).size(), 2);
-    EXPECT_EQ(body.findChildren<QWidget*>(QStringLiteral("chatMessageBody.heading")).size(), 1);
-    EXPECT_EQ(body.findChildren<QWidget*>(QStringLiteral("chatMessageBody.quote")).size(), 1);
-    const auto markers = body.findChildren<QLabel*>(QStringLiteral("chatMessageBody.marker"));
-    ASSERT_EQ(markers.size(), 1);
-    EXPECT_EQ(markers.first()->text(), QStringLiteral("•"));
+    // The prose on each side of the code is one document.
+    EXPECT_EQ(proseViews(body).size(), 2);
+    EXPECT_EQ(count(body, Kind::heading), 1);
+    EXPECT_EQ(count(body, Kind::quote), 1);
+    EXPECT_EQ(markers(body), QStringList{QStringLiteral("•")});
     const auto code = body.findChildren<ChatCodeBlock*>();
     ASSERT_EQ(code.size(), 1);
-    EXPECT_EQ(code.first()->codeLabel()->text(), QStringLiteral("let x = 1"));
+    EXPECT_EQ(code.first()->codeView()->toPlainText(), QStringLiteral("let x = 1"));
     const auto language = body.findChild<QLabel*>(QStringLiteral("chatMessageBody.language"));
     ASSERT_NE(language, nullptr);
     EXPECT_EQ(language->text(), QStringLiteral("swift"));
+    EXPECT_EQ(body.blockWidgets().size(), 3);
 }
 
 TEST_F(ChatMessageBodyTest, EmptyOrBlankTextShowsNothing) {
     for (const QString& text : {QString(), QStringLiteral("\n\n  \n")}) {
         ChatMessageBody body(text);
-        EXPECT_TRUE(body.findChildren<ChatProseText*>().isEmpty());
+        EXPECT_TRUE(texts(body).isEmpty());
         EXPECT_TRUE(body.findChildren<ChatCodeBlock*>().isEmpty());
         EXPECT_EQ(body.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     }
@@ -170,22 +198,42 @@ TEST_F(ChatMessageBodyTest, CodeWithoutLanguageHasNoCaptionAndLongLinesScrollSid
     body.show();
     body.adjustSize();
     body.resize(420, body.heightForWidth(420) > 0 ? body.heightForWidth(420) : body.sizeHint().height());
-    const ChatCodeBlock* code = body.findChild<ChatCodeBlock*>();
+    QApplication::processEvents();
+    ChatCodeBlock* code = body.findChild<ChatCodeBlock*>();
     ASSERT_NE(code, nullptr);
     EXPECT_LE(code->width(), 420);
-    EXPECT_GT(code->scroller()->horizontalScrollBar()->maximum(), 0);
-    EXPECT_TRUE(code->scroller()->horizontalScrollBar()->isVisible());
-    EXPECT_FALSE(code->codeLabel()->wordWrap());
+    EXPECT_GT(code->codeView()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(code->codeView()->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(code->codeView()->lineWrapMode(), QPlainTextEdit::NoWrap);
+}
+
+// A line far wider than any screen, so that a label sized as a window would be cut at a part of the screen.
+TEST_F(ChatMessageBodyTest, TheLastCharacterOfALongCodeLineCanBeScrolledIntoView) {
+    const QString line = QStringLiteral("let value = ") + QString(600, u'w') + QStringLiteral("END");
+    ChatMessageBody body(QStringLiteral("```swift\n") + line + QStringLiteral("\nshort\n```"));
+    body.resize(500, 300);
+    body.show();
+    body.resize(500, body.heightForWidth(500));
+    QApplication::processEvents();
+    QPlainTextEdit* view = body.findChild<ChatCodeBlock*>()->codeView();
+    QScrollBar* bar = view->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    QTextCursor end(view->document()->firstBlock());
+    end.movePosition(QTextCursor::EndOfBlock);
+    const QRect last = view->cursorRect(end);
+    EXPECT_GE(last.left(), 0);
+    EXPECT_LE(last.right(), view->viewport()->width());
+    // Both lines are shown whole: the view is as tall as its lines and the scroll bar.
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(ChatMessageBodyTest, ListItemsIndentByLevelAndMarkersAreNeverMarkdown) {
     ChatMessageBody body(QStringLiteral("- top\n    - deeper\n**1.** not a marker\n1. *one*"));
-    const auto items = body.findChildren<QWidget*>(QStringLiteral("chatMessageBody.listItem"));
-    ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items.at(0)->layout()->contentsMargins().left(), 4);
-    EXPECT_EQ(items.at(1)->layout()->contentsMargins().left(), 28);
-    EXPECT_EQ(items.at(2)->findChild<QLabel*>(QStringLiteral("chatMessageBody.marker"))->text(),
-              QStringLiteral("1."));
+    ASSERT_EQ(proseViews(body).size(), 1);
+    const ChatProseText* prose = proseViews(body).first();
+    EXPECT_EQ(prose->listIndents(), (QList<int>{4, 28, 4}));
+    EXPECT_EQ(markers(body), (QStringList{QStringLiteral("•"), QStringLiteral("•"), QStringLiteral("1.")}));
     EXPECT_TRUE(
         texts(body).contains(QStringLiteral("**1.** not a marker").replace(QStringLiteral("**"), QString())));
     EXPECT_TRUE(texts(body).contains(QStringLiteral("one")));
@@ -193,12 +241,17 @@ TEST_F(ChatMessageBodyTest, ListItemsIndentByLevelAndMarkersAreNeverMarkdown) {
 
 // Every link target the rendered prose of a body carries, in text order.
 QStringList linkTargets(const QWidget& body) {
-    static const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
     QStringList targets;
     for (const ChatProseText* prose : body.findChildren<ChatProseText*>()) {
         EXPECT_FALSE(prose->openExternalLinks());
-        for (const QRegularExpressionMatch& match : href.globalMatch(prose->text())) {
-            targets.append(match.captured(1));
+        EXPECT_FALSE(prose->openLinks());
+        for (QTextBlock block = prose->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                const QTextCharFormat format = fragment.fragment().charFormat();
+                if (format.isAnchor()) {
+                    targets.append(format.anchorHref());
+                }
+            }
         }
     }
     return targets;
@@ -217,11 +270,129 @@ TEST_F(ChatMessageBodyTest, OnlyWebAndMailLinksBecomeLinks) {
     EXPECT_TRUE(texts(body).contains(QStringLiteral("<a href=\"file:///etc/passwd\">raw</a> share")));
 }
 
+TEST_F(ChatMessageBodyTest, HoveringALinkShowsWhereItGoes) {
+    ChatMessageBody body(QStringLiteral("Read [the guide](https://tolm.app/guide) first."));
+    body.resize(500, 100);
+    body.show();
+    body.resize(500, body.heightForWidth(500));
+    QApplication::processEvents();
+    ChatProseText* prose = proseViews(body).first();
+    QTextCursor link(prose->document());
+    link.setPosition(QStringLiteral("Read th").size());
+    const QPoint inside = prose->cursorRect(link).center();
+    QHelpEvent hover(QEvent::ToolTip, inside, prose->viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(prose->viewport(), &hover);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("https://tolm.app/guide"));
+    QToolTip::hideText();
+}
+
+struct WideWordRow {
+    const char* name;
+    QString text;
+    friend void PrintTo(const WideWordRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class ChatMessageBodyWideWordTest : public ChatMessageBodyTest,
+                                    public ::testing::WithParamInterface<WideWordRow> {};
+
+// Hashes, base64, paths and long inline code break anywhere rather than widen the text past its column.
+TEST_P(ChatMessageBodyWideWordTest, WrapsWithinTheColumn) {
+    ChatMessageBody body(GetParam().text);
+    constexpr int column = 400;
+    body.resize(column, 100);
+    body.show();
+    body.resize(column, body.heightForWidth(column));
+    QApplication::processEvents();
+    const ChatProseText* prose = proseViews(body).first();
+    EXPECT_LE(prose->document()->size().width(), column);
+    EXPECT_LE(prose->width(), column);
+    // The word now takes several lines.
+    EXPECT_GT(prose->document()->firstBlock().layout()->lineCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ChatMessageBodyWideWordTest,
+    ::testing::Values(WideWordRow{"Hash", QString(300, u'f')},
+                      WideWordRow{"Path", QStringLiteral("See /") + QStringLiteral("folder/").repeated(40)},
+                      WideWordRow{"InlineCode",
+                                  QStringLiteral("Run `") + QString(300, u'a') + QStringLiteral("`")},
+                      WideWordRow{"LinkInAList", QStringLiteral("- https://tolm.app/") + QString(300, u'x')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ChatMessageBodyTest, NewTextRebuildsTheLayout) {
     ChatMessageBody body(QStringLiteral("first"));
     body.setText(QStringLiteral("> second"));
     EXPECT_EQ(texts(body), QStringList{QStringLiteral("second")});
-    EXPECT_EQ(body.findChildren<QWidget*>(QStringLiteral("chatMessageBody.quote")).size(), 1);
+    EXPECT_EQ(count(body, Kind::quote), 1);
+}
+
+// What a streamed delta lays out again: the blocks before the one that grew keep their widgets and their
+// laid-out lines; the growing block is edited, not made again.
+TEST_F(ChatMessageBodyTest, ADeltaLaysOutOnlyTheBlockThatGrew) {
+    const QString opening = QStringLiteral(
+        "Intro line one\nline two\n\n- item\n\n```cpp\nint a;\n```\n\nTail line one\nTail starts");
+    ChatMessageBody body(opening);
+    body.resize(500, 400);
+    const QList<QWidget*> before = body.blockWidgets();
+    ASSERT_EQ(before.size(), 3);
+    auto* intro = static_cast<ChatProseText*>(before.at(0));
+    auto* tail = static_cast<ChatProseText*>(before.at(2));
+    // A document lays out again the lines from where it was edited; the edits are what is recorded.
+    QList<int> introEdits;
+    QList<int> tailEdits;
+    QObject::connect(intro->document(), &QTextDocument::contentsChange, intro,
+                     [&introEdits](int position, int, int) { introEdits.append(position); });
+    QObject::connect(tail->document(), &QTextDocument::contentsChange, tail,
+                     [&tailEdits](int position, int, int) { tailEdits.append(position); });
+    const int grownLine = tail->document()->lastBlock().position();
+
+    body.setText(opening + QStringLiteral(" and grows"));
+    EXPECT_EQ(body.blockWidgets(), before);
+    EXPECT_TRUE(introEdits.isEmpty());
+    ASSERT_FALSE(tailEdits.isEmpty());
+    for (int position : tailEdits) {
+        EXPECT_GE(position, grownLine + QStringLiteral("Tail starts").size());
+    }
+    EXPECT_EQ(tail->blockTexts(), QStringList{QStringLiteral("Tail line one\nTail starts and grows")});
+    EXPECT_EQ(tail->document()->blockCount(), 2);
+}
+
+TEST_F(ChatMessageBodyTest, AnOpenCodeBlockGrowsInPlace) {
+    const QString opening = QStringLiteral("Here:\n\n```python\nfor x in range(3):\n");
+    ChatMessageBody body(opening);
+    const QList<QWidget*> before = body.blockWidgets();
+    ASSERT_EQ(before.size(), 2);
+    auto* code = qobject_cast<ChatCodeBlock*>(before.at(1));
+    ASSERT_NE(code, nullptr);
+    QPlainTextEdit* view = code->codeView();
+    const QTextBlock firstLine = view->document()->firstBlock();
+    const int firstRevision = firstLine.revision();
+
+    body.setText(opening + QStringLiteral("    print(x)\n"));
+    body.setText(opening + QStringLiteral("    print(x)\nprint('done')"));
+    EXPECT_EQ(body.blockWidgets(), before);
+    EXPECT_EQ(code->codeView(), view);
+    EXPECT_EQ(view->document()->firstBlock().revision(), firstRevision);
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("for x in range(3):\n    print(x)\nprint('done')"));
+
+    // Closing the fence keeps it too; text after it is a new block.
+    body.setText(opening + QStringLiteral("    print(x)\nprint('done')\n```\nThat is all."));
+    ASSERT_EQ(body.blockWidgets().size(), 3);
+    EXPECT_EQ(body.blockWidgets().at(1), code);
+    EXPECT_EQ(code->code(), QStringLiteral("for x in range(3):\n    print(x)\nprint('done')"));
+}
+
+// Lines of one look share a document: a long list is one view, not one widget per item.
+TEST_F(ChatMessageBodyTest, ProseOfAnyLengthIsOneView) {
+    QString list;
+    for (int index = 0; index < 2000; ++index) {
+        list += QStringLiteral("- item %1\n> quoted %1\n# heading %1\n").arg(index);
+    }
+    ChatMessageBody body(list);
+    EXPECT_EQ(body.blockWidgets().size(), 1);
+    EXPECT_EQ(proseViews(body).size(), 1);
+    EXPECT_LT(body.findChildren<QWidget*>().size(), 12);
+    EXPECT_EQ(count(body, Kind::list), 2000);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -143,21 +145,25 @@ TEST(TaskCardsInMessagesTest, ARowScrolledFarAwayComesBackWithItsOpenCardAndSele
     };
     settle();
     const qsizetype last = transcript.rowCount() - 1;
-    const auto selectableLabel = [](QWidget* row) -> QLabel* {
-        for (QLabel* label : row->findChildren<QLabel*>()) {
-            if ((label->textInteractionFlags() & Qt::TextSelectableByMouse) &&
-                label->text().contains(QStringLiteral("failing"))) {
-                return label;
+    // The reply's prose is a read-only text view; its selection is what must come back.
+    const auto selectableText = [](QWidget* row) -> QTextEdit* {
+        for (QTextEdit* edit : row->findChildren<QTextEdit*>()) {
+            if ((edit->textInteractionFlags() & Qt::TextSelectableByMouse) &&
+                edit->toPlainText().contains(QStringLiteral("failing"))) {
+                return edit;
             }
         }
         return nullptr;
     };
     ASSERT_NE(transcript.rowView(last), nullptr);
     transcript.rowView(last)->findChild<TolmComputerTaskView*>()->setExpanded(true);
-    QLabel* text = selectableLabel(transcript.rowView(last));
+    QTextEdit* text = selectableText(transcript.rowView(last));
     ASSERT_NE(text, nullptr);
-    text->setSelection(6, 10);
-    const QString selected = text->selectedText();
+    QTextCursor selecting = text->textCursor();
+    selecting.setPosition(6);
+    selecting.setPosition(16, QTextCursor::KeepAnchor);
+    text->setTextCursor(selecting);
+    const QString selected = text->textCursor().selectedText();
     settle();
 
     transcript.verticalScrollBar()->setValue(0);
@@ -170,9 +176,9 @@ TEST(TaskCardsInMessagesTest, ARowScrolledFarAwayComesBackWithItsOpenCardAndSele
     const auto* card = transcript.rowView(last)->findChild<TolmComputerTaskView*>();
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->expanded());
-    text = selectableLabel(transcript.rowView(last));
+    text = selectableText(transcript.rowView(last));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->selectedText(), selected);
+    EXPECT_EQ(text->textCursor().selectedText(), selected);
 }
 
 } // namespace

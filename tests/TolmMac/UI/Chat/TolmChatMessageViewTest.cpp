@@ -5,11 +5,17 @@
 #include "TolmMac/UI/Chat/ChatMessageBody.h"
 #include "testsupport/UI/Chat/FakeChatPage.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -127,6 +133,24 @@ TEST(TolmChatMessageViewTest, CopiesTheReplyAsWrittenAndAppearsOnceStreamingEnds
     EXPECT_EQ(view.copyButton()->accessibleName(), QStringLiteral("Copy reply"));
     QTest::mouseClick(view.copyButton(), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+}
+
+// A hash pasted whole stays inside the bubble: it breaks anywhere instead of widening the bubble.
+TEST(TolmChatMessageViewTest, AWideWordInTheUsersBubbleWrapsWithinIt) {
+    TolmChatMessageView view(
+        chatMessage("u1", "user", QString(300, u'f') + QStringLiteral(" end"), "complete"));
+    constexpr int width = 600;
+    view.resize(width, view.heightForWidth(width));
+    view.show();
+    QApplication::processEvents();
+    auto* bubble = qobject_cast<QTextEdit*>(view.bubble());
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_LE(bubble->geometry().right(), width);
+    EXPECT_LE(bubble->document()->size().width(), bubble->width());
+    EXPECT_GT(bubble->document()->firstBlock().layout()->lineCount(), 2);
+    EXPECT_EQ(bubble->height(), int(std::ceil(bubble->document()->size().height())));
+    EXPECT_EQ(bubble->toPlainText().toStdString(),
+              (QString(300, u'f') + QStringLiteral(" end")).toStdString());
 }
 
 TEST(ChatMessageBodyGrowthTest, AGrowingTextKeepsTheBlocksBeforeItsTail) {
