@@ -13,6 +13,7 @@
 #include "TolmMac/UI/Chat/ChatSearchOverlay.h"
 #include "TolmMac/UI/Chat/ChatSearchState.h"
 #include "TolmMac/UI/Chat/ChatSearchStore.h"
+#include "TolmMac/UI/Chat/TolmChatMessageView.h"
 #include "TolmMac/UI/Components/Theme.h"
 
 #include <QApplication>
@@ -92,6 +93,27 @@ std::unique_ptr<Sheet> chatMessageBodySheet() {
     row->addWidget(fixedWidth(new ChatMessageBody(literal), 300), 0, Qt::AlignTop);
     sheet->add(QStringLiteral("CRLF line ends and a bare fence; literal lines, heading levels, two quotes"),
                pair);
+    const QString hash = QStringLiteral("3f9a1c0be47d").repeated(25);
+    const QString wide =
+        QStringLiteral("The signature was `") + hash.left(120) +
+        QStringLiteral("` and the file sits at /Users/tolm/Library/Application%20Support/Tolm/Caches/"
+                       "attachments/2026/12/18/0f1e2d3c4b5a69788796a5b4c3d2e1f0/original.png.\n\n") +
+        hash +
+        QStringLiteral("\n\nOpen https://tolm.app/docs/chat/attachments/limits?from=desktop&section=") +
+        QString(160, u'x') +
+        QStringLiteral(" to read more.\n\n```swift\nlet request = URLRequest(url: URL(string: \"") +
+        QStringLiteral("https://tolm.app/api/v1/").repeated(12) +
+        QStringLiteral("\")!) // END\nshort()\n```");
+    sheet->add(
+        QStringLiteral("a long code line scrolls to its end; a long word, path and link wrap anywhere"),
+        fixedWidth(new ChatMessageBody(wide), 600));
+    TolmChatMessage asked;
+    asked.id = QStringLiteral("u1");
+    asked.role = TolmChatRole::user;
+    asked.content.text = QStringLiteral("Why does this hash not match?\n") + hash;
+    auto* bubble = new TolmChatMessageView(asked);
+    bubble->setFixedSize(600, bubble->heightForWidth(600));
+    sheet->add(QStringLiteral("the user's bubble wraps a long word within itself"), bubble);
     return sheet;
 }
 
