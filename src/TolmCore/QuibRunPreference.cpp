@@ -1,6 +1,7 @@
 #include "TolmCore/QuibRunPreference.h"
 
 #include "TolmCore/AtomicFile.h"
+#include "TolmCore/CappedFile.h"
 #include "TolmCore/ConnectorPaths.h"
 
 #include <QFileInfo>
@@ -16,9 +17,14 @@ QString file(const QString& home) {
 
 void write(bool runWithoutAsking, const QString& home) {
     const QString target = file(home);
-    AtomicFile::createFolders(QFileInfo(target).path());
     const QJsonObject object{{QStringLiteral("runWithoutAsking"), runWithoutAsking}};
-    AtomicFile::write(target, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    // The connector watches the file; the same content is not written again.
+    if (CappedFile::read(target, bytes.size()) == bytes) {
+        return;
+    }
+    AtomicFile::createFolders(QFileInfo(target).path());
+    AtomicFile::write(target, bytes);
 }
 
 } // namespace tolm::QuibRunPreference

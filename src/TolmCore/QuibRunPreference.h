@@ -9,7 +9,8 @@ namespace tolm::QuibRunPreference {
 QString file(const QString& home);
 
 // Writes {"runWithoutAsking":true|false} compactly and atomically, creating missing folders with mode
-// 0700. Throws std::system_error from the file system; a previous file stays in place on failure.
+// 0700. A file that already holds exactly that is left untouched. Throws std::system_error from the file
+// system; a previous file stays in place on failure.
 void write(bool runWithoutAsking, const QString& home);
 
 } // namespace tolm::QuibRunPreference

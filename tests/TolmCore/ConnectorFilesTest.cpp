@@ -236,6 +236,44 @@ TEST_F(QuibRunPreferenceWrite, ExistingFolderKeepsItsModeAndSecondWriteReplacesT
               QStringList{QStringLiteral("quib-run.json")});
 }
 
+ino_t inodeOf(const QString& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_ino;
+}
+
+TEST_F(QuibRunPreferenceWrite, RewritesOnlyWhenTheContentChanges) {
+    const QString file = tolm::QuibRunPreference::file(home.path());
+    struct Row {
+        const char* name;
+        QByteArray before;
+        bool value;
+        bool rewritten;
+    };
+    const Row rows[] = {
+        {"same value", R"({"runWithoutAsking":true})", true, false},
+        {"other value", R"({"runWithoutAsking":false})", true, true},
+        {"same value spelled otherwise", "{\"runWithoutAsking\": true}\n", true, true},
+        {"longer file starting alike", R"({"runWithoutAsking":true}  )", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(QDir().mkpath(support()));
+        QFile existing(file);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        existing.write(row.before);
+        existing.close();
+        const ino_t before = inodeOf(file);
+
+        tolm::QuibRunPreference::write(row.value, home.path());
+
+        EXPECT_EQ(inodeOf(file) != before, row.rewritten);
+        EXPECT_EQ(home.read(QStringLiteral("Library/Application Support/TolmConnector/quib-run.json")),
+                  row.value ? QByteArray(R"({"runWithoutAsking":true})")
+                            : QByteArray(R"({"runWithoutAsking":false})"));
+    }
+}
+
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
 }
