@@ -8,6 +8,7 @@
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Home/AppModelHomeFeed.h"
+#include "TolmMac/UI/Shell/AfterFirstFrame.h"
 #include "TolmMac/UI/Shell/AppModelMenuBarCommands.h"
 #include "TolmMac/UI/Shell/AppModelPages.h"
 #include "TolmMac/UI/Shell/AppModelShell.h"
@@ -24,7 +25,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QUrl>
 
 #include <csignal>
@@ -90,9 +90,9 @@ int main(int argc, char** argv) {
         &model.services().notifier, &tolm::Notifier::clicked, &model,
         [&model](const QString&, const QVariantMap& userInfo) { model.openNotification(userInfo); });
 
-    tray.show();
-    window.show();
-    QTimer::singleShot(0, &model, [&model] {
+    // The model's start reads files and the keychain; the splash covers it, and the first frame never waits
+    // for it.
+    tolm::AfterFirstFrame startModel(window, clock, [&model] {
         [](tolm::AppModel& model) -> QCoro::Task<> {
             try {
                 co_await model.start();
@@ -100,5 +100,7 @@ int main(int argc, char** argv) {
             }
         }(model);
     });
+    tray.show();
+    window.show();
     return QApplication::exec();
 }

@@ -34,6 +34,9 @@ QCoro::Task<> RefreshLoop::start() {
     QPointer<RefreshLoop> self(this);
     AppModel* model = &m_model;
     QPointer<AppModel> weak(model);
+    // The first page waits only for the stored session: its read starts first and the rest runs meanwhile.
+    model->installSignInListener();
+    QCoro::Task<std::optional<AuthUser>> restoring = model->auth().restore();
     AwakeController& awake = model->awake();
     awake.tasksRunning = [weak] { return weak && weak->thisMacBusy(); };
     connect(&awake, &AwakeController::holdEnded, model, [weak](const AwakeEnd& end) {
@@ -56,9 +59,8 @@ QCoro::Task<> RefreshLoop::start() {
     });
     model->setInstalls(AssistantDetector::detect(model->services().home, model->services().applications));
     model->rereadLocal();
-    model->installSignInListener();
 
-    const std::optional<AuthUser> restored = co_await model->auth().restore();
+    const std::optional<AuthUser> restored = co_await std::move(restoring);
     if (!self) {
         co_return;
     }
