@@ -62,7 +62,9 @@ void StatePill::setLook(const Look& look) {
     m_look = look;
     setAccessibleName(text());
     updateGeometry();
-    if (isVisible()) {
+    if (!showsRing()) {
+        stopPulse();
+    } else if (isVisible()) {
         startPulse();
     }
     update();
@@ -80,6 +82,16 @@ void StatePill::setPulseProgress(double progress) {
 void StatePill::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     startPulse();
+}
+
+void StatePill::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    stopPulse();
+}
+
+void StatePill::stopPulse() {
+    delete m_animation;
+    m_animation = nullptr;
 }
 
 void StatePill::startPulse() {

@@ -41,9 +41,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A hidden widget's pulse stops, so that it wakes nothing.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void startPulse();
+    void stopPulse();
 
     MacSessionState m_state = MacSessionState::offline;
     Look m_look;

@@ -45,6 +45,12 @@ void StatusDot::showEvent(QShowEvent* event) {
     }
 }
 
+void StatusDot::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    delete m_animation;
+    m_animation = nullptr;
+}
+
 void StatusDot::paint(QPainter& painter, const QPointF& centre, const QColor& color,
                       std::optional<double> ringProgress) {
     painter.save();

@@ -36,6 +36,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A hidden widget's pulse stops, so that it wakes nothing.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     Theme::Name m_color;

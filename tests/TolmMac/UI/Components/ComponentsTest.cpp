@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -73,6 +74,37 @@ TEST(StatusDotTest, ReduceMotionLeavesTheDotAlone) {
     EXPECT_FALSE(dot.showsRing());
     Theme::setReduceMotion(false);
     EXPECT_EQ(dot.size(), QSize(14, 14));
+}
+
+// Pulses running now among the widget's children.
+int runningPulses(const QWidget& widget) {
+    int running = 0;
+    for (const QVariantAnimation* animation : widget.findChildren<QVariantAnimation*>()) {
+        running += animation->state() == QAbstractAnimation::Running ? 1 : 0;
+    }
+    return running;
+}
+
+TEST(StatusDotTest, PulsesRunOnlyWhileShownAndPulsing) {
+    QWidget window;
+    auto* pill = new StatePill(MacSessionState::busy, &window);
+    auto* dot = new StatusDot(Theme::Name::accent, true, &window);
+    window.show();
+    EXPECT_EQ(runningPulses(*pill), 1);
+    EXPECT_EQ(runningPulses(*dot), 1);
+
+    window.hide();
+    EXPECT_EQ(runningPulses(*pill), 0);
+    EXPECT_EQ(runningPulses(*dot), 0);
+    window.show();
+    EXPECT_EQ(runningPulses(*pill), 1);
+    EXPECT_EQ(runningPulses(*dot), 1);
+
+    // A pill that stops pulsing stops repainting.
+    pill->setState(MacSessionState::offline);
+    EXPECT_EQ(runningPulses(*pill), 0);
+    pill->setState(MacSessionState::busy);
+    EXPECT_EQ(runningPulses(*pill), 1);
 }
 
 struct AvatarRow {
