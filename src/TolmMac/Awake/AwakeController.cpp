@@ -64,10 +64,39 @@ double AwakeController::now() const {
 
 void AwakeController::start() {
     setHelperState(m_helper.state());
+    m_begun = true;
+    m_lid->setWatched(false);
+    m_power->setWatched(false);
     m_lid->start();
     m_power->start();
     m_stopped = false;
+    followNeeds();
     startLoop();
+}
+
+void AwakeController::setMachineStateShown(bool shown) {
+    m_machineStateShown = shown;
+    followNeeds();
+}
+
+bool AwakeController::loopNeeded() const {
+    return m_settings.mode != AwakeMode::off || m_holding || m_working;
+}
+
+void AwakeController::followNeeds() {
+    if (!m_begun) {
+        return;
+    }
+    m_lid->setWatched(m_holding || m_machineStateShown);
+    m_power->setWatched(m_holding || m_settings.mode != AwakeMode::off || m_machineStateShown);
+    if (m_loopStarted && !m_stopped && !m_timer && loopNeeded()) {
+        QPointer<AwakeController> self(this);
+        m_timer = m_timers.singleShot(evaluationMilliseconds, [self] {
+            if (self) {
+                self->scheduleEvaluation();
+            }
+        });
+    }
 }
 
 QCoro::Task<> AwakeController::startLoop() {
@@ -81,11 +110,17 @@ QCoro::Task<> AwakeController::startLoop() {
 }
 
 void AwakeController::scheduleEvaluation() {
+    m_timer.reset();
     if (m_stopped) {
         return;
     }
-    evaluate();
+    m_loopStarted = true;
     QPointer<AwakeController> self(this);
+    evaluate();
+    // A pass may have restarted the loop already, or found nothing to come back for.
+    if (!self || m_timer || m_stopped || !loopNeeded()) {
+        return;
+    }
     m_timer = m_timers.singleShot(evaluationMilliseconds, [self] {
         if (self) {
             self->scheduleEvaluation();
@@ -498,6 +533,7 @@ void AwakeController::assign(T& field, const T& value, void (AwakeController::*n
 
 void AwakeController::setSettings(const AwakeSettings& value) {
     assign(m_settings, value, &AwakeController::settingsChanged);
+    followNeeds();
 }
 
 void AwakeController::setHelperState(const HelperState& value) {
@@ -514,10 +550,12 @@ void AwakeController::setPlan(const AwakePlanState& value) {
 
 void AwakeController::setHolding(bool value) {
     assign(m_holding, value, &AwakeController::holdingChanged);
+    followNeeds();
 }
 
 void AwakeController::setWorking(bool value) {
     assign(m_working, value, &AwakeController::workingChanged);
+    followNeeds();
 }
 
 void AwakeController::setLastError(const std::optional<QString>& value) {

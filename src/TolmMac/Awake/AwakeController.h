@@ -31,7 +31,9 @@ class TimerFactory;
 
 // The application's side of lid-closed mode: keeps the settings, plans every 15 s (and after power,
 // settings and lid changes), asks the helper for a renewable hold, follows the lid, and reports ends the
-// user should hear about. Calls to the helper run one at a time.
+// user should hear about. Calls to the helper run one at a time. With the mode off and no hold the 15 s
+// passes stop, the lid is followed only during a hold and power only while the plan can use it, unless a
+// page shows them: an idle application does no work.
 class AwakeController final : public QObject {
     Q_OBJECT
 
@@ -83,6 +85,8 @@ public:
     std::function<bool()> tasksRunning = [] { return false; };
 
     void start();
+    // A page shows the lid, battery and heat: they are followed while it does.
+    void setMachineStateShown(bool shown);
     // Stops the loop and releases a running hold, waiting for the release; never throws.
     QCoro::Task<> prepareToQuit();
     void evaluate();
@@ -127,6 +131,9 @@ private:
     void lidChanged(bool closed);
     QCoro::Task<> startLoop();
     void scheduleEvaluation();
+    bool loopNeeded() const;
+    // Watches the lid and power as far as something needs them, and restarts the passes when needed.
+    void followNeeds();
     void scheduleDisplayCheck(quint64 generation);
     QCoro::Task<> checkDisplay(quint64 generation);
     void stopDisplayTimer();
@@ -170,6 +177,9 @@ private:
     std::unique_ptr<Timer> m_timer;
     bool m_stopped = false;
     bool m_registering = false;
+    bool m_loopStarted = false;
+    bool m_begun = false;
+    bool m_machineStateShown = false;
     std::unique_ptr<Timer> m_displayTimer;
     quint64 m_displayGeneration = 0;
     std::unique_ptr<SleepInhibitor::Token> m_activity;

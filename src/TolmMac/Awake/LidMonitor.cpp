@@ -27,7 +27,32 @@ void LidMonitor::start() {
     if (m_started) {
         return;
     }
+    m_begun = true;
     refresh();
+    if (m_watched) {
+        subscribe();
+    }
+}
+
+void LidMonitor::setWatched(bool watched) {
+    if (watched == m_watched) {
+        return;
+    }
+    m_watched = watched;
+    if (!m_begun) {
+        return;
+    }
+    if (watched && !m_started) {
+        refresh();
+        subscribe();
+    } else if (!watched && m_started) {
+        m_source.unsubscribe();
+        m_started = false;
+        m_debounce.reset();
+    }
+}
+
+void LidMonitor::subscribe() {
     QPointer<LidMonitor> self(this);
     m_started = m_source.subscribe([self] {
         if (self) {

@@ -18,6 +18,8 @@ public:
     // Delivers a message on the calling thread for every possible change, for the life of the source.
     // False when the machine offers no such messages; nothing is then registered.
     virtual bool subscribe(std::function<void()> onMessage) = 0;
+    // Ends the subscription; a source that polls stops polling.
+    virtual void unsubscribe() = 0;
 };
 
 } // namespace tolm

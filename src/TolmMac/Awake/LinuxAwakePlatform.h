@@ -3,10 +3,10 @@
 #include "TolmMac/Awake/AwakeController.h"
 #include "TolmMac/Awake/HelperConnection.h"
 #include "TolmMac/Awake/HelperRegistry.h"
+#include "TolmMac/Awake/LinuxLidSource.h"
+#include "TolmMac/Awake/LinuxPowerSource.h"
 #include "TolmMac/Awake/LogindSleepInhibitor.h"
-#include "TolmMac/Awake/ProcLidSource.h"
 #include "TolmMac/Awake/QSettingsStore.h"
-#include "TolmMac/Awake/SysfsPowerMonitorSource.h"
 #include "TolmMac/Awake/XDisplayControl.h"
 
 #include <memory>
@@ -28,8 +28,8 @@ private:
     QSettingsStore m_defaults;
     std::unique_ptr<HelperRegistry> m_registry;
     HelperConnection m_helper;
-    ProcLidSource m_lid;
-    SysfsPowerMonitorSource m_power;
+    LinuxLidSource m_lid;
+    LinuxPowerSource m_power;
     XDisplayControl m_display;
     LogindSleepInhibitor m_inhibitor;
 };

@@ -10,14 +10,38 @@ namespace tolm {
 
 PowerMonitor::PowerMonitor(PowerSource& source, QObject* parent)
     : QObject(parent)
-    , m_source(source)
-    , m_thermal(source.thermalState()) {}
+    , m_source(source) {}
 
 void PowerMonitor::start() {
     if (m_started) {
         return;
     }
     refresh();
+    if (m_watched) {
+        subscribe();
+    }
+    m_started = true;
+}
+
+void PowerMonitor::setWatched(bool watched) {
+    if (watched == m_watched) {
+        return;
+    }
+    m_watched = watched;
+    if (!m_started) {
+        return;
+    }
+    if (watched && !m_subscribed) {
+        refresh();
+        subscribe();
+    } else if (!watched && m_subscribed) {
+        m_source.unsubscribe();
+        m_subscribed = false;
+    }
+}
+
+void PowerMonitor::subscribe() {
+    m_subscribed = true;
     QPointer<PowerMonitor> self(this);
     m_source.subscribePower([self] {
         if (self) {
@@ -29,7 +53,6 @@ void PowerMonitor::start() {
             self->setThermal(self->m_source.thermalState());
         }
     });
-    m_started = true;
 }
 
 void PowerMonitor::refresh() {

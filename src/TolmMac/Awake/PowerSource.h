@@ -20,6 +20,8 @@ public:
     // cannot be had; thermal notifications are registered either way.
     virtual bool subscribePower(std::function<void()> onChange) = 0;
     virtual void subscribeThermal(std::function<void()> onChange) = 0;
+    // Ends both subscriptions; a source that polls stops polling.
+    virtual void unsubscribe() = 0;
 };
 
 } // namespace tolm

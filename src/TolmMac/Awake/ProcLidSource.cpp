@@ -91,6 +91,11 @@ bool ProcLidSource::subscribe(std::function<void()> onMessage) {
     return true;
 }
 
+void ProcLidSource::unsubscribe() {
+    m_poll.reset();
+    m_onMessage = nullptr;
+}
+
 void ProcLidSource::schedulePoll() {
     m_poll = m_timers.singleShot(pollMilliseconds, [this] {
         const auto reading = readClosed();

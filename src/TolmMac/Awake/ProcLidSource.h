@@ -23,6 +23,7 @@ public:
 
     std::optional<bool> property(LidProperty property) override;
     bool subscribe(std::function<void()> onMessage) override;
+    void unsubscribe() override;
 
     static constexpr qint64 pollMilliseconds = 1000;
 

@@ -34,10 +34,17 @@ void SysfsPowerMonitorSource::subscribeThermal(std::function<void()> onChange) {
     schedulePoll();
 }
 
+void SysfsPowerMonitorSource::unsubscribe() {
+    m_poll.reset();
+    m_onPower = nullptr;
+    m_onThermal = nullptr;
+}
+
 void SysfsPowerMonitorSource::schedulePoll() {
     m_poll = m_timers.singleShot(pollMilliseconds, [this] {
-        const auto power = powerSupply();
-        const ThermalState heat = thermalState();
+        // Only what is subscribed is read.
+        const auto power = m_onPower ? powerSupply() : m_lastPower;
+        const ThermalState heat = m_onThermal ? thermalState() : m_lastThermal;
         const bool powerChanged = m_onPower && power != m_lastPower;
         const bool heatChanged = m_onThermal && heat != m_lastThermal;
         m_lastPower = power;

@@ -25,6 +25,7 @@ public:
     ThermalState thermalState() override;
     bool subscribePower(std::function<void()> onChange) override;
     void subscribeThermal(std::function<void()> onChange) override;
+    void unsubscribe() override;
 
 private:
     void schedulePoll();

@@ -98,6 +98,66 @@ TEST_F(AwakeControllerTest, RenewsEverySixtyToSeventyFiveSecondsUnderOneId) {
     EXPECT_TRUE(ended.isEmpty());
 }
 
+TEST_F(AwakeControllerTest, WithTheModeOffAndNoHoldNothingRunsBetweenChanges) {
+    auto& awake = make();
+    int passes = 0;
+    awake.tasksRunning = [&passes] {
+        ++passes;
+        return false;
+    };
+    awake.start();
+    EXPECT_EQ(passes, 1);
+    EXPECT_FALSE(lid.subscribed());
+    EXPECT_FALSE(power.subscribed());
+    clock.advance(AwakeController::evaluationMilliseconds * 8);
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+
+    // A hold plans every 15 s and follows the lid and power.
+    awake.turnOn(AwakeMode::untilTurnedOff);
+    ASSERT_TRUE(awake.holding());
+    EXPECT_TRUE(lid.subscribed());
+    EXPECT_TRUE(power.subscribed());
+    const int afterTurnOn = passes;
+    clock.advance(AwakeController::evaluationMilliseconds * 2);
+    EXPECT_EQ(passes, afterTurnOn + 2);
+
+    // Off again: the pass that follows is the last.
+    awake.turnOff();
+    ASSERT_FALSE(awake.holding());
+    EXPECT_FALSE(lid.subscribed());
+    EXPECT_FALSE(power.subscribed());
+    clock.advance(AwakeController::evaluationMilliseconds * 8);
+    EXPECT_LE(passes, afterTurnOn + 4);
+    const int settled = passes;
+    clock.advance(AwakeController::evaluationMilliseconds * 8);
+    EXPECT_EQ(passes, settled);
+}
+
+TEST_F(AwakeControllerTest, PowerIsFollowedWhileTheModeWaitsAndMachineStateWhileAPageShowsIt) {
+    auto& awake = make();
+    awake.start();
+    awake.setMachineStateShown(true);
+    EXPECT_TRUE(lid.subscribed());
+    EXPECT_TRUE(power.subscribed());
+    awake.setMachineStateShown(false);
+    EXPECT_FALSE(lid.subscribed());
+    EXPECT_FALSE(power.subscribed());
+
+    // Only on power, on battery: the plan waits for power, which is followed; the lid is not.
+    awake.updateSettings([](AwakeSettings& settings) { settings.onlyOnPower = true; });
+    power.setBattery(BatteryCharge::charge(80), false);
+    power.notifyPower();
+    awake.turnOn(AwakeMode::untilTurnedOff);
+    EXPECT_FALSE(awake.holding());
+    EXPECT_TRUE(power.subscribed());
+    EXPECT_FALSE(lid.subscribed());
+    power.setBattery(BatteryCharge::charge(80), true);
+    power.notifyPower();
+    EXPECT_TRUE(awake.holding());
+    EXPECT_TRUE(lid.subscribed());
+}
+
 TEST_F(AwakeControllerTest, EachSliceAnnouncesOnlyItsRealChanges) {
     auto& awake = make();
     QSignalSpy settings(&awake, &AwakeController::settingsChanged);

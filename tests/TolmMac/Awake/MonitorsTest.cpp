@@ -94,6 +94,50 @@ TEST_F(LidMonitorTest, MissingPropertiesReadAsOpenAndSleeping) {
     EXPECT_TRUE(monitor.started());
 }
 
+TEST_F(LidMonitorTest, UnwatchedLidIsReadButNotFollowed) {
+    monitor.setWatched(false);
+    monitor.start();
+    EXPECT_EQ(lid.reads, 2);
+    EXPECT_EQ(lid.subscriptions, 0);
+    EXPECT_FALSE(monitor.started());
+
+    lid.setClosed(true);
+    monitor.setWatched(true); // read afresh and followed
+    EXPECT_TRUE(monitor.closed());
+    EXPECT_TRUE(lid.subscribed());
+    EXPECT_EQ(changes, QList<bool>{true});
+
+    lid.setClosed(false);
+    lid.sendMessage();
+    monitor.setWatched(false); // the read the message asked for is dropped with the watch
+    clock.advance(LidMonitor::debounceMilliseconds * 2);
+    EXPECT_EQ(lid.unsubscriptions, 1);
+    EXPECT_FALSE(lid.subscribed());
+    EXPECT_TRUE(monitor.closed());
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+TEST(PowerMonitor, ReadsNothingBeforeStartAndFollowsOnlyWhileWatched) {
+    FakePowerSource source;
+    source.thermal = ThermalState::fair;
+    PowerMonitor monitor(source);
+    EXPECT_EQ(source.readings + source.thermalReadings, 0);
+    EXPECT_EQ(monitor.thermal(), ThermalState::nominal);
+
+    monitor.setWatched(false);
+    monitor.start();
+    EXPECT_EQ(monitor.thermal(), ThermalState::fair);
+    EXPECT_EQ(source.readings, 1);
+    EXPECT_FALSE(source.subscribed());
+
+    source.setBattery(BatteryCharge::charge(30));
+    monitor.setWatched(true);
+    EXPECT_TRUE(source.subscribed());
+    EXPECT_EQ(monitor.batteryPercent(), 30);
+    monitor.setWatched(false);
+    EXPECT_FALSE(source.subscribed());
+}
+
 TEST(PowerMonitor, WithoutInternalBatteryRunsOnExternalPower) {
     FakePowerSource source;
     source.setBattery(BatteryCharge::charge(40));
@@ -125,7 +169,6 @@ TEST(PowerMonitor, AnnouncesEachReadingThatChangesOnce) {
     FakePowerSource source;
     source.thermal = ThermalState::fair;
     PowerMonitor monitor(source);
-    EXPECT_EQ(monitor.thermal(), ThermalState::fair);
     QSignalSpy changes(&monitor, &PowerMonitor::readingChanged);
     source.setBattery(BatteryCharge::charge(40));
     monitor.start();
@@ -369,6 +412,42 @@ TEST_F(SysfsPowerTest, PollNotifiesOnlyWhenAReadingChanged) {
     clock.advance(SysfsPowerMonitorSource::pollMilliseconds);
     EXPECT_EQ(power, 1);
     EXPECT_EQ(heat, 0);
+}
+
+TEST_F(SysfsPowerTest, PollsOnlyWhatIsSubscribedAndStopsWhenUnsubscribed) {
+    writeFile(supplies + "/BAT0/type", "Battery\n");
+    writeFile(supplies + "/BAT0/capacity", "64\n");
+    int heat = 0;
+    source.subscribeThermal([&] { ++heat; });
+    // The power tree is not read for a thermal subscription.
+    QDir(supplies).removeRecursively();
+    writeFile(thermal + "/thermal_zone0/temp", "85000\n");
+    writeFile(thermal + "/thermal_zone0/trip_point_0_type", "passive\n");
+    writeFile(thermal + "/thermal_zone0/trip_point_0_temp", "80000\n");
+    clock.advance(SysfsPowerMonitorSource::pollMilliseconds);
+    EXPECT_EQ(heat, 1);
+
+    source.unsubscribe();
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    writeFile(thermal + "/thermal_zone0/temp", "20000\n");
+    clock.advance(SysfsPowerMonitorSource::pollMilliseconds * 4);
+    EXPECT_EQ(heat, 1);
+}
+
+TEST(ProcLidSource, UnsubscribedLidIsNoLongerPolled) {
+    tolm::testing::TemporaryFolder folder;
+    ManualClock clock;
+    const QString lids = folder.path() + "/lid";
+    writeFile(lids + "/LID0/state", "state:      open\n");
+    ProcLidSource source(clock, lids, {});
+    int messages = 0;
+    ASSERT_TRUE(source.subscribe([&] { ++messages; }));
+    EXPECT_EQ(clock.pendingTimers(), 1);
+    source.unsubscribe();
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    writeFile(lids + "/LID0/state", "state:      closed\n");
+    clock.advance(ProcLidSource::pollMilliseconds * 3);
+    EXPECT_EQ(messages, 0);
 }
 
 TEST(XDisplayControl, ReadsTheMonitorLineAndDoesNothingWithoutADisplay) {

@@ -12,6 +12,7 @@ public:
     bool offersMessages = true;
     int reads = 0;
     int subscriptions = 0;
+    int unsubscriptions = 0;
 
     std::optional<bool> property(LidProperty property) override {
         ++reads;
@@ -26,6 +27,12 @@ public:
         m_onMessage = std::move(onMessage);
         return true;
     }
+
+    void unsubscribe() override {
+        ++unsubscriptions;
+        m_onMessage = nullptr;
+    }
+    bool subscribed() const { return bool(m_onMessage); }
 
     void setClosed(bool value) { closed = value; }
     void setCausesSleep(bool value) { causesSleep = value; }

@@ -11,12 +11,16 @@ public:
     ThermalState thermal = ThermalState::nominal;
     bool offersPowerNotifications = true;
     int readings = 0;
+    int thermalReadings = 0;
 
     std::optional<PowerSupplyReading> powerSupply() override {
         ++readings;
         return reading;
     }
-    ThermalState thermalState() override { return thermal; }
+    ThermalState thermalState() override {
+        ++thermalReadings;
+        return thermal;
+    }
     bool subscribePower(std::function<void()> onChange) override {
         if (!offersPowerNotifications) {
             return false;
@@ -25,6 +29,11 @@ public:
         return true;
     }
     void subscribeThermal(std::function<void()> onChange) override { m_onThermal = std::move(onChange); }
+    void unsubscribe() override {
+        m_onPower = nullptr;
+        m_onThermal = nullptr;
+    }
+    bool subscribed() const { return m_onPower || m_onThermal; }
 
     void setBattery(BatteryCharge charge, bool onExternalPower = false) {
         reading = PowerSupplyReading{charge, onExternalPower};

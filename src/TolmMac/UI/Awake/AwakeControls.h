@@ -42,6 +42,8 @@ public:
     virtual void save(const AwakeSettings& settings) = 0;
     virtual void evaluate() = 0;
     virtual QCoro::Task<> refreshHelperStatus() = 0;
+    // The page shows the lid, battery and heat: they are followed only while it does.
+    virtual void setShown(bool shown) = 0;
 
 Q_SIGNALS:
     void changed();

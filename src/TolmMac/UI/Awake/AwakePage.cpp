@@ -88,6 +88,16 @@ protected:
 
 } // namespace
 
+void AwakePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_controls.setShown(true);
+}
+
+void AwakePage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_controls.setShown(false);
+}
+
 AwakePage::AwakePage(AwakeControls& controls, TimerFactory& timers, QWidget* parent)
     : QWidget(parent)
     , m_controls(controls)

@@ -48,6 +48,10 @@ public:
     void choose(AwakeMode mode, std::optional<double> duration);
     void start(AwakeMode mode, std::optional<double> duration);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     QWidget* header();
     QWidget* howItWorks();

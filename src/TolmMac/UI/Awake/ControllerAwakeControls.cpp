@@ -98,4 +98,8 @@ QCoro::Task<> ControllerAwakeControls::refreshHelperStatus() {
     return m_controller.refreshHelperStatus();
 }
 
+void ControllerAwakeControls::setShown(bool shown) {
+    m_controller.setMachineStateShown(shown);
+}
+
 } // namespace tolm

@@ -37,6 +37,7 @@ public:
     void save(const AwakeSettings& settings) override;
     void evaluate() override;
     QCoro::Task<> refreshHelperStatus() override;
+    void setShown(bool shown) override;
 
 private:
     AwakeController& m_controller;

@@ -24,6 +24,7 @@ struct FakeAwakeState {
     bool externalPower = false;
     ThermalState heat = ThermalState::nominal;
     bool busy = false;
+    bool shown = false;
     // Thrown by the status refresh when set.
     std::optional<QString> refreshFailure;
 
@@ -76,6 +77,7 @@ public:
         Q_EMIT changed();
     }
     void evaluate() override { calls << QStringLiteral("evaluate"); }
+    void setShown(bool value) override { shown = value; }
     QCoro::Task<> refreshHelperStatus() override {
         calls << QStringLiteral("refreshHelperStatus");
         if (refreshFailure) {
