@@ -1,31 +1,26 @@
-// The main window against a bare Qt Widgets window: time to the first painted frame and the memory the open
-// window holds, at most 1.5 and 1.6 times the bare window's. BM_ProcessStartRatio holds the targets: whole
-// processes from their start, in turn, the ratios taken pair by pair. BM_IdleWindow shows that the open
-// window uses no processor time while nothing happens. BM_FirstFrameRatio compares the windows
-// alone within one running application, fonts loaded.
+// The shipped application's start and idle cost against a bare Qt Widgets window (1220x800, ending after its
+// first paint). BM_ShippedStart holds the targets: the shipped TolmMac and the bare window as whole
+// processes, started in turn on a virtual display (scripts/bench-start), timed by a preloaded probe that adds
+// nothing to the shipped code; first frame at most 1.5x the bare window's, the first page after the launch
+// animation is skipped at most 1.5x, resident memory with that page open at most 1.6x the bare peak; medians
+// of the pairs' ratios. BM_ShippedIdle leaves the signed-out program alone for 30 s: no child process, no
+// paint, and no work beyond the refresh loop's passes. BM_FirstFrameRatio compares the main window alone
+// with a bare window within one running application, fonts loaded.
 //
-// Measured on a shared 8-core machine, medians of 20 to 40 pairs (single pairs spread widely):
-//   first frame, account known before the window was built (shell and home page painted under the splash),
-//   before: 2.38x the bare window's start, 1.71x its peak memory;
-//   first frame in the application's order (the stored session is read after the window shows), after:
-//   1.39x to 1.48x start, 1.40x memory;
-//   window open on the demo account with its home page painted, before: 41.1 MiB, 1.71x; after: 39.1 MiB,
-//   1.62x (the Qt and text-shaping code the page runs and the four Inter faces it maps, which a bare window
-//   without text never touches). Later, release build, medians of 15 pairs: before 40.6 MB, 1.64x; after
-//   39.7 MB, 1.605x: the menu bar draws in the text face instead of opening DejaVu Sans for itself, the
-//   badge's digits are laid out unshaped (the bold face's layout tables stay unread), and the splash skips
-//   its glow and word mark while they are wholly transparent. Then, release build, medians of 15 triples
-//   (bare window, before, after): before 39.9 MB, 1.614x; after 39.2 MB, 1.588x: the desktop's colour scheme
-//   is asked of the settings portal only where a session bus can be found (an address, the runtime
-//   directory's socket or an X display), so a machine without one, as here, no longer loads the D-Bus
-//   library and starts its connection thread only to fail (0.7 MB). What is left over the bare window: Qt's
-//   widget and text code (about 3.5 MB of pages) and the program's own code (2.7 MB), five font faces (about
-//   250 kB mapped and 80 to 160 kB of tables each), the font database (0.5 MB), the network and key chain
-//   libraries the application links (about 1.5 MB), the raster engine's eight worker threads that large
-//   translucent and antialiased fills start (0.15 to 0.25 MB) and the style sheets of the thin scroll bars
-//   (0.1 MB).
-//   BM_FirstFrameRatio (in one process, the bare window about 1 ms): 6.1x and 2.42x before, 6.4x and 2.13x
-//   after; the few milliseconds of building the shell dominate a ratio over so small a base.
+// Measured on a shared 8-core machine under heavy load (-O1 builds; medians, 6 to 15 pairs per run, runs
+// spread widely), before: the model started before the first frame, every 15 s a helper registration check
+// spawned systemctl, power and heat were polled every 5 s; after: the model starts after the first frame,
+// the stored session is read first, idle does no work.
+//   signed out: first frame 1.18x to 1.63x before, 0.92x to 1.41x after (1.21x in BM_ShippedStart); welcome
+//   page after the skip 1.63x to 1.97x before, 1.49x to 1.86x after; resident 1.67x both.
+//   signed in (demo stand-in account): first frame 1.39x to 1.58x before, 1.20x to 1.50x after; main shell
+//   1.85x to 1.86x before, 1.84x to 2.10x after; resident at the page 1.75x both.
+//   idle 30 s signed out: before 3 to 5 ticks, 5 to 8 ticks in 2 systemctl children, about 30 wake-ups; after
+//   3 ticks, no child, 8 wake-ups (the refresh loop's passes), no paints.
+// What keeps the page above the goal on this machine: the launch splash's glow (a 420-point radial gradient)
+// and the window's translucent fills are spread by Qt's raster engine over its global thread pool, and the
+// GUI thread waits for those workers, which a loaded machine schedules late.
+#include "ShippedProgram.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Components/ApplicationStyle.h"
 #include "TolmMac/UI/Components/Fonts.h"
@@ -146,94 +141,100 @@ void BM_FirstFrameRatio(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrameRatio)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-struct Run {
-    double seconds;
-    double peakKilobytes;
-    double idleProcessorMilliseconds = 0;
-    double idlePaints = 0;
-};
-
-// The number printed after `name=`, or 0.
-double printedValue(const std::string& printed, const std::string& name) {
-    const std::size_t at = printed.find(name + "=");
-    return at == std::string::npos ? 0 : std::atof(printed.c_str() + at + name.size() + 1);
+// The figure of each run, and the median of a list.
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// One whole process: wall time from its start to its end, and the peak resident memory it reports (the
-// kernel's own figure for a child also counts the memory of the parent that forked it).
-Run run(const char* program, const char* mode) {
-    char* const arguments[] = {const_cast<char*>(program), const_cast<char*>(mode), nullptr};
-    int output[2];
-    if (pipe(output) != 0) {
-        return {0, 0};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program, &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(output[1]);
-    std::string printed;
-    char buffer[256];
-    for (ssize_t count; (count = read(output[0], buffer, sizeof buffer)) > 0;) {
-        printed.append(buffer, std::size_t(count));
-    }
-    close(output[0]);
-    int status = 0;
-    if (spawned == 0) {
-        waitpid(child, &status, 0);
-    }
-    const auto end = std::chrono::steady_clock::now();
-    return {std::chrono::duration<double>(end - start).count(), printedValue(printed, "peak_kb"),
-            printedValue(printed, "idle_cpu_ms"), printedValue(printed, "idle_paints")};
+double figure(const ShippedProgram::Figures& figures, const char* name) {
+    const auto found = figures.find(name);
+    return found == figures.end() ? 0.0 : found->second;
 }
 
-// The shell's process against the bare window's, started in turn; the figures are medians of the pairs'
-// ratios, so that a drift of the shared machine's speed moves both sides of a pair alike.
-void BM_ProcessStartRatio(benchmark::State& state) {
-    const char* mode = state.range(0) == 0 ? "first-frame" : "open";
-    std::vector<double> times;
-    std::vector<double> memory;
-    std::vector<double> bareTimes;
-    std::vector<double> shellTimes;
+ShippedProgram& program() {
+    static ShippedProgram shipped;
+    return shipped;
+}
+
+// Skips the benchmark with the reason; the message outlives the call.
+void skip(benchmark::State& state, const QString& reason) {
+    static std::string message;
+    message = reason.toStdString();
+    state.SkipWithError(message.c_str());
+}
+
+// The shipped program against the bare window, whole processes started in turn; the figures are medians of
+// the pairs' ratios, so that a drift of the shared machine's speed moves both sides of a pair alike. The
+// shipped program's launch animation is skipped at its first frame, as Escape skips it; its page is the
+// first frame after the welcome step (signed out) or the main shell (signed in, onboarding finished)
+// painted. Memory is the resident set with that page open against the bare window's peak.
+void BM_ShippedStart(benchmark::State& state) {
+    ShippedProgram& shipped = program();
+    const bool signedIn = state.range(0) == 1;
+    if (signedIn) {
+        shipped.signIn();
+    } else {
+        shipped.signOut();
+    }
+    if (shipped.unusable()) {
+        skip(state, *shipped.unusable());
+        return;
+    }
+    const QString page = signedIn ? QStringLiteral("tolm::MainShell") : QStringLiteral("tolm::WelcomeStep");
+    // The first start of a home writes its desktop entry and preferences; it is not counted.
+    shipped.bare();
+    shipped.shipped(page);
+    std::vector<double> frames, pages, memory, bareFrames, shippedFrames, shippedPages, resident;
     for (auto _ : state) {
-        const Run bare = run(TOLM_BARE_WINDOW_START, mode);
-        const Run shell = run(TOLM_SHELL_WINDOW_START, mode);
-        times.push_back(shell.seconds / bare.seconds);
-        memory.push_back(shell.peakKilobytes / bare.peakKilobytes);
-        bareTimes.push_back(bare.seconds);
-        shellTimes.push_back(shell.seconds);
+        const ShippedProgram::Figures bare = shipped.bare();
+        const ShippedProgram::Figures full = shipped.shipped(page);
+        const double bareFrame = figure(bare, "first_frame_ms");
+        if (bareFrame <= 0 || figure(full, "page_ms") <= 0) {
+            continue;
+        }
+        frames.push_back(figure(full, "first_frame_ms") / bareFrame);
+        pages.push_back(figure(full, "page_ms") / bareFrame);
+        memory.push_back(figure(full, "resident_kb") / figure(bare, "peak_kb"));
+        bareFrames.push_back(bareFrame);
+        shippedFrames.push_back(figure(full, "first_frame_ms"));
+        shippedPages.push_back(figure(full, "page_ms"));
+        resident.push_back(figure(full, "resident_kb"));
     }
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0.0 : values[values.size() / 2];
-    };
-    state.SetLabel(mode);
-    state.counters["start_ratio"] = median(times);
-    state.counters["peak_memory_ratio"] = median(memory);
-    state.counters["bare_ms"] = median(bareTimes) * 1000;
-    state.counters["shell_ms"] = median(shellTimes) * 1000;
+    state.SetLabel(signedIn ? "signed in" : "signed out");
+    state.counters["pairs"] = double(frames.size());
+    state.counters["first_frame_ratio"] = median(frames);
+    state.counters["page_ratio"] = median(pages);
+    state.counters["resident_ratio"] = median(memory);
+    state.counters["bare_first_frame_ms"] = median(bareFrames);
+    state.counters["first_frame_ms"] = median(shippedFrames);
+    state.counters["page_ms"] = median(shippedPages);
+    state.counters["resident_mb"] = median(resident) / 1024;
 }
-BENCHMARK(BM_ProcessStartRatio)->Arg(0)->Arg(1)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShippedStart)->Arg(0)->Arg(1)->Iterations(15)->Unit(benchmark::kMillisecond);
 
-// The window open on the demo account, left alone for two seconds as between two passes of the refresh
-// loop: the processor time it uses and the widgets it paints meanwhile. Only the focused composer's text
-// caret blinks, twice a second; nothing else runs.
-void BM_IdleWindow(benchmark::State& state) {
-    double processor = 0;
-    double paints = 0;
-    for (auto _ : state) {
-        const Run idle = run(TOLM_SHELL_WINDOW_START, "idle");
-        processor = std::max(processor, idle.idleProcessorMilliseconds);
-        paints = std::max(paints, idle.idlePaints);
+// The shipped program signed out on its welcome step, lid-closed mode off, left alone for 30 s: the
+// processor ticks it and its children use, the child processes it starts, the times its threads wake, and
+// the widgets it paints (only a focused text field's caret may blink; the welcome step has none).
+void BM_ShippedIdle(benchmark::State& state) {
+    ShippedProgram& shipped = program();
+    if (shipped.unusable()) {
+        skip(state, *shipped.unusable());
+        return;
     }
-    state.counters["idle_cpu_ms_most"] = processor;
-    state.counters["idle_paints_most"] = paints;
+    shipped.signOut();
+    ShippedProgram::Idle idle;
+    for (auto _ : state) {
+        idle = shipped.idle(QStringLiteral("tolm::WelcomeStep"), 30);
+    }
+    state.counters["ticks"] = idle.processorTicks;
+    state.counters["child_ticks"] = idle.childProcessorTicks;
+    state.counters["child_processes"] = idle.childProcesses;
+    state.counters["wake_ups"] = idle.wakeUps;
+    state.counters["paints"] = idle.paints;
+    state.SetLabel(idle.paintsByClass.empty() ? "no paints" : "paints " + idle.paintsByClass);
 }
-BENCHMARK(BM_IdleWindow)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShippedIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
