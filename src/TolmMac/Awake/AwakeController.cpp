@@ -76,6 +76,10 @@ void AwakeController::start() {
 
 void AwakeController::setMachineStateShown(bool shown) {
     m_machineStateShown = shown;
+    // With the mode off no pass reads the helper's registration; a page that shows it reads it as it opens.
+    if (shown && m_begun) {
+        setHelperState(m_helper.state());
+    }
     followNeeds();
 }
 

@@ -158,6 +158,18 @@ TEST_F(AwakeControllerTest, PowerIsFollowedWhileTheModeWaitsAndMachineStateWhile
     EXPECT_TRUE(lid.subscribed());
 }
 
+TEST_F(AwakeControllerTest, APageThatOpensShowsTheHelpersRegistrationAsItIsNow) {
+    auto& awake = make();
+    awake.start();
+    ASSERT_EQ(awake.helperState(), HelperState::enabled());
+    // Changed while the mode is off, when no pass reads it.
+    helper.currentState = HelperState::requiresApproval();
+    clock.advance(AwakeController::evaluationMilliseconds * 2);
+    EXPECT_EQ(awake.helperState(), HelperState::enabled());
+    awake.setMachineStateShown(true);
+    EXPECT_EQ(awake.helperState(), HelperState::requiresApproval());
+}
+
 TEST_F(AwakeControllerTest, EachSliceAnnouncesOnlyItsRealChanges) {
     auto& awake = make();
     QSignalSpy settings(&awake, &AwakeController::settingsChanged);
