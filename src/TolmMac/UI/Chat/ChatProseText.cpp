@@ -298,9 +298,9 @@ void ChatProseText::paintEvent(QPaintEvent* event) {
             if (!block.blockFormat().hasProperty(quoteProperty)) {
                 continue;
             }
-            const QRectF box = layout->blockBoundingRect(block);
-            const double top = box.top() + block.blockFormat().topMargin() - offset;
-            painter.fillRect(QRectF(0, top, quoteBarWidth, box.bottom() - offset - top), bar);
+            // The block's rectangle already starts below its top margin.
+            const QRectF box = layout->blockBoundingRect(block).translated(0, -offset);
+            painter.fillRect(QRectF(0, box.top(), quoteBarWidth, box.height()), bar);
         }
     }
     ChatDocumentView::paintEvent(event);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
@@ -284,6 +285,24 @@ TEST_F(ChatMessageBodyTest, HoveringALinkShowsWhereItGoes) {
     QApplication::sendEvent(prose->viewport(), &hover);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("https://tolm.app/guide"));
     QToolTip::hideText();
+}
+
+TEST_F(ChatMessageBodyTest, AQuotesBarRunsAlongItsWholeLine) {
+    ChatMessageBody body(QStringLiteral("Before the quote.\n\n> A quoted line"));
+    body.resize(500, 100);
+    body.show();
+    body.resize(500, body.heightForWidth(500));
+    QApplication::processEvents();
+    ChatProseText* prose = proseViews(body).first();
+    const QRect line = prose->cursorRect(QTextCursor(prose->document()->lastBlock()));
+    const QImage image = prose->viewport()->grab().toImage();
+    ASSERT_GT(line.height(), 8);
+    // The bar's column differs from the empty right edge on the same row.
+    int barRows = 0;
+    for (int y = line.top(); y <= line.bottom(); ++y) {
+        barRows += image.pixelColor(1, y) != image.pixelColor(image.width() - 2, y) ? 1 : 0;
+    }
+    EXPECT_GE(barRows, line.height() * 3 / 4);
 }
 
 struct WideWordRow {
