@@ -31,7 +31,7 @@ protected:
         return waitUntil([&] { return server->calls.size() >= count; });
     }
 
-    PrivateSessionBus bus;
+    PrivateMessageBus bus;
     std::unique_ptr<NotificationServer> server;
     std::unique_ptr<FreedesktopNotifier> notifier;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testsupport/Platform/PrivateMessageBus.h"
+
 #include <QDBusConnection>
 #include <QList>
 #include <QObject>
@@ -8,22 +10,6 @@
 #include <QVariantMap>
 
 namespace tolm::testing {
-
-// A session bus of the test's own: a dbus-daemon started for the test and stopped with it.
-class PrivateSessionBus {
-public:
-    PrivateSessionBus();
-    ~PrivateSessionBus();
-
-    bool isRunning() const { return !m_address.isEmpty(); }
-    // A new connection to the bus under its own name.
-    QDBusConnection connect(const QString& name) const;
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-    QStringList m_names;
-};
 
 // Plays the desktop's notification server: numbers and records each notification and sends the signals a
 // click or a close would.

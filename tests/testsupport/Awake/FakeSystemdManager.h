@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testsupport/Platform/PrivateMessageBus.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -10,22 +12,6 @@
 #include <QStringList>
 
 namespace tolm {
-
-// A message bus of the test's own: a dbus-daemon started for the test and stopped with it.
-class PrivateMessageBus {
-public:
-    PrivateMessageBus();
-    ~PrivateMessageBus();
-
-    bool isRunning() const { return !m_address.isEmpty(); }
-    // A new connection to the bus under its own name.
-    QDBusConnection connect(const QString& name);
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-    QStringList m_names;
-};
 
 // Plays systemd's manager for the helper's units: one unit file state, the calls a registration makes
 // (each recorded with whether it allowed the policy kit to ask the user), and the change signals.
