@@ -16,10 +16,14 @@ ChatDocumentView::ChatDocumentView(QWidget* parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setUndoRedoEnabled(false);
-    setLineWrapMode(QTextEdit::WidgetWidth);
+    // The width is the one the layout around it measured (see heightForWidth), so that the editor never lays
+    // the text out again at a width of its own.
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document()->setDocumentMargin(0);
     document()->setUndoRedoEnabled(false);
+    // No layout until a width is asked for: text written before then is laid out once, at that width.
+    document()->setPageSize(QSizeF(0, 0));
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     QPalette colors = palette();
@@ -31,12 +35,11 @@ ChatDocumentView::ChatDocumentView(QWidget* parent)
 }
 
 int ChatDocumentView::heightForWidth(int width) const {
-    QTextDocument* text = document();
-    if (text->textWidth() != width) {
+    if (lineWrapColumnOrWidth() != width) {
         // The widget is placed at the width it was measured for, so the layout made here is the one shown.
-        text->setTextWidth(width);
+        const_cast<ChatDocumentView*>(this)->setLineWrapColumnOrWidth(width);
     }
-    return int(std::ceil(text->size().height()));
+    return int(std::ceil(document()->size().height()));
 }
 
 QSize ChatDocumentView::sizeHint() const {
@@ -57,6 +60,10 @@ void ChatDocumentView::wheelEvent(QWheelEvent* event) {
 }
 
 void ChatDocumentView::resizeEvent(QResizeEvent* event) {
+    if (lineWrapColumnOrWidth() != viewport()->width()) {
+        // Placed without being measured first.
+        setLineWrapColumnOrWidth(viewport()->width());
+    }
     QTextBrowser::resizeEvent(event);
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);

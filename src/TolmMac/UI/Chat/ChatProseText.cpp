@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Chat/ChatProseText.h"
 
+#include "TolmMac/UI/Chat/ChatWordBreaks.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/MessageText.h"
 #include "TolmMac/UI/Components/PlainToolTip.h"
@@ -7,6 +8,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -69,9 +71,11 @@ QTextBlockFormat firstLineFormat(const ChatProseBlock& block, bool first) {
     QTextBlockFormat format = lineFormat(block);
     format.setTopMargin((first ? 0 : blockSpacing) + (block.kind == Kind::heading ? headingLead : 0));
     if (block.kind == Kind::list) {
-        // The marker hangs in the margin; a tab takes the text to where its wrapped lines start.
+        // The marker hangs in the margin, its right edge on the first tab; the second takes the text to where
+        // its wrapped lines start. Tabs count from where the line starts.
         format.setTextIndent(-(markerWidth + markerGap));
-        format.setTabPositions({QTextOption::Tab(textLeft(block), QTextOption::LeftTab)});
+        format.setTabPositions({QTextOption::Tab(markerWidth, QTextOption::RightTab),
+                                QTextOption::Tab(markerWidth + markerGap, QTextOption::LeftTab)});
     }
     return format;
 }
@@ -104,6 +108,13 @@ QTextCharFormat runFormat(const ChatProseBlock& block, const InlineRun& run) {
         format.setToolTip(plainToolTip(run.link.toDisplayString()));
     }
     return format;
+}
+
+QList<InlineRun> shownRuns(QList<InlineRun> runs) {
+    for (InlineRun& run : runs) {
+        run.text = ChatWordBreaks::breakLongWords(run.text);
+    }
+    return runs;
 }
 
 } // namespace
@@ -160,7 +171,7 @@ QStringList ChatProseText::listMarkers() const {
     for (const Entry& entry : m_entries) {
         if (entry.block.kind == Kind::list) {
             const QTextBlock shown = document()->findBlock(entry.start);
-            result.append(shown.text().section(QLatin1Char('\t'), 0, 0));
+            result.append(shown.text().section(QLatin1Char('\t'), 1, 1));
         }
     }
     return result;
@@ -210,17 +221,19 @@ void ChatProseText::writeFrom(qsizetype first, const QList<ChatProseBlock>& bloc
         sameShape(m_entries.at(first).block, blocks.at(first))) {
         // The entry that changed keeps its text up to the first character that differs.
         Entry& entry = m_entries[first];
-        const QList<InlineRun> runs = MessageText::markdown(blocks.at(first).text);
+        QList<InlineRun> runs = MessageText::markdown(blocks.at(first).text);
+        QList<InlineRun> shown = shownRuns(runs);
         qsizetype kept = 0;
         qsizetype position = entry.start;
-        while (kept < entry.runs.size() && kept < runs.size() && entry.runs.at(kept) == runs.at(kept)) {
-            position += entry.runs.at(kept).text.size();
+        while (kept < entry.shown.size() && kept < shown.size() && entry.shown.at(kept) == shown.at(kept)) {
+            position += entry.shown.at(kept).text.size();
             ++kept;
         }
         qsizetype shared = 0;
-        if (kept < entry.runs.size() && kept < runs.size() && sameStyle(entry.runs.at(kept), runs.at(kept))) {
-            const QString& before = entry.runs.at(kept).text;
-            const QString& after = runs.at(kept).text;
+        if (kept < entry.shown.size() && kept < shown.size() &&
+            sameStyle(entry.shown.at(kept), shown.at(kept))) {
+            const QString& before = entry.shown.at(kept).text;
+            const QString& after = shown.at(kept).text;
             while (shared < before.size() && shared < after.size() && before.at(shared) == after.at(shared)) {
                 ++shared;
             }
@@ -230,8 +243,9 @@ void ChatProseText::writeFrom(qsizetype first, const QList<ChatProseBlock>& bloc
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         entry.block = blocks.at(first);
-        insertRuns(cursor, entry, runs, kept, shared);
-        entry.runs = runs;
+        insertRuns(cursor, entry, shown, kept, shared);
+        entry.runs = std::move(runs);
+        entry.shown = std::move(shown);
         next = first + 1;
     } else if (first == 0) {
         text->clear();
@@ -245,7 +259,9 @@ void ChatProseText::writeFrom(qsizetype first, const QList<ChatProseBlock>& bloc
     m_entries.resize(next);
     cursor.movePosition(QTextCursor::End);
     for (qsizetype index = next; index < blocks.size(); ++index) {
-        Entry entry{blocks.at(index), MessageText::markdown(blocks.at(index).text), 0};
+        QList<InlineRun> runs = MessageText::markdown(blocks.at(index).text);
+        QList<InlineRun> shown = shownRuns(runs);
+        Entry entry{blocks.at(index), std::move(runs), std::move(shown), 0};
         insertEntry(cursor, entry, index == 0);
         m_entries.append(std::move(entry));
     }
@@ -262,10 +278,10 @@ void ChatProseText::insertEntry(QTextCursor& cursor, Entry& entry, bool first) {
         cursor.insertBlock(format, base);
     }
     if (entry.block.kind == Kind::list) {
-        cursor.insertText(entry.block.marker + QLatin1Char('\t'), base);
+        cursor.insertText(QLatin1Char('\t') + entry.block.marker + QLatin1Char('\t'), base);
     }
     entry.start = cursor.position();
-    insertRuns(cursor, entry, entry.runs, 0, 0);
+    insertRuns(cursor, entry, entry.shown, 0, 0);
 }
 
 void ChatProseText::insertRuns(QTextCursor& cursor, const Entry& entry, const QList<InlineRun>& runs,
@@ -286,6 +302,15 @@ void ChatProseText::insertRuns(QTextCursor& cursor, const Entry& entry, const QL
             start = end + 1;
         }
     }
+}
+
+QMimeData* ChatProseText::createMimeDataFromSelection() const {
+    QMimeData* data = ChatDocumentView::createMimeDataFromSelection();
+    if (data->hasHtml()) {
+        data->setHtml(ChatWordBreaks::withoutBreaks(data->html()));
+    }
+    data->setText(ChatWordBreaks::withoutBreaks(data->text()));
+    return data;
 }
 
 void ChatProseText::paintEvent(QPaintEvent* event) {

@@ -37,12 +37,16 @@ public:
     static constexpr int quoteProperty = QTextFormat::UserProperty + 1;
 
 protected:
+    // Copies the text as written, without the marks that let long words break.
+    QMimeData* createMimeDataFromSelection() const override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     struct Entry {
         ChatProseBlock block;
         QList<InlineRun> runs;
+        // The runs as written into the document, long words marked where they may break.
+        QList<InlineRun> shown;
         // Where the entry's text starts in the document.
         int start = 0;
     };

@@ -6,6 +6,7 @@
 #include "TolmMac/UI/Components/Fonts.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
@@ -240,6 +241,37 @@ TEST_F(ChatMessageBodyTest, ListItemsIndentByLevelAndMarkersAreNeverMarkdown) {
     EXPECT_TRUE(texts(body).contains(QStringLiteral("one")));
 }
 
+// A marker's right edge sits 12 points into its row and the item's text 10 points after it, on the first
+// line as on the lines it wraps to, at every level.
+TEST_F(ChatMessageBodyTest, AListItemsTextSitsJustAfterItsMarkerAtEveryLevel) {
+    const QString words = QStringLiteral(" words").repeated(30);
+    ChatMessageBody body(QStringLiteral("- a") + words + QStringLiteral("\n  - b") + words +
+                         QStringLiteral("\n        - c") + words + QStringLiteral("\n12. d") + words);
+    constexpr int column = 300;
+    body.resize(column, 100);
+    body.show();
+    body.resize(column, body.heightForWidth(column));
+    QApplication::processEvents();
+    const ChatProseText* prose = proseViews(body).first();
+    const QList<int> rows = prose->listIndents();
+    ASSERT_EQ(rows, (QList<int>{4, 16, 52, 4}));
+    QTextBlock block = prose->document()->firstBlock();
+    for (int item = 0; item < rows.size(); ++item, block = block.next()) {
+        const QString shown = block.text();
+        const qsizetype textStart = shown.indexOf(QLatin1Char('\t'), 1) + 1;
+        QTextLayout* layout = block.layout();
+        ASSERT_GT(layout->lineCount(), 1) << item;
+        const QTextLine first = layout->lineAt(0);
+        const double markerRight = first.cursorToX(int(textStart - 1));
+        const double textLeft = first.cursorToX(int(textStart));
+        if (item < 3) {
+            EXPECT_NEAR(markerRight, rows.at(item) + 12, 1) << item;
+        }
+        EXPECT_NEAR(textLeft, rows.at(item) + 22, 1) << item;
+        EXPECT_NEAR(layout->lineAt(1).x(), rows.at(item) + 22, 1) << item;
+    }
+}
+
 // Every link target the rendered prose of a body carries, in text order.
 QStringList linkTargets(const QWidget& body) {
     QStringList targets;
@@ -337,6 +369,48 @@ INSTANTIATE_TEST_SUITE_P(
                                   QStringLiteral("Run `") + QString(300, u'a') + QStringLiteral("`")},
                       WideWordRow{"LinkInAList", QStringLiteral("- https://tolm.app/") + QString(300, u'x')}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A word of many thousand characters breaks at the column's edge on every line, as a short wide word does,
+// and a selection of it copies as written.
+TEST_F(ChatMessageBodyTest, AVeryLongWordFillsEachLineAndCopiesAsWritten) {
+    const QString word = QString(20000, u'[') + QStringLiteral("end");
+    ChatMessageBody body(QStringLiteral("Before ") + word);
+    constexpr int column = 400;
+    body.resize(column, 100);
+    body.show();
+    body.resize(column, body.heightForWidth(column));
+    QApplication::processEvents();
+    ChatProseText* prose = proseViews(body).first();
+    QTextLayout* lines = prose->document()->firstBlock().layout();
+    ASSERT_GT(lines->lineCount(), 10);
+    const double bracket = QFontMetricsF(prose->document()->firstBlock().charFormat().font())
+                               .horizontalAdvance(QLatin1Char('['));
+    for (int line = 1; line + 1 < lines->lineCount(); ++line) {
+        EXPECT_GT(lines->lineAt(line).naturalTextWidth(), column - 2 * bracket) << line;
+        EXPECT_LE(lines->lineAt(line).naturalTextWidth(), column) << line;
+    }
+    prose->selectAll();
+    prose->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Before ") + word);
+}
+
+// A long reply is laid out once: measuring the body lays its prose out at that width, and placing and
+// showing it there keeps those lines rather than laying the text out again.
+TEST_F(ChatMessageBodyTest, TheLinesMeasuredAreTheLinesShown) {
+    ChatMessageBody body(QStringLiteral("A sentence of an ordinary answer. ").repeated(40));
+    constexpr int column = 400;
+    const int height = body.heightForWidth(column);
+    ChatProseText* prose = proseViews(body).first();
+    QTextLine first = prose->document()->firstBlock().layout()->lineAt(0);
+    ASSERT_TRUE(first.isValid());
+    // A mark no layout would make: a new layout puts the line back at the left edge.
+    first.setPosition(QPointF(7, first.position().y()));
+    body.resize(column, height);
+    body.show();
+    QApplication::processEvents();
+    EXPECT_EQ(prose->document()->firstBlock().layout()->lineAt(0).position().x(), 7);
+    EXPECT_EQ(body.heightForWidth(column), height);
+}
 
 TEST_F(ChatMessageBodyTest, NewTextRebuildsTheLayout) {
     ChatMessageBody body(QStringLiteral("first"));
