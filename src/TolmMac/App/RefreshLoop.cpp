@@ -39,6 +39,7 @@ QCoro::Task<> RefreshLoop::start() {
     QCoro::Task<std::optional<AuthUser>> restoring = model->auth().restore();
     AwakeController& awake = model->awake();
     awake.tasksRunning = [weak] { return weak && weak->thisMacBusy(); };
+    connect(model, &AppModel::thisMacSessionsChanged, &awake, &AwakeController::taskActivityChanged);
     connect(&awake, &AwakeController::holdEnded, model, [weak](const AwakeEnd& end) {
         if (weak) {
             weak->awakeEnded(end);

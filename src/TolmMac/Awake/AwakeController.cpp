@@ -146,6 +146,7 @@ void AwakeController::evaluate() {
     if (running) {
         m_lastTaskActivity = moment;
     }
+    m_tasksSeenRunning = running;
     if (m_holding) {
         double elapsed = moment - m_lastTick;
         if (!(elapsed >= 0)) {
@@ -192,6 +193,15 @@ void AwakeController::evaluate() {
         }
         break;
     }
+}
+
+void AwakeController::taskActivityChanged() {
+    const bool running = tasksRunning ? tasksRunning() : false;
+    // Tasks that stop were running until now.
+    if (running || m_tasksSeenRunning) {
+        m_lastTaskActivity = now();
+    }
+    m_tasksSeenRunning = running;
 }
 
 void AwakeController::endCall(AsyncLock::Guard& call) {

@@ -83,6 +83,9 @@ public:
 
     // Asked on every pass whether assistant tasks run; set by the application model before start().
     std::function<bool()> tasksRunning = [] { return false; };
+    // What `tasksRunning` answers may have changed. Noted without a pass, so that a mode turned on later
+    // knows when the last task ended even while no passes ran.
+    void taskActivityChanged();
 
     void start();
     // A page shows the lid, battery and heat: they are followed while it does.
@@ -174,6 +177,7 @@ private:
     QUuid m_holdId = QUuid::createUuid();
     std::optional<double> m_lastRenewal;
     std::optional<double> m_lastTaskActivity;
+    bool m_tasksSeenRunning = false;
     std::unique_ptr<Timer> m_timer;
     bool m_stopped = false;
     bool m_registering = false;

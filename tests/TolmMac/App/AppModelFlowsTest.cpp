@@ -340,6 +340,34 @@ TEST_F(Flows, AFinishedSessionOfThisMacIsAnnouncedUnlessTheUserIsLookingAtIt) {
     EXPECT_EQ(notifier.posted.size(), 1) << "nothing is posted where notifications are not available";
 }
 
+TEST_F(Flows, ATaskThatEndedWhileLidClosedModeWasOffKeepsTheModeTurnedOnLaterAwakeForItsGrace) {
+    AppModel& model = build();
+    runTask(model.start());
+    ASSERT_EQ(model.awake().settings().mode, AwakeMode::off);
+    model.setAccount(AccountState::signedIn(AuthUser{"u", std::nullopt, std::nullopt, std::nullopt}));
+    model.setLocal(configured());
+    LinkAndSnapshot& flow = model.linkAndSnapshot();
+    const auto snapshotOf = [](MacSessionState state) {
+        MacSnapshot snapshot;
+        snapshot.devices = {device()};
+        snapshot.sessions = {session("s1", state)};
+        return snapshot;
+    };
+    const auto passTime = [this](qint64 milliseconds) {
+        clock.setWallTime(clock.nowMilliseconds() + milliseconds);
+    };
+    flow.applySnapshot(snapshotOf(MacSessionState::busy));
+    passTime(20 * 60'000);
+    flow.applySnapshot(snapshotOf(MacSessionState::ready));
+    passTime(2 * 60'000);
+
+    model.awake().turnOn(AwakeMode::whileTasksRun);
+    EXPECT_TRUE(model.awake().holding()) << "the task ended two minutes ago, within the ten-minute grace";
+    passTime(8 * 60'000);
+    model.awake().evaluate();
+    EXPECT_FALSE(model.awake().holding());
+}
+
 TEST_F(Flows, EachDecisionIsAnnouncedOnceFromTheSnapshotOrTheSocket) {
     AppModel& model = build();
     LinkAndSnapshot& flow = model.linkAndSnapshot();

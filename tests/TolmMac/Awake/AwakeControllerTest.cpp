@@ -581,6 +581,37 @@ TEST_F(AwakeControllerTest, WhileTasksRunFollowsTheCallbackAndItsGrace) {
     EXPECT_TRUE(ended.isEmpty());
 }
 
+TEST_F(AwakeControllerTest, TasksSeenWhileTheModeIsOffAreNotedWithoutAPass) {
+    auto& awake = make();
+    int asked = 0;
+    awake.tasksRunning = [this, &asked] {
+        ++asked;
+        return tasks;
+    };
+    awake.start();
+    tasks = true;
+    awake.taskActivityChanged();
+    clock.advance(300'000);
+    tasks = false;
+    awake.taskActivityChanged();
+    EXPECT_EQ(asked, 3) << "only the first pass and the two changes ask";
+    EXPECT_EQ(clock.pendingTimers(), 0);
+
+    // The grace counts from the moment the tasks were seen to stop, not from when they began.
+    clock.advance(540'000);
+    awake.turnOn(AwakeMode::whileTasksRun);
+    EXPECT_TRUE(awake.holding());
+    EXPECT_EQ(holds().last().request->reason, "Assistant tasks running");
+    clock.advance(60'000);
+    EXPECT_FALSE(awake.holding());
+
+    // Nothing running before or now leaves the last activity where it was.
+    awake.turnOff();
+    awake.taskActivityChanged();
+    awake.turnOn(AwakeMode::whileTasksRun);
+    EXPECT_FALSE(awake.holding());
+}
+
 TEST_F(AwakeControllerTest, QuitReleasesAHoldAndStopsTheLoop) {
     auto& awake = startHolding();
     tolm::testing::runTask(awake.prepareToQuit());
