@@ -3,8 +3,8 @@
 // Each iteration applies one update and repaints, as one frame would; the counters report how many list rows
 // the update touched.
 #include "TolmMac/UI/Components/Fonts.h"
+#include "TolmMac/UI/Components/SessionListModel.h"
 #include "TolmMac/UI/Sessions/SessionDetail.h"
-#include "TolmMac/UI/Sessions/SessionListModel.h"
 #include "TolmMac/UI/Sessions/SessionsPage.h"
 #include "testsupport/UI/Sessions/FakeSessionsModels.h"
 

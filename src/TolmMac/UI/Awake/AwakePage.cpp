@@ -9,15 +9,15 @@
 #include "TolmMac/UI/Awake/MenuPicker.h"
 #include "TolmMac/UI/Awake/SafetySheet.h"
 #include "TolmMac/UI/Awake/StatusStrip.h"
-#include "TolmMac/UI/Awake/TintedPanel.h"
 #include "TolmMac/UI/Components/Card.h"
+#include "TolmMac/UI/Components/Divider.h"
 #include "TolmMac/UI/Components/PrimaryButton.h"
 #include "TolmMac/UI/Components/QuietButton.h"
 #include "TolmMac/UI/Components/SecondaryButton.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Sessions/Divider.h"
-#include "TolmMac/UI/Sessions/ThinScrollBars.h"
+#include "TolmMac/UI/Components/ThinScrollBars.h"
+#include "TolmMac/UI/Components/TintedPanel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

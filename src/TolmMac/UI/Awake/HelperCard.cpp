@@ -1,11 +1,11 @@
 #include "TolmMac/UI/Awake/HelperCard.h"
 
 #include "TolmMac/UI/Awake/AwakeControls.h"
-#include "TolmMac/UI/Awake/TintedPanel.h"
 #include "TolmMac/UI/Components/PrimaryButton.h"
 #include "TolmMac/UI/Components/SecondaryButton.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "TolmMac/UI/Components/TintedPanel.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -2,10 +2,10 @@
 
 #include "TolmMac/UI/Awake/AwakeControls.h"
 #include "TolmMac/UI/Awake/AwakePageText.h"
-#include "TolmMac/UI/Awake/TintedPanel.h"
+#include "TolmMac/UI/Components/Divider.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Sessions/Divider.h"
+#include "TolmMac/UI/Components/TintedPanel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

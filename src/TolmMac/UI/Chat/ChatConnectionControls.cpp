@@ -8,10 +8,10 @@
 #include "TolmMac/UI/Chat/ChatPopover.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "TolmMac/UI/Components/ThinScrollBars.h"
 #include "TolmMac/UI/Home/ConnectionPill.h"
 #include "TolmMac/UI/Home/HomeFeed.h"
 #include "TolmMac/UI/Home/HomeMacOverview.h"
-#include "TolmMac/UI/Sessions/ThinScrollBars.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

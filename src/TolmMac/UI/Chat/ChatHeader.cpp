@@ -4,8 +4,8 @@
 #include "TolmMac/UI/Chat/ChatPageHost.h"
 #include "TolmMac/UI/Chat/ChatPageState.h"
 #include "TolmMac/UI/Chat/ChatPageStore.h"
+#include "TolmMac/UI/Components/ElidedLabel.h"
 #include "TolmMac/UI/Components/Theme.h"
-#include "TolmMac/UI/Sessions/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -8,7 +8,7 @@
 #include "TolmMac/UI/Components/ActivitySpinner.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Sessions/ThinScrollBars.h"
+#include "TolmMac/UI/Components/ThinScrollBars.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/Theme.h"
-#include "TolmMac/UI/Sessions/ThinScrollBars.h"
+#include "TolmMac/UI/Components/ThinScrollBars.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>

@@ -14,8 +14,8 @@
 #include "TolmMac/UI/Chat/ReplyAnnouncer.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "TolmMac/UI/Components/ThinScrollBars.h"
 #include "TolmMac/UI/Home/HomeMacOverview.h"
-#include "TolmMac/UI/Sessions/ThinScrollBars.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "TolmMac/UI/Home/AssistantToolsCard.h"
 
 #include "TolmMac/UI/Components/Card.h"
+#include "TolmMac/UI/Components/Divider.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/AssistantToolsFeed.h"
 #include "TolmMac/UI/Home/AssistantToolsRow.h"
-#include "TolmMac/UI/Sessions/Divider.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

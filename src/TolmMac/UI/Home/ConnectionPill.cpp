@@ -1,10 +1,10 @@
 #include "TolmMac/UI/Home/ConnectionPill.h"
 
+#include "TolmMac/UI/Components/ElidedLabel.h"
 #include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/StatusDot.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/HomeFeed.h"
-#include "TolmMac/UI/Sessions/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

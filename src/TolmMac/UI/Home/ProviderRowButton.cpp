@@ -1,8 +1,8 @@
 #include "TolmMac/UI/Home/ProviderRowButton.h"
 
+#include "TolmMac/UI/Components/ElidedLabel.h"
 #include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/ProviderGlyph.h"
-#include "TolmMac/UI/Sessions/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

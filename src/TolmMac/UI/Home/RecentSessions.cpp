@@ -1,12 +1,12 @@
 #include "TolmMac/UI/Home/RecentSessions.h"
 
 #include "TolmMac/UI/Components/QuietButton.h"
+#include "TolmMac/UI/Components/RowListView.h"
+#include "TolmMac/UI/Components/SessionListModel.h"
+#include "TolmMac/UI/Components/SessionRowDelegate.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/HomeCommands.h"
 #include "TolmMac/UI/Home/HomeFeed.h"
-#include "TolmMac/UI/Sessions/RowListView.h"
-#include "TolmMac/UI/Sessions/SessionListModel.h"
-#include "TolmMac/UI/Sessions/SessionRowDelegate.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Onboarding/SignInStep.h"
 
 #include "TolmMac/UI/Components/ActivitySpinner.h"
+#include "TolmMac/UI/Components/AnswerField.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/PrimaryButton.h"
 #include "TolmMac/UI/Components/QuietButton.h"
@@ -8,7 +9,6 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Onboarding/SignInModel.h"
 #include "TolmMac/UI/Onboarding/SignInProviderButton.h"
-#include "TolmMac/UI/Sessions/AnswerField.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

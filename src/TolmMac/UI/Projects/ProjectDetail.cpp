@@ -2,8 +2,13 @@
 
 #include "TolmCore/NaturalOrder.h"
 #include "TolmCore/ProjectCatalog.h"
+#include "TolmMac/UI/Components/Divider.h"
+#include "TolmMac/UI/Components/ElidedLabel.h"
+#include "TolmMac/UI/Components/FolderOpener.h"
 #include "TolmMac/UI/Components/PlainToolTip.h"
+#include "TolmMac/UI/Components/RowListView.h"
 #include "TolmMac/UI/Components/SecondaryButton.h"
+#include "TolmMac/UI/Components/SessionListModel.h"
 #include "TolmMac/UI/Components/SymbolButton.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
@@ -11,11 +16,6 @@
 #include "TolmMac/UI/Projects/ProjectSessionRowDelegate.h"
 #include "TolmMac/UI/Projects/ProjectSessionTips.h"
 #include "TolmMac/UI/Projects/ProjectsFeed.h"
-#include "TolmMac/UI/Sessions/Divider.h"
-#include "TolmMac/UI/Sessions/ElidedLabel.h"
-#include "TolmMac/UI/Sessions/FolderOpener.h"
-#include "TolmMac/UI/Sessions/RowListView.h"
-#include "TolmMac/UI/Sessions/SessionListModel.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

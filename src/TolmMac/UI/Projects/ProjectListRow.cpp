@@ -1,12 +1,12 @@
 #include "TolmMac/UI/Projects/ProjectListRow.h"
 
 #include "TolmCore/ProjectCatalog.h"
+#include "TolmMac/UI/Components/ElidedLabel.h"
 #include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Sessions/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -4,10 +4,10 @@
 #include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/LineLimitedText.h"
+#include "TolmMac/UI/Components/ProviderPicture.h"
+#include "TolmMac/UI/Components/SessionListModel.h"
 #include "TolmMac/UI/Components/SymbolIcons.h"
 #include "TolmMac/UI/Components/Theme.h"
-#include "TolmMac/UI/Sessions/ProviderPicture.h"
-#include "TolmMac/UI/Sessions/SessionListModel.h"
 
 #include <QFontMetricsF>
 #include <QListView>

@@ -1,6 +1,6 @@
 #include "TolmMac/UI/Projects/ProjectsPage.h"
 
-#include "TolmMac/UI/Awake/TintedPanel.h"
+#include "TolmMac/UI/Components/Divider.h"
 #include "TolmMac/UI/Components/EmptyState.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/PageHeader.h"
@@ -8,14 +8,14 @@
 #include "TolmMac/UI/Components/SymbolButton.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "TolmMac/UI/Components/ThinScrollBars.h"
+#include "TolmMac/UI/Components/TintedPanel.h"
 #include "TolmMac/UI/Projects/FolderChooser.h"
 #include "TolmMac/UI/Projects/ProjectCommands.h"
 #include "TolmMac/UI/Projects/ProjectDetail.h"
 #include "TolmMac/UI/Projects/ProjectFilter.h"
 #include "TolmMac/UI/Projects/ProjectListRow.h"
 #include "TolmMac/UI/Projects/ProjectsFeed.h"
-#include "TolmMac/UI/Sessions/Divider.h"
-#include "TolmMac/UI/Sessions/ThinScrollBars.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

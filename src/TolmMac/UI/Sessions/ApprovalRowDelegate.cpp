@@ -2,10 +2,10 @@
 
 #include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Fonts.h"
+#include "TolmMac/UI/Components/ProviderPicture.h"
 #include "TolmMac/UI/Components/SymbolIcons.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Sessions/ApprovalsInboxModel.h"
-#include "TolmMac/UI/Sessions/ProviderPicture.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,12 +1,12 @@
 #include "TolmMac/UI/Sessions/ApprovalsInbox.h"
 
+#include "TolmMac/UI/Components/RowListView.h"
+#include "TolmMac/UI/Components/SymbolLabel.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Sessions/ApprovalRowDelegate.h"
 #include "TolmMac/UI/Sessions/ApprovalsInboxModel.h"
 #include "TolmMac/UI/Sessions/DecisionsFeed.h"
-#include "TolmMac/UI/Sessions/RowListView.h"
 #include "TolmMac/UI/Sessions/SessionCommands.h"
-#include "TolmMac/UI/Sessions/SymbolLabel.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TolmCore/PendingDecision.h"
-#include "TolmMac/UI/Sessions/KeyedListModel.h"
+#include "TolmMac/UI/Components/KeyedListModel.h"
 
 namespace tolm {
 

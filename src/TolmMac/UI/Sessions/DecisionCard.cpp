@@ -1,16 +1,16 @@
 #include "TolmMac/UI/Sessions/DecisionCard.h"
 
 #include "TolmCore/ProjectCatalog.h"
+#include "TolmMac/UI/Components/AnswerField.h"
+#include "TolmMac/UI/Components/FlowLayout.h"
 #include "TolmMac/UI/Components/PrimaryButton.h"
 #include "TolmMac/UI/Components/SecondaryButton.h"
+#include "TolmMac/UI/Components/SymbolLabel.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Sessions/AnswerField.h"
 #include "TolmMac/UI/Sessions/CommandView.h"
-#include "TolmMac/UI/Sessions/FlowLayout.h"
 #include "TolmMac/UI/Sessions/OptionRow.h"
-#include "TolmMac/UI/Sessions/SymbolLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

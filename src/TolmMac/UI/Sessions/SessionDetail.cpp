@@ -1,6 +1,9 @@
 #include "TolmMac/UI/Sessions/SessionDetail.h"
 
 #include "TolmMac/UI/Components/ActivitySpinner.h"
+#include "TolmMac/UI/Components/DesktopFolderOpener.h"
+#include "TolmMac/UI/Components/Divider.h"
+#include "TolmMac/UI/Components/ElidedLabel.h"
 #include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/ProviderGlyph.h"
 #include "TolmMac/UI/Components/QuietButton.h"
@@ -8,15 +11,12 @@
 #include "TolmMac/UI/Components/StatePill.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "TolmMac/UI/Components/ThinScrollBars.h"
 #include "TolmMac/UI/Sessions/DecisionsFeed.h"
-#include "TolmMac/UI/Sessions/DesktopFolderOpener.h"
-#include "TolmMac/UI/Sessions/Divider.h"
-#include "TolmMac/UI/Sessions/ElidedLabel.h"
 #include "TolmMac/UI/Sessions/FollowUpBar.h"
 #include "TolmMac/UI/Sessions/LiveConversation.h"
 #include "TolmMac/UI/Sessions/SessionCommands.h"
 #include "TolmMac/UI/Sessions/SessionsFeed.h"
-#include "TolmMac/UI/Sessions/ThinScrollBars.h"
 #include "TolmMac/UI/Sessions/TranscriptView.h"
 
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 #include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/PlainToolTip.h"
+#include "TolmMac/UI/Components/ProviderPicture.h"
 #include "TolmMac/UI/Components/Theme.h"
-#include "TolmMac/UI/Sessions/ProviderPicture.h"
 
 #include <QAbstractButton>
 #include <QEasingCurve>

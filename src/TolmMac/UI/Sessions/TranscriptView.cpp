@@ -1,12 +1,12 @@
 #include "TolmMac/UI/Sessions/TranscriptView.h"
 
 #include "TolmMac/UI/Components/ActivitySpinner.h"
+#include "TolmMac/UI/Components/SymbolLabel.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "TolmMac/UI/Components/ThinScrollBars.h"
 #include "TolmMac/UI/Sessions/MessageRow.h"
 #include "TolmMac/UI/Sessions/SessionDetailLogic.h"
-#include "TolmMac/UI/Sessions/SymbolLabel.h"
-#include "TolmMac/UI/Sessions/ThinScrollBars.h"
 #include "TolmMac/UI/Sessions/TranscriptColumn.h"
 
 #include <QCoreApplication>

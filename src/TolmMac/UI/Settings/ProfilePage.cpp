@@ -2,11 +2,11 @@
 
 #include "TolmMac/UI/Components/Avatar.h"
 #include "TolmMac/UI/Components/Card.h"
+#include "TolmMac/UI/Components/Divider.h"
 #include "TolmMac/UI/Components/StatusDot.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Sessions/Divider.h"
-#include "TolmMac/UI/Sessions/ThinScrollBars.h"
+#include "TolmMac/UI/Components/ThinScrollBars.h"
 #include "TolmMac/UI/Settings/FigureStrip.h"
 #include "TolmMac/UI/Settings/ProfileFeed.h"
 #include "TolmMac/UI/Settings/ProfileFigures.h"

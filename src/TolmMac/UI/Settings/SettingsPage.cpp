@@ -13,9 +13,9 @@
 #include "TolmMac/UI/Components/SettingToggle.h"
 #include "TolmMac/UI/Components/Switch.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "TolmMac/UI/Components/ThinScrollBars.h"
 #include "TolmMac/UI/Home/HomeFeed.h"
 #include "TolmMac/UI/Home/SetupChecklist.h"
-#include "TolmMac/UI/Sessions/ThinScrollBars.h"
 #include "TolmMac/UI/Settings/SettingsModel.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "TolmMac/UI/Components/DesktopFolderOpener.h"
 #include "TolmMac/UI/Projects/DesktopFolderChooser.h"
-#include "TolmMac/UI/Sessions/DesktopFolderOpener.h"
 #include "TolmMac/UI/Shell/ShellPages.h"
 
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "TolmMac/UI/Shell/MenuBarPanel.h"
 
 #include "TolmMac/App/DurationText.h"
-#include "TolmMac/UI/Awake/TintedPanel.h"
+#include "TolmMac/UI/Components/Divider.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/LineLimitedLabel.h"
 #include "TolmMac/UI/Components/QuietButton.h"
@@ -10,12 +10,12 @@
 #include "TolmMac/UI/Components/SymbolButton.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "TolmMac/UI/Components/TintedPanel.h"
 #include "TolmMac/UI/Components/TolmMarkView.h"
 #include "TolmMac/UI/Home/ApprovalReviewButton.h"
 #include "TolmMac/UI/Home/ConnectionPill.h"
 #include "TolmMac/UI/Home/HomeFeed.h"
 #include "TolmMac/UI/Home/ProviderRowButton.h"
-#include "TolmMac/UI/Sessions/Divider.h"
 #include "TolmMac/UI/Shell/MenuBarAwake.h"
 #include "TolmMac/UI/Shell/MenuBarCommands.h"
 

@@ -9,10 +9,10 @@
 #include "TolmMac/UI/Chat/ChatIconButton.h"
 #include "TolmMac/UI/Chat/ChatMacStatusButton.h"
 #include "TolmMac/UI/Chat/ChatSearchRow.h"
+#include "TolmMac/UI/Components/ElidedLabel.h"
 #include "TolmMac/UI/Components/StatusDot.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/ConnectionPill.h"
-#include "TolmMac/UI/Sessions/ElidedLabel.h"
 #include "testsupport/RunTask.h"
 
 #include <QAccessible>

@@ -2,11 +2,11 @@
 
 #include "AccessibilityWalk.h"
 #include "TolmMac/UI/Components/ActivitySpinner.h"
+#include "TolmMac/UI/Components/Divider.h"
 #include "TolmMac/UI/Components/SecondaryButton.h"
 #include "TolmMac/UI/Components/StatePill.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/AssistantToolsRow.h"
-#include "TolmMac/UI/Sessions/Divider.h"
 #include "testsupport/UI/Home/FakeAssistantToolsFeed.h"
 
 #include <QTest>

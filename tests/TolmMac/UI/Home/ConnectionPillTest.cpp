@@ -1,9 +1,9 @@
 #include "TolmMac/UI/Home/ConnectionPill.h"
 
 #include "HomeTestData.h"
+#include "TolmMac/UI/Components/ElidedLabel.h"
 #include "TolmMac/UI/Components/StatusDot.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Sessions/ElidedLabel.h"
 #include "testsupport/UI/Components/ToolTipText.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
 

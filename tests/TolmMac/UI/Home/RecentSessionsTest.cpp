@@ -2,8 +2,8 @@
 
 #include "SessionsTestData.h"
 #include "TolmMac/UI/Components/QuietButton.h"
+#include "TolmMac/UI/Components/RowListView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Sessions/RowListView.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
 
 #include <QTest>

@@ -2,10 +2,10 @@
 
 #include "AccessibilityWalk.h"
 #include "SessionsTestData.h"
+#include "TolmMac/UI/Components/RowListView.h"
 #include "TolmMac/UI/Components/SecondaryButton.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Projects/ProjectSessionRowDelegate.h"
-#include "TolmMac/UI/Sessions/RowListView.h"
 #include "testsupport/UI/Projects/FakeProjectsModels.h"
 
 #include <QAction>

@@ -2,13 +2,13 @@
 
 #include "AccessibilityWalk.h"
 #include "SessionsTestData.h"
+#include "TolmMac/UI/Components/ElidedLabel.h"
 #include "TolmMac/UI/Components/EmptyState.h"
 #include "TolmMac/UI/Components/SymbolButton.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Projects/ProjectDetail.h"
 #include "TolmMac/UI/Projects/ProjectFilter.h"
 #include "TolmMac/UI/Projects/ProjectListRow.h"
-#include "TolmMac/UI/Sessions/ElidedLabel.h"
 #include "testsupport/UI/Projects/FakeProjectsModels.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "AccessibilityWalk.h"
 #include "SessionsTestData.h"
+#include "TolmMac/UI/Components/RowListView.h"
 #include "TolmMac/UI/Sessions/ApprovalsInboxModel.h"
-#include "TolmMac/UI/Sessions/RowListView.h"
 #include "testsupport/UI/Sessions/FakeSessionsModels.h"
 
 #include <QAccessible>

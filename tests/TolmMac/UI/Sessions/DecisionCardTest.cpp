@@ -1,11 +1,11 @@
 #include "TolmMac/UI/Sessions/DecisionCard.h"
 
 #include "AccessibilityWalk.h"
+#include "TolmMac/UI/Components/AnswerField.h"
 #include "TolmMac/UI/Components/StyledButton.h"
-#include "TolmMac/UI/Sessions/AnswerField.h"
+#include "TolmMac/UI/Components/SymbolLabel.h"
 #include "TolmMac/UI/Sessions/CommandView.h"
 #include "TolmMac/UI/Sessions/OptionRow.h"
-#include "TolmMac/UI/Sessions/SymbolLabel.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,11 +2,11 @@
 
 #include "AccessibilityWalk.h"
 #include "SessionsTestData.h"
+#include "TolmMac/UI/Components/ElidedLabel.h"
 #include "TolmMac/UI/Components/StatePill.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Sessions/DecisionCard.h"
 #include "TolmMac/UI/Sessions/DecisionCardList.h"
-#include "TolmMac/UI/Sessions/ElidedLabel.h"
 #include "TolmMac/UI/Sessions/MessageRow.h"
 #include "TolmMac/UI/Sessions/SendButton.h"
 #include "TolmMac/UI/Sessions/TranscriptView.h"

@@ -2,10 +2,10 @@
 
 #include "AccessibilityWalk.h"
 #include "SessionsTestData.h"
-#include "TolmMac/UI/Awake/TintedPanel.h"
 #include "TolmMac/UI/Components/LineLimitedLabel.h"
 #include "TolmMac/UI/Components/StatusDot.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
+#include "TolmMac/UI/Components/TintedPanel.h"
 #include "TolmMac/UI/Home/ApprovalReviewButton.h"
 #include "TolmMac/UI/Shell/MenuBarPopup.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"

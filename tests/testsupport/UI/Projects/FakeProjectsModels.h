@@ -1,10 +1,10 @@
 #pragma once
 
+#include "TolmMac/UI/Components/FolderOpener.h"
 #include "TolmMac/UI/Projects/FolderChooser.h"
 #include "TolmMac/UI/Projects/ProjectCommands.h"
 #include "TolmMac/UI/Projects/ProjectsFeed.h"
 #include "TolmMac/UI/Projects/ProjectsViewModels.h"
-#include "TolmMac/UI/Sessions/FolderOpener.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "TolmMac/UI/Components/FolderOpener.h"
 #include "TolmMac/UI/Sessions/DecisionsFeed.h"
-#include "TolmMac/UI/Sessions/FolderOpener.h"
 #include "TolmMac/UI/Sessions/LiveConversation.h"
 #include "TolmMac/UI/Sessions/SessionCommands.h"
 #include "TolmMac/UI/Sessions/SessionsFeed.h"

@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Sessions/AnswerField.h"
+#include "TolmMac/UI/Components/AnswerField.h"
 
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/Theme.h"

@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Sessions/SymbolLabel.h"
+#include "TolmMac/UI/Components/SymbolLabel.h"
 
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"

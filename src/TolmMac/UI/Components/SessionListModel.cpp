@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Sessions/SessionListModel.h"
+#include "TolmMac/UI/Components/SessionListModel.h"
 
 #include "TolmCore/ProjectCatalog.h"
 

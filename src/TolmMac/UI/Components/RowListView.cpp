@@ -1,6 +1,6 @@
-#include "TolmMac/UI/Sessions/RowListView.h"
+#include "TolmMac/UI/Components/RowListView.h"
 
-#include "TolmMac/UI/Sessions/ThinScrollBars.h"
+#include "TolmMac/UI/Components/ThinScrollBars.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

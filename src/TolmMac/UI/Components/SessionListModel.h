@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TolmMac/UI/Sessions/KeyedListModel.h"
-#include "TolmMac/UI/Sessions/SessionGrouping.h"
+#include "TolmMac/UI/Components/KeyedListModel.h"
+#include "TolmMac/UI/Components/SessionGrouping.h"
 
 #include <optional>
 

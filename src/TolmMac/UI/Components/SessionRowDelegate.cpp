@@ -1,13 +1,13 @@
-#include "TolmMac/UI/Sessions/SessionRowDelegate.h"
+#include "TolmMac/UI/Components/SessionRowDelegate.h"
 
 #include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Fonts.h"
+#include "TolmMac/UI/Components/ProviderPicture.h"
+#include "TolmMac/UI/Components/SessionListModel.h"
 #include "TolmMac/UI/Components/StatePill.h"
 #include "TolmMac/UI/Components/StatusDot.h"
 #include "TolmMac/UI/Components/SymbolIcons.h"
 #include "TolmMac/UI/Components/Theme.h"
-#include "TolmMac/UI/Sessions/ProviderPicture.h"
-#include "TolmMac/UI/Sessions/SessionListModel.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Sessions/DesktopFolderOpener.h"
+#include "TolmMac/UI/Components/DesktopFolderOpener.h"
 
 #include "TolmCore/ProjectCatalog.h"
 

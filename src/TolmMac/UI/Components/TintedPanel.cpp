@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Awake/TintedPanel.h"
+#include "TolmMac/UI/Components/TintedPanel.h"
 
 #include <QPainter>
 #include <QPainterPath>

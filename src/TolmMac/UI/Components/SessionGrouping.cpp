@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Sessions/SessionGrouping.h"
+#include "TolmMac/UI/Components/SessionGrouping.h"
 
 #include "TolmCore/ProjectCatalog.h"
 

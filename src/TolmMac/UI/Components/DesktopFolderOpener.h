@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TolmMac/UI/Sessions/FolderOpener.h"
+#include "TolmMac/UI/Components/FolderOpener.h"
 
 namespace tolm {
 

@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Sessions/Divider.h"
+#include "TolmMac/UI/Components/Divider.h"
 
 #include "TolmMac/UI/Components/Theme.h"
 

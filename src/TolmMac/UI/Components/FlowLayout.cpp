@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Sessions/FlowLayout.h"
+#include "TolmMac/UI/Components/FlowLayout.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Sessions/ElidedLabel.h"
+#include "TolmMac/UI/Components/ElidedLabel.h"
 
 #include "TolmMac/UI/Components/Fonts.h"
 

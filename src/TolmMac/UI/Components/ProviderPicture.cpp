@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Sessions/ProviderPicture.h"
+#include "TolmMac/UI/Components/ProviderPicture.h"
 
 #include "TolmMac/UI/Components/ProviderArtwork.h"
 #include "TolmMac/UI/Components/ProviderGlyph.h"

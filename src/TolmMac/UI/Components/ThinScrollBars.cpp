@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Sessions/ThinScrollBars.h"
+#include "TolmMac/UI/Components/ThinScrollBars.h"
 
 #include "TolmMac/UI/Components/Theme.h"
 
