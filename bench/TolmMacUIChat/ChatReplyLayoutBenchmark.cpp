@@ -3,8 +3,9 @@
 // - StreamedDelta: one streamed piece into a reply that has reached 5, 20 or 50 KB; flat, and within 16 ms.
 // - OpenChat: a 2,000-message chat shown for the first time, its replies 4 KB (within 33 ms) or 100 KB
 //   (within 100 ms).
-// - ReplyShape: a 200 KB reply of each hostile shape made and painted, against plain prose of the same size
-//   (within 3x); "widgets" counts what the reply holds and "rssMB" the memory it added.
+// - ReplyShape: a 200 KB reply of each hostile shape made and shown in a scrolled column as the transcript
+//   shows it, its first two frames painted, against plain prose of the same size (within 3x); "widgets"
+//   counts what the reply holds and "rssMB" the memory it added.
 #include "TolmCore/SystemClock.h"
 #include "TolmCore/TolmChatEvent.h"
 #include "TolmMac/Chat/TolmChatStore.h"
@@ -15,11 +16,14 @@
 #include "testsupport/Chat/FakeChatServing.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -208,13 +212,24 @@ QString shape(int which) {
         }
         return text;
     }
+    case 8:
+        return repeated(QStringLiteral("> a quoted line of a long quote\n"));
+    case 9: {
+        QString text;
+        for (int fence = 0; text.size() < shapeSize; ++fence) {
+            text +=
+                QStringLiteral("Step %1 of the change:\n```cpp\nstate = state.next(%1);\n```\n").arg(fence);
+        }
+        return text;
+    }
     }
     return {};
 }
 
 const char* shapeName(int which) {
     static const char* const names[] = {"prose",         "nestedLinks", "openBrackets", "openLinkWords",
-                                        "emphasisWords", "backTicks",   "listLines",    "fences20000"};
+                                        "emphasisWords", "backTicks",   "listLines",    "fences20000",
+                                        "quoteLines",    "proseAndCode"};
     return names[which];
 }
 
@@ -225,23 +240,38 @@ void ReplyShape(benchmark::State& state) {
     double added = 0;
     double widgets = 0;
     for (auto _ : state) {
-        const double before = residentMegabytes();
         {
-            ChatMessageBody body(text);
-            body.resize(replyWidth, body.heightForWidth(replyWidth));
-            body.show();
-            QImage image(QSize(replyWidth, 800), QImage::Format_ARGB32_Premultiplied);
-            QApplication::sendPostedEvents();
-            body.render(&image, {}, QRegion(0, 0, replyWidth, 800));
+            QScrollArea column;
+            column.setFrameShape(QFrame::NoFrame);
+            column.setWidgetResizable(true);
+            column.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            column.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            column.resize(replyWidth + column.verticalScrollBar()->sizeHint().width(), 800);
+            column.show();
+            QApplication::processEvents();
+            const double before = residentMegabytes();
+            QElapsedTimer clock;
+            clock.start();
+            auto* body = new ChatMessageBody(text);
+            column.setWidget(body);
+            // The first frame draws what has no view yet and the second shows the views made after it.
+            frame(column);
+            frame(column);
+            state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
             added = std::max(added, residentMegabytes() - before);
-            widgets = double(body.findChildren<QWidget*>().size());
+            widgets = double(body->findChildren<QWidget*>().size());
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["widgets"] = widgets;
     state.counters["rssMB"] = added;
 }
-BENCHMARK(ReplyShape)->DenseRange(0, 7)->ArgName("shape")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReplyShape)
+    ->DenseRange(0, 9)
+    ->ArgName("shape")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 } // namespace
 } // namespace tolm

@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Chat/ChatCodeBlock.h"
 
+#include "TolmMac/UI/Chat/ChatCodeStyle.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
@@ -19,12 +20,8 @@ namespace tolm {
 
 namespace {
 
-constexpr double cornerRadius = 12;
-constexpr int padding = 16;
-constexpr int captionGap = 12;
-constexpr int scrollBarHeight = 8;
-constexpr int scrollBarGap = 4;
-constexpr double codeSize = 13;
+using namespace ChatCodeStyle;
+
 constexpr int unplacedWidth = 560;
 
 // The code itself: sideways scrolling only; an upward or downward wheel goes on to the transcript.
@@ -58,10 +55,6 @@ protected:
     }
 };
 
-QFont codeFont() {
-    return Fonts::code(codeSize);
-}
-
 } // namespace
 
 ChatCodeBlock::ChatCodeBlock(const std::optional<QString>& language, const QString& code, QWidget* parent)
@@ -71,7 +64,7 @@ ChatCodeBlock::ChatCodeBlock(const std::optional<QString>& language, const QStri
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     if (language.has_value()) {
-        m_caption = new ThemedLabel(*language, 11, Theme::Name::secondary, QFont::Medium);
+        m_caption = new ThemedLabel(*language, captionSize, Theme::Name::secondary, QFont::Medium);
         m_caption->setObjectName(QStringLiteral("chatMessageBody.language"));
         m_caption->setParent(this);
     }
@@ -87,12 +80,9 @@ void ChatCodeBlock::setCode(const QString& code) {
     const QString added = grows ? code.mid(m_code.size()) : code;
     m_code = code;
     if (grows) {
-        m_lines += int(added.count(QLatin1Char('\n')));
-        measureLines(m_lastLine);
+        m_lines.grow(m_code, added);
     } else {
-        m_lines = int(code.count(QLatin1Char('\n'))) + 1;
-        m_widest = 0;
-        measureLines(0);
+        m_lines = ChatCodeLines::of(m_code);
     }
     if (m_view) {
         if (grows) {
@@ -119,34 +109,8 @@ QPlainTextEdit* ChatCodeBlock::codeView() {
     return m_view;
 }
 
-void ChatCodeBlock::measureLines(qsizetype from) {
-    const QFontMetrics metrics(codeFont());
-    qsizetype start = from;
-    while (true) {
-        const qsizetype end = m_code.indexOf(QLatin1Char('\n'), start);
-        const QString line = m_code.mid(start, end < 0 ? -1 : end - start);
-        m_widest = std::max(m_widest, metrics.horizontalAdvance(line));
-        if (end < 0) {
-            m_lastLine = start;
-            break;
-        }
-        start = end + 1;
-    }
-}
-
-int ChatCodeBlock::codeHeight(int width) const {
-    const double lineHeight = QFontMetricsF(codeFont()).lineSpacing();
-    // Room for the sideways scroll bar below the last line only when lines are wider than the panel.
-    const bool scrolls = m_widest + 2 > width - 2 * padding;
-    return int(std::ceil(m_lines * lineHeight)) + 1 + (scrolls ? scrollBarHeight + scrollBarGap : 0);
-}
-
-int ChatCodeBlock::codeTop() const {
-    return padding + (m_caption ? m_caption->sizeHint().height() + captionGap : 0);
-}
-
 int ChatCodeBlock::heightForWidth(int width) const {
-    return codeTop() + codeHeight(width) + padding;
+    return m_lines.blockHeight(width, m_caption != nullptr);
 }
 
 QSize ChatCodeBlock::sizeHint() const {
@@ -161,10 +125,10 @@ QSize ChatCodeBlock::minimumSizeHint() const {
 void ChatCodeBlock::place() {
     const int inner = std::max(0, width() - 2 * padding);
     if (m_caption) {
-        m_caption->setGeometry(padding, padding, inner, m_caption->sizeHint().height());
+        m_caption->setGeometry(padding, padding, inner, codeTop() - padding - captionGap);
     }
     if (m_view) {
-        m_view->setGeometry(padding, codeTop(), inner, codeHeight(width()));
+        m_view->setGeometry(padding, codeTop(), inner, m_lines.codeHeight(width()));
     }
 }
 
@@ -219,10 +183,10 @@ void ChatCodeBlock::paintEvent(QPaintEvent* event) {
     const int top = codeTop();
     const QRect exposed = event->rect();
     const int first = std::max(0, int((exposed.top() - top) / lineHeight));
-    const int last = std::min(m_lines - 1, int((exposed.bottom() - top) / lineHeight) + 1);
+    const int last = std::min(m_lines.count - 1, int((exposed.bottom() - top) / lineHeight) + 1);
     painter.setFont(codeFont());
     painter.setPen(Theme::ink());
-    painter.setClipRect(QRect(padding, top, std::max(0, width() - 2 * padding), codeHeight(width())));
+    painter.setClipRect(QRect(padding, top, std::max(0, width() - 2 * padding), m_lines.codeHeight(width())));
     qsizetype start = 0;
     for (int line = 0; line <= last && start >= 0; ++line) {
         const qsizetype end = m_code.indexOf(QLatin1Char('\n'), start);

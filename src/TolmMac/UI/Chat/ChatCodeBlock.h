@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TolmMac/UI/Chat/ChatCodeLines.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -38,19 +40,13 @@ protected:
 
 private:
     void applyColors();
-    // Measures the lines from `from` on, the last one again as it may have grown.
-    void measureLines(qsizetype from);
-    int codeHeight(int width) const;
-    int codeTop() const;
+    int codeTop() const { return ChatCodeLines::codeTop(m_caption != nullptr); }
     void place();
 
     QString m_code;
     QLabel* m_caption = nullptr;
     QPlainTextEdit* m_view = nullptr;
-    // The width of the widest line, how many lines there are and where the last one starts.
-    int m_widest = 0;
-    int m_lines = 1;
-    qsizetype m_lastLine = 0;
+    ChatCodeLines m_lines;
 };
 
 } // namespace tolm

@@ -42,6 +42,17 @@ int ChatDocumentView::heightForWidth(int width) const {
     return int(std::ceil(document()->size().height()));
 }
 
+void ChatDocumentView::showDocument(QTextDocument* text) {
+    const int width = int(text->textWidth());
+    if (width > 0) {
+        setLineWrapColumnOrWidth(width);
+    }
+    setDocument(text);
+    if (width <= 0) {
+        text->setPageSize(QSizeF(0, 0));
+    }
+}
+
 QSize ChatDocumentView::sizeHint() const {
     const int width = testAttribute(Qt::WA_Resized) ? this->width() : 560;
     return {width, heightForWidth(width)};
@@ -60,7 +71,7 @@ void ChatDocumentView::wheelEvent(QWheelEvent* event) {
 }
 
 void ChatDocumentView::resizeEvent(QResizeEvent* event) {
-    if (lineWrapColumnOrWidth() != viewport()->width()) {
+    if (viewport()->width() > 0 && lineWrapColumnOrWidth() != viewport()->width()) {
         // Placed without being measured first.
         setLineWrapColumnOrWidth(viewport()->width());
     }

@@ -23,6 +23,9 @@ public:
     void contentChanged();
 
 protected:
+    // Shows `text` at the width it was laid out at, if any, without laying it out again at another.
+    void showDocument(QTextDocument* text);
+
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -1,20 +1,53 @@
 #include "TolmMac/UI/Chat/ChatMessageBody.h"
 
 #include "TolmMac/UI/Chat/ChatCodeBlock.h"
+#include "TolmMac/UI/Chat/ChatCodeStyle.h"
+#include "TolmMac/UI/Chat/ChatProseDocument.h"
 #include "TolmMac/UI/Chat/ChatProseText.h"
+#include "TolmMac/UI/Components/Theme.h"
 
-#include <QVBoxLayout>
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tolm {
 
+namespace {
+
+constexpr int blockSpacing = 18;
+constexpr int unplacedWidth = 560;
+constexpr int proseMinimumWidth = 40;
+constexpr int codeMinimumWidth = 2 * ChatCodeStyle::padding + 40;
+// How far beyond the visible part views are made, and how far they are kept, in visible heights.
+constexpr int nearScreens = 1;
+constexpr int keptScreens = 3;
+
+} // namespace
+
 ChatMessageBody::ChatMessageBody(const QString& text, QWidget* parent)
     : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(18);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    Theme::bind(this, [this] {
+        for (Shown& shown : m_shown) {
+            if (shown.prose) {
+                shown.prose->rewriteAll();
+            }
+        }
+        m_measuredWidth = -1;
+        updateGeometry();
+        QWidget::update();
+    });
     setText(text);
 }
+
+ChatMessageBody::~ChatMessageBody() = default;
 
 void ChatMessageBody::setText(const QString& text) {
     if (text == m_text && !(text.isEmpty() && m_shown.isEmpty())) {
@@ -28,43 +61,77 @@ void ChatMessageBody::setText(const QString& text) {
     showBlocks(first, tail.blocks);
     m_settled = tail.settled;
     m_settledBlocks = first + tail.settledBlocks;
+    m_measuredWidth = -1;
+    if (testAttribute(Qt::WA_Resized)) {
+        arrange(width());
+        placeViews();
+    }
     // Whoever measured the body measures it again, now rather than after the next turn of the event loop.
     updateGeometry();
+    QWidget::update();
 }
 
-QList<QWidget*> ChatMessageBody::blockWidgets() const {
+QList<QWidget*> ChatMessageBody::blockWidgets() {
     QList<QWidget*> widgets;
-    for (const Shown& shown : m_shown) {
-        widgets.append(shown.widget);
+    for (Shown& shown : m_shown) {
+        widgets.append(shown.view ? shown.view.data() : makeView(shown));
     }
     return widgets;
 }
 
-QSize ChatMessageBody::sizeHint() const {
-    const QSize natural = QWidget::sizeHint();
-    if (!testAttribute(Qt::WA_Resized) || !hasHeightForWidth()) {
-        return natural;
-    }
-    return QSize(natural.width(), heightForWidth(width()));
+int ChatMessageBody::blockViewCount() const {
+    return int(
+        std::count_if(m_shown.cbegin(), m_shown.cend(), [](const Shown& shown) { return shown.view; }));
 }
 
-QSize ChatMessageBody::minimumSizeHint() const {
-    const QSize natural = QWidget::minimumSizeHint();
-    if (!testAttribute(Qt::WA_Resized) || !hasHeightForWidth()) {
-        return natural;
-    }
-    return QSize(natural.width(), heightForWidth(width()));
-}
-
-QWidget* ChatMessageBody::make(const MessageBlock& block) {
+ChatMessageBody::Shown ChatMessageBody::make(const MessageBlock& block) {
+    Shown shown;
+    shown.block = block;
     if (block.kind == MessageBlock::Kind::code) {
-        return new ChatCodeBlock(block.language, block.content);
+        shown.code = ChatCodeLines::of(block.content);
+    } else {
+        shown.prose = new ChatProseDocument(this);
     }
-    return new ChatProseText(block.content);
+    return shown;
+}
+
+void ChatMessageBody::update(Shown& shown, const MessageBlock& block) {
+    if (block.kind == MessageBlock::Kind::code) {
+        const QString& before = shown.block.content;
+        if (!before.isEmpty() && block.content.startsWith(before)) {
+            shown.code.grow(block.content, block.content.mid(before.size()));
+        } else {
+            shown.code = ChatCodeLines::of(block.content);
+        }
+        if (shown.view) {
+            static_cast<ChatCodeBlock*>(shown.view.data())->setCode(block.content);
+        }
+    } else if (shown.prose->setProse(block.content) && shown.view) {
+        static_cast<ChatProseText*>(shown.view.data())->proseChanged();
+    }
+    shown.block = block;
+}
+
+void ChatMessageBody::release(Shown& shown) {
+    delete shown.view.data();
+    delete shown.prose;
+    shown.prose = nullptr;
+}
+
+QWidget* ChatMessageBody::makeView(Shown& shown) {
+    if (shown.block.kind == MessageBlock::Kind::code) {
+        shown.view = new ChatCodeBlock(shown.block.language, shown.block.content, this);
+    } else {
+        shown.view = new ChatProseText(shown.prose, this);
+    }
+    // Placed before it is shown, so that it is never sized to a guess of its own and laid out at that width.
+    shown.view->setGeometry(0, shown.top, testAttribute(Qt::WA_Resized) ? width() : 0, shown.height);
+    shown.view->show();
+    return shown.view;
 }
 
 void ChatMessageBody::showBlocks(qsizetype first, const QList<MessageBlock>& blocks) {
-    auto* column = static_cast<QVBoxLayout*>(layout());
+    const bool viewEach = first + blocks.size() <= blocksAlwaysShown;
     for (qsizetype offset = 0; offset < blocks.size(); ++offset) {
         const qsizetype index = first + offset;
         const MessageBlock& block = blocks.at(offset);
@@ -74,28 +141,174 @@ void ChatMessageBody::showBlocks(qsizetype first, const QList<MessageBlock>& blo
                 continue;
             }
             if (shown.block.kind == block.kind && shown.block.language == block.language) {
-                if (block.kind == MessageBlock::Kind::code) {
-                    static_cast<ChatCodeBlock*>(shown.widget)->setCode(block.content);
-                } else {
-                    static_cast<ChatProseText*>(shown.widget)->setProse(block.content);
-                }
-                shown.block = block;
+                update(shown, block);
                 continue;
             }
-            QWidget* replacement = make(block);
-            delete column->replaceWidget(shown.widget, replacement);
-            delete shown.widget;
-            shown = Shown{block, replacement};
-            continue;
+            release(shown);
+            shown = make(block);
+        } else {
+            m_shown.append(make(block));
         }
-        QWidget* added = make(block);
-        column->addWidget(added);
-        m_shown.append(Shown{block, added});
+        Shown& shown = m_shown[index];
+        // A view made before its document is written lays the text out only once it is measured.
+        if (viewEach) {
+            makeView(shown);
+        }
+        if (shown.prose) {
+            shown.prose->setProse(block.content);
+            if (shown.view) {
+                static_cast<ChatProseText*>(shown.view.data())->proseChanged();
+            }
+        }
     }
     while (m_shown.size() > first + blocks.size()) {
-        QWidget* gone = m_shown.takeLast().widget;
-        column->removeWidget(gone);
-        delete gone;
+        release(m_shown.last());
+        m_shown.removeLast();
+    }
+}
+
+void ChatMessageBody::arrange(int width) const {
+    if (width == m_measuredWidth) {
+        return;
+    }
+    auto& shownBlocks = const_cast<QList<Shown>&>(m_shown);
+    int top = 0;
+    for (Shown& shown : shownBlocks) {
+        if (shown.view) {
+            shown.height = shown.view->heightForWidth(width);
+        } else if (shown.prose) {
+            if (shown.prose->textWidth() != width) {
+                shown.prose->setTextWidth(width);
+            }
+            shown.height = int(std::ceil(shown.prose->size().height()));
+        } else {
+            shown.height = shown.code.blockHeight(width, shown.block.language.has_value());
+        }
+        shown.top = top;
+        top += shown.height + blockSpacing;
+    }
+    m_measuredWidth = width;
+    m_measuredHeight = m_shown.isEmpty() ? 0 : top - blockSpacing;
+    if (width == this->width()) {
+        const_cast<ChatMessageBody*>(this)->placeViews();
+    }
+}
+
+int ChatMessageBody::heightForWidth(int width) const {
+    arrange(width);
+    return m_measuredHeight;
+}
+
+QSize ChatMessageBody::sizeHint() const {
+    const int width = testAttribute(Qt::WA_Resized) ? this->width() : unplacedWidth;
+    return {width, heightForWidth(width)};
+}
+
+QSize ChatMessageBody::minimumSizeHint() const {
+    const bool hasCode = std::any_of(m_shown.cbegin(), m_shown.cend(), [](const Shown& shown) {
+        return shown.block.kind == MessageBlock::Kind::code;
+    });
+    return {hasCode ? codeMinimumWidth : proseMinimumWidth, sizeHint().height()};
+}
+
+void ChatMessageBody::placeViews() {
+    for (Shown& shown : m_shown) {
+        if (shown.view) {
+            shown.view->setGeometry(0, shown.top, width(), shown.height);
+        }
+    }
+}
+
+bool ChatMessageBody::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        // A view's text changed its height: measure again and tell the layout around.
+        m_measuredWidth = -1;
+        updateGeometry();
+        if (testAttribute(Qt::WA_Resized)) {
+            arrange(width());
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void ChatMessageBody::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange(width());
+    placeViews();
+    if (m_measuredHeight != height()) {
+        // Its hints follow its width: a layout that placed it by them asks again.
+        updateGeometry();
+    }
+}
+
+QRect ChatMessageBody::visibleArea() const {
+    QRect area = visibleRegion().boundingRect();
+    // A body that is a window of its own, or taller than its window, is seen only as far as its screen.
+    if (const QScreen* screen = window()->screen()) {
+        const QRect seen = screen->geometry();
+        area &= QRect(mapFromGlobal(seen.topLeft()), seen.size());
+    }
+    return area;
+}
+
+void ChatMessageBody::showNear(const QRect& visible) {
+    if (m_shown.size() <= blocksAlwaysShown || visible.isEmpty()) {
+        return;
+    }
+    const int reach = std::max(visible.height(), 200);
+    const QRect near = visible.adjusted(0, -nearScreens * reach, 0, nearScreens * reach);
+    const QRect kept = visible.adjusted(0, -keptScreens * reach, 0, keptScreens * reach);
+    const QWidget* focused = QApplication::focusWidget();
+    for (Shown& shown : m_shown) {
+        const QRect place(0, shown.top, width(), shown.height);
+        if (!shown.view && place.intersects(near)) {
+            makeView(shown);
+        } else if (shown.view && !place.intersects(kept) && !shown.view->isAncestorOf(focused) &&
+                   shown.view != focused) {
+            delete shown.view.data();
+        }
+    }
+}
+
+void ChatMessageBody::paintEvent(QPaintEvent* event) {
+    if (m_shown.size() <= blocksAlwaysShown) {
+        return;
+    }
+    // Blocks seen before their views exist are drawn here once; their views are made after this paint.
+    QPainter painter(this);
+    const QRect exposed = event->rect();
+    bool missing = false;
+    for (const Shown& shown : m_shown) {
+        const QRect place(0, shown.top, width(), shown.height);
+        if (shown.view || !place.intersects(exposed)) {
+            continue;
+        }
+        missing = true;
+        painter.save();
+        painter.translate(0, shown.top);
+        const QRectF area = QRectF(exposed.intersected(place)).translated(0, -shown.top);
+        if (shown.prose) {
+            shown.prose->paintQuoteBars(painter, area);
+            shown.prose->drawContents(&painter, area);
+        } else {
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath panel;
+            panel.addRoundedRect(QRectF(0, 0, width(), shown.height), ChatCodeStyle::cornerRadius,
+                                 ChatCodeStyle::cornerRadius);
+            painter.fillPath(panel, Theme::sunken());
+        }
+        painter.restore();
+    }
+    if (!m_showPending && (missing || blockViewCount() > 0)) {
+        m_showPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_showPending = false;
+                showNear(visibleArea());
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -1,40 +1,37 @@
 #pragma once
 
 #include "TolmMac/UI/Chat/ChatDocumentView.h"
-#include "TolmMac/UI/Chat/ChatProseBlock.h"
-#include "TolmMac/UI/Components/InlineMarkdown.h"
+#include "TolmMac/UI/Chat/ChatProseDocument.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTextFormat>
 
 namespace tolm {
 
-// The paragraphs, headings, list items and quotes between two code blocks of a message, with inline
-// Markdown, laid out together as one selectable document. A new prose rewrites the document only from the
-// first character that changed, so a growing reply lays out again only the lines it grew. Links open in
-// the browser only for http, https and mailto; hovering one shows where it goes.
+// Shows the prose between two code blocks of a message as one selectable document. Links open in the
+// browser only for http, https and mailto; hovering one shows where it goes.
 class ChatProseText final : public ChatDocumentView {
     Q_OBJECT
 
 public:
+    // Shows a document of its own, written from `prose`.
     explicit ChatProseText(const QString& prose, QWidget* parent = nullptr);
+    // Shows `document`, which stays its owner's; it may already be written and laid out.
+    explicit ChatProseText(ChatProseDocument* document, QWidget* parent = nullptr);
 
-    QString prose() const { return m_prose; }
+    QString prose() const { return m_document->prose(); }
     void setProse(const QString& prose);
+    // After the document was written by its owner.
+    void proseChanged();
 
-    // The blocks shown, in order, and the text of each as shown, without styling or list markers.
-    QList<ChatProseBlock> blocks() const;
-    QStringList blockTexts() const;
+    ChatProseDocument* proseDocument() const { return m_document; }
+    QList<ChatProseBlock> blocks() const { return m_document->blocks(); }
+    QStringList blockTexts() const { return m_document->blockTexts(); }
     // The text as shown, without styling.
     QString plainText() const { return blockTexts().join(QLatin1Char('\n')); }
-    // The left edge of each list item's text, in its block order; other blocks are left out.
-    QList<int> listIndents() const;
-    QStringList listMarkers() const;
-
-    // Marks a quote's text blocks, so that its bar can be painted beside them.
-    static constexpr int quoteProperty = QTextFormat::UserProperty + 1;
+    QList<int> listIndents() const { return m_document->listIndents(); }
+    QStringList listMarkers() const { return m_document->listMarkers(); }
 
 protected:
     // Copies the text as written, without the marks that let long words break.
@@ -42,24 +39,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Entry {
-        ChatProseBlock block;
-        QList<InlineRun> runs;
-        // The runs as written into the document, long words marked where they may break.
-        QList<InlineRun> shown;
-        // Where the entry's text starts in the document.
-        int start = 0;
-    };
+    void follow(bool ownsDocument);
 
-    // Writes the entries from `first` on after the document's text that is kept.
-    void writeFrom(qsizetype first, const QList<ChatProseBlock>& blocks);
-    void rewriteAll();
-    void insertEntry(QTextCursor& cursor, Entry& entry, bool first);
-    void insertRuns(QTextCursor& cursor, const Entry& entry, const QList<InlineRun>& runs, qsizetype from,
-                    qsizetype offset);
-
-    QString m_prose;
-    QList<Entry> m_entries;
+    ChatProseDocument* m_document = nullptr;
 };
 
 } // namespace tolm

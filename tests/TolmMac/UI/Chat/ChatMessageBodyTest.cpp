@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -473,6 +474,53 @@ TEST_F(ChatMessageBodyTest, AnOpenCodeBlockGrowsInPlace) {
     ASSERT_EQ(body.blockWidgets().size(), 3);
     EXPECT_EQ(body.blockWidgets().at(1), code);
     EXPECT_EQ(code->code(), QStringLiteral("for x in range(3):\n    print(x)\nprint('done')"));
+}
+
+void settle() {
+    for (int turn = 0; turn < 4; ++turn) {
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+}
+
+// Thousands of code blocks make views only for the blocks in and near view, wherever the reader scrolls,
+// and a long line of a block reached that way still scrolls to its last character.
+TEST_F(ChatMessageBodyTest, AReplyOfManyBlocksHasViewsOnlyNearWhatIsSeen) {
+    QString text;
+    for (int fence = 0; fence < 2000; ++fence) {
+        text += QStringLiteral("Step %1\n```\nx = %1\n```\n").arg(fence);
+    }
+    text += QStringLiteral("```swift\nlet last = ") + QString(600, u'w') + QStringLiteral("END\n```");
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* body = new ChatMessageBody(text);
+    area.setWidget(body);
+    area.resize(500, 400);
+    area.show();
+    settle();
+    EXPECT_GT(body->blockViewCount(), 0);
+    EXPECT_LT(body->blockViewCount(), 60);
+    EXPECT_LT(body->findChildren<QWidget*>().size(), 300);
+
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    settle();
+    EXPECT_LT(body->blockViewCount(), 60);
+    EXPECT_LT(body->findChildren<QWidget*>().size(), 300);
+    ChatCodeBlock* last = nullptr;
+    for (ChatCodeBlock* code : body->findChildren<ChatCodeBlock*>()) {
+        last = code->code().endsWith(QStringLiteral("END")) ? code : last;
+    }
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_LE(last->geometry().bottom(), body->height());
+    QPlainTextEdit* view = last->codeView();
+    QScrollBar* bar = view->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    QTextCursor end(view->document()->firstBlock());
+    end.movePosition(QTextCursor::EndOfBlock);
+    EXPECT_LE(view->cursorRect(end).right(), view->viewport()->width());
+    EXPECT_GE(view->cursorRect(end).left(), 0);
 }
 
 // Lines of one look share a document: a long list is one view, not one widget per item.
