@@ -17,9 +17,16 @@
 //   1.85x to 1.86x before, 1.84x to 2.10x after; resident at the page 1.75x both.
 //   idle 30 s signed out: before 3 to 5 ticks, 5 to 8 ticks in 2 systemctl children, about 30 wake-ups; after
 //   3 ticks, no child, 8 wake-ups (the refresh loop's passes), no paints.
-// What keeps the page above the goal on this machine: the launch splash's glow (a 420-point radial gradient)
-// and the window's translucent fills are spread by Qt's raster engine over its global thread pool, and the
-// GUI thread waits for those workers, which a loaded machine schedules late.
+// Release build, load 14 to 19, six runs signed out and three signed in of 12 to 15 pairs each: signed out
+// first frame 1.20x to 1.44x, welcome page 1.62x to 1.85x, resident 1.65x; signed in first frame 1.23x
+// to 1.48x, main shell 1.74x to 2.16x, resident 1.75x; idle 30 s signed out 3 ticks, no child, 9 wake-ups, no
+// paints. Where it goes: Qt's raster engine does spread large antialiased and translucent fills over a pool
+// of its own, but running that work inline instead changed neither time nor memory. In an -O1 build the main
+// thread uses about 1.8x the bare window's processor time (loading and relocating more libraries, allocating
+// the widget tree, shaping and rasterising text); the rest is waiting on the display server, the bus, the
+// keyring and the stand-in, which a loaded machine schedules late. Resident memory above the bare window is
+// mostly code: this program (3.6 MB), the keychain's secret service client with GIO and gcrypt (about 3 MB),
+// more of Qt Widgets, Gui and Network, and text shaping with the fonts; the heap is 1.8 MB larger.
 #include "ShippedProgram.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Components/ApplicationStyle.h"

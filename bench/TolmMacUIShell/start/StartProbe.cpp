@@ -167,7 +167,7 @@ private:
         std::string paints;
         int total = 0;
         for (auto it = m_idlePaints.cbegin(); it != m_idlePaints.cend(); ++it) {
-            paints += " " + it.key().toStdString() + ":" + std::to_string(it.value());
+            paints.append(" ").append(it.key().toStdString()).append(":").append(std::to_string(it.value()));
             total += it.value();
         }
         const IdleFigures end = processFigures();
