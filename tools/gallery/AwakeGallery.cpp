@@ -110,8 +110,8 @@ bool renderAwakeSheets(const QString& folder, const QString& lookName, QTextStre
     }
 
     Sheet dialogs(QStringLiteral("Lid-closed sheets"), 2);
-    auto* fresh = new SafetySheet([] {}, [] {});
-    auto* ticked = new SafetySheet([] {}, [] {});
+    auto* fresh = new SafetySheet;
+    auto* ticked = new SafetySheet;
     ticked->understoodBox()->setChecked(true);
     auto* guide = new HelperSetupGuide;
     // Drawn in place rather than as windows of their own.

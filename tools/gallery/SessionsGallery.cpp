@@ -95,8 +95,7 @@ TerminalDecision question(bool secret) {
 
 DecisionCard* card(const TerminalDecision& decision, bool answering = false,
                    std::optional<QString> error = std::nullopt) {
-    auto* shown = new DecisionCard(
-        decision, answering, std::move(error), [](const DecisionAnswer&) {}, home);
+    auto* shown = new DecisionCard(decision, answering, std::move(error), home);
     shown->setFixedWidth(cardWidth);
     return shown;
 }

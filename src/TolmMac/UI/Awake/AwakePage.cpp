@@ -134,7 +134,8 @@ AwakePage::AwakePage(AwakeControls& controls, TimerFactory& timers, QWidget* par
     column->addWidget(header());
     column->addWidget(howItWorks());
     column->addWidget(controlCard());
-    m_helperCard = new HelperCard(m_controls, [this] { openHelperGuide(); });
+    m_helperCard = new HelperCard(m_controls);
+    connect(m_helperCard, &HelperCard::settingsRequested, this, &AwakePage::openHelperGuide);
     connect(m_helperCard, &HelperCard::checkFailed, this, [this](const QString& sentence) {
         m_checkFailure = sentence;
         refresh();
@@ -425,7 +426,9 @@ void AwakePage::start(AwakeMode mode, std::optional<double> duration) {
     m_confirmingMode = mode;
     m_confirmingDuration = duration;
     closeSafety();
-    m_safety = new SafetySheet([this] { confirmSafety(); }, [this] { closeSafety(); }, this);
+    m_safety = new SafetySheet(this);
+    connect(m_safety, &SafetySheet::confirmed, this, &AwakePage::confirmSafety);
+    connect(m_safety, &SafetySheet::cancelled, this, &AwakePage::closeSafety);
     m_safety->open();
 }
 

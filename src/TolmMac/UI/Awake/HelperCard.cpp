@@ -13,10 +13,9 @@
 
 namespace tolm {
 
-HelperCard::HelperCard(AwakeControls& controls, std::function<void()> openSettings, QWidget* parent)
+HelperCard::HelperCard(AwakeControls& controls, QWidget* parent)
     : QWidget(parent)
     , m_controls(controls)
-    , m_openSettings(std::move(openSettings))
     , m_title(new ThemedLabel({}, 14, Theme::Name::ink, QFont::DemiBold))
     , m_message(new ThemedLabel({}, 12.5, Theme::Name::secondary))
     , m_openButton(new PrimaryButton(QStringLiteral("Show How")))
@@ -45,11 +44,7 @@ HelperCard::HelperCard(AwakeControls& controls, std::function<void()> openSettin
     row->addWidget(m_openButton, 0, Qt::AlignVCenter);
     row->addWidget(m_checkButton, 0, Qt::AlignVCenter);
 
-    connect(m_openButton, &QAbstractButton::clicked, this, [this] {
-        if (m_openSettings) {
-            m_openSettings();
-        }
-    });
+    connect(m_openButton, &QAbstractButton::clicked, this, &HelperCard::settingsRequested);
     connect(m_checkButton, &QAbstractButton::clicked, this, &HelperCard::checkAgain);
     connect(&m_controls, &AwakeControls::changed, this, &HelperCard::refresh);
     refresh();

@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 namespace tolm {
 
 class AwakeControls;
@@ -23,13 +21,14 @@ public:
         "An administrator has masked the helper's systemd units, so it cannot be turned on. Unmask them "
         "once, then check again.");
 
-    // `openSettings` shows how to let the helper run.
-    HelperCard(AwakeControls& controls, std::function<void()> openSettings, QWidget* parent = nullptr);
+    explicit HelperCard(AwakeControls& controls, QWidget* parent = nullptr);
 
     QString title() const;
     QString message() const;
 
 Q_SIGNALS:
+    // "Show How" asks to be shown how to let the helper run.
+    void settingsRequested();
     // A check that failed outside the controller's own state, with its sentence.
     void checkFailed(const QString& sentence);
 
@@ -38,7 +37,6 @@ private:
     void checkAgain();
 
     AwakeControls& m_controls;
-    std::function<void()> m_openSettings;
     ThemedLabel* m_title;
     ThemedLabel* m_message;
     PrimaryButton* m_openButton;

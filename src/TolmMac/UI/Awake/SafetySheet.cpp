@@ -36,10 +36,8 @@ QWidget* checkedLine(const QString& text) {
 
 } // namespace
 
-SafetySheet::SafetySheet(std::function<void()> confirm, std::function<void()> cancel, QWidget* parent)
+SafetySheet::SafetySheet(QWidget* parent)
     : QDialog(parent)
-    , m_onConfirm(std::move(confirm))
-    , m_onCancel(std::move(cancel))
     , m_understood(new ThemedCheckBox(QStringLiteral("I understand")))
     , m_cancel(new SecondaryButton(QStringLiteral("Cancel")))
     , m_confirm(new PrimaryButton(QStringLiteral("Keep My Mac Awake"))) {
@@ -83,8 +81,8 @@ SafetySheet::SafetySheet(std::function<void()> confirm, std::function<void()> ca
     column->addLayout(buttons);
 
     connect(m_understood, &QCheckBox::toggled, m_confirm, &QWidget::setEnabled);
-    connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_onCancel(); });
-    connect(m_confirm, &QAbstractButton::clicked, this, [this] { m_onConfirm(); });
+    connect(m_cancel, &QAbstractButton::clicked, this, &SafetySheet::cancelled);
+    connect(m_confirm, &QAbstractButton::clicked, this, &SafetySheet::confirmed);
     setTabOrder(m_understood, m_cancel);
     setTabOrder(m_cancel, m_confirm);
     Theme::bind(this, [this] { applyLook(); });
@@ -98,7 +96,7 @@ bool SafetySheet::understood() const {
 }
 
 void SafetySheet::reject() {
-    m_onCancel();
+    Q_EMIT cancelled();
 }
 
 void SafetySheet::paintEvent(QPaintEvent*) {

@@ -2,8 +2,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QCheckBox;
 
 namespace tolm {
@@ -12,13 +10,13 @@ class PrimaryButton;
 class SecondaryButton;
 
 // The one-time safety notice shown before lid-closed mode first starts. It records and starts nothing: it
-// reports the choice through its callbacks and its presenter closes it. Each sheet is shown once, so the
+// reports the choice and its presenter closes it. Each sheet is shown once, so the
 // acknowledgement starts unticked at every showing.
 class SafetySheet final : public QDialog {
     Q_OBJECT
 
 public:
-    SafetySheet(std::function<void()> confirm, std::function<void()> cancel, QWidget* parent = nullptr);
+    explicit SafetySheet(QWidget* parent = nullptr);
 
     bool understood() const;
     QCheckBox* understoodBox() const { return m_understood; }
@@ -28,14 +26,16 @@ public:
     // Escape and the window's close button cancel.
     void reject() override;
 
+Q_SIGNALS:
+    void confirmed();
+    void cancelled();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyLook();
 
-    std::function<void()> m_onConfirm;
-    std::function<void()> m_onCancel;
     QCheckBox* m_understood;
     SecondaryButton* m_cancel;
     PrimaryButton* m_confirm;

@@ -46,12 +46,11 @@ template <typename Button> Button* choiceButton(const TerminalDecision::Choice& 
 } // namespace
 
 DecisionCard::DecisionCard(TerminalDecision decision, bool answering, std::optional<QString> error,
-                           AnswerCallback answer, QString home, QWidget* parent)
+                           QString home, QWidget* parent)
     : QWidget(parent)
     , m_decision(std::move(decision))
     , m_answering(answering)
     , m_error(std::move(error))
-    , m_answer(std::move(answer))
     , m_home(std::move(home))
     , m_layout(new QVBoxLayout(this))
     , m_waiting(new SymbolLabel(QStringLiteral("checkmark"), sentText(), 12, Theme::Name::secondary))
@@ -201,9 +200,7 @@ QWidget* DecisionCard::buildChoices() {
                                       : choiceButton<SecondaryButton>(choice);
         const QString id = choice.id;
         connect(button, &QAbstractButton::clicked, this, [this, id] {
-            if (m_answer) {
-                m_answer(DecisionAnswer{std::nullopt, id});
-            }
+            Q_EMIT answered(DecisionAnswer{std::nullopt, id});
         });
         flow->addWidget(button);
     }
@@ -251,11 +248,7 @@ QWidget* DecisionCard::buildQuestions() {
     }
     auto* send = new PrimaryButton(QStringLiteral("Send Answer"));
     send->setObjectName(QStringLiteral("decision.send"));
-    connect(send, &QAbstractButton::clicked, this, [this] {
-        if (m_answer) {
-            m_answer(typedAnswer());
-        }
-    });
+    connect(send, &QAbstractButton::clicked, this, [this] { Q_EMIT answered(typedAnswer()); });
     stack->addWidget(send, 0, Qt::AlignLeft);
     m_send = send;
     return block;

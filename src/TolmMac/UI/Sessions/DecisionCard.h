@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QVBoxLayout;
@@ -23,16 +22,14 @@ class SymbolLabel;
 
 // The card that answers one decision an assistant waits on: a choice button per choice of a command or file
 // approval, or the options and answer fields of a question with "Send Answer". It only builds the answer and
-// hands it to its caller, who passes back whether the answer is on its way and the error of a failed one.
+// reports it; its owner passes back whether the answer is on its way and the error of a failed one.
 // No button is a default button: Return never approves or sends.
 class DecisionCard final : public QWidget {
     Q_OBJECT
 
 public:
-    using AnswerCallback = std::function<void(const DecisionAnswer&)>;
-
     DecisionCard(TerminalDecision decision, bool answering, std::optional<QString> error,
-                 AnswerCallback answer, QString home = QDir::homePath(), QWidget* parent = nullptr);
+                 QString home = QDir::homePath(), QWidget* parent = nullptr);
     // Empties every answer field and the typed texts, secrets included.
     ~DecisionCard() override;
 
@@ -44,7 +41,6 @@ public:
     void setDecision(const TerminalDecision& decision);
     void setAnswering(bool answering);
     void setError(const std::optional<QString>& error);
-    void setAnswerCallback(AnswerCallback answer) { m_answer = std::move(answer); }
 
     // The answer "Send Answer" sends now: every entered text, untrimmed, as a one-element list.
     DecisionAnswer typedAnswer() const;
@@ -53,6 +49,10 @@ public:
 
     // The first choice whose lower-cased label begins with "allow", "approve", "yes" or "accept".
     static std::optional<TerminalDecision::Choice> primaryChoice(const TerminalDecision& decision);
+
+Q_SIGNALS:
+    // A choice button was pressed or "Send Answer" sent the typed answer.
+    void answered(const DecisionAnswer& answer);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,7 +75,6 @@ private:
     TerminalDecision m_decision;
     bool m_answering;
     std::optional<QString> m_error;
-    AnswerCallback m_answer;
     QString m_home;
     // What the user entered, by question id; entries are never removed.
     QMap<QString, QString> m_answers;

@@ -22,6 +22,7 @@ void DecisionCardList::setEntries(const QList<Entry>& entries) {
     }
     for (auto card = m_cards.begin(); card != m_cards.end();) {
         if (!keys.contains(card.key())) {
+            m_answers.remove(card.key());
             delete card.value();
             card = m_cards.erase(card);
         } else {
@@ -32,15 +33,22 @@ void DecisionCardList::setEntries(const QList<Entry>& entries) {
         const Entry& entry = entries.at(index);
         DecisionCard* card = m_cards.value(entry.key);
         if (card == nullptr) {
-            card = new DecisionCard(entry.decision, entry.answering, entry.error, entry.answer, m_home);
+            card = new DecisionCard(entry.decision, entry.answering, entry.error, m_home);
             card->setObjectName(QStringLiteral("decision.") + entry.key);
+            connect(card, &DecisionCard::answered, this,
+                    [this, key = entry.key](const DecisionAnswer& answer) {
+                        const auto action = m_answers.value(key);
+                        if (action) {
+                            action(answer);
+                        }
+                    });
             m_cards.insert(entry.key, card);
         } else {
             card->setDecision(entry.decision);
             card->setAnswering(entry.answering);
             card->setError(entry.error);
-            card->setAnswerCallback(entry.answer);
         }
+        m_answers.insert(entry.key, entry.answer);
         if (m_layout->indexOf(card) != index) {
             m_layout->insertWidget(int(index), card);
         }

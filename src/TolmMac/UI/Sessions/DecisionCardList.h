@@ -6,6 +6,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class QVBoxLayout;
 
 namespace tolm {
@@ -21,7 +23,8 @@ public:
         TerminalDecision decision;
         bool answering = false;
         std::optional<QString> error;
-        DecisionCard::AnswerCallback answer;
+        // What answering this decision does.
+        std::function<void(const DecisionAnswer&)> answer;
     };
 
     DecisionCardList(QString home, int spacing, QWidget* parent = nullptr);
@@ -34,6 +37,7 @@ private:
     QString m_home;
     QVBoxLayout* m_layout;
     QHash<QString, DecisionCard*> m_cards;
+    QHash<QString, std::function<void(const DecisionAnswer&)>> m_answers;
     QStringList m_order;
 };
 

@@ -40,7 +40,7 @@ TEST(HelperCardTest, TitleMessageAndButtonsFollowTheHelperState) {
         SCOPED_TRACE(row.name);
         FakeAwakeControls controls;
         controls.helper = row.state;
-        HelperCard card(controls, {});
+        HelperCard card(controls);
         card.resize(600, 200);
         card.show();
         EXPECT_EQ(card.title(), row.title);
@@ -62,7 +62,8 @@ TEST(HelperCardTest, OpenSettingsAndCheckAgainCallOnce) {
     FakeAwakeControls controls;
     controls.helper = HelperState::requiresApproval();
     int opened = 0;
-    HelperCard card(controls, [&] { ++opened; });
+    HelperCard card(controls);
+    QObject::connect(&card, &HelperCard::settingsRequested, [&] { ++opened; });
     card.show();
     QTest::mouseClick(card.findChild<PrimaryButton*>("awake.helper.openSettings"), Qt::LeftButton);
     EXPECT_EQ(opened, 1);

@@ -20,7 +20,9 @@ namespace {
 TEST(SafetySheetTest, ConfirmNeedsTheTickAndEachChoiceReportsOnce) {
     int confirmed = 0;
     int cancelled = 0;
-    SafetySheet sheet([&] { ++confirmed; }, [&] { ++cancelled; });
+    SafetySheet sheet;
+    QObject::connect(&sheet, &SafetySheet::confirmed, [&] { ++confirmed; });
+    QObject::connect(&sheet, &SafetySheet::cancelled, [&] { ++cancelled; });
     sheet.show();
     EXPECT_EQ(sheet.width(), 460);
     EXPECT_FALSE(sheet.confirmButton()->isEnabled());
@@ -55,7 +57,8 @@ TEST(SafetySheetTest, ConfirmNeedsTheTickAndEachChoiceReportsOnce) {
 
 TEST(SafetySheetTest, ReturnNeverConfirmsAnUnreadNotice) {
     int confirmed = 0;
-    SafetySheet sheet([&] { ++confirmed; }, [] {});
+    SafetySheet sheet;
+    QObject::connect(&sheet, &SafetySheet::confirmed, [&] { ++confirmed; });
     sheet.show();
     QTest::keyClick(&sheet, Qt::Key_Return);
     EXPECT_EQ(confirmed, 0);
@@ -81,7 +84,7 @@ TEST(SafetySheetTest, TheUnderstandBoxIsPlainlyVisibleInBothLooks) {
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
         Theme::forceAppearance(appearance);
-        SafetySheet sheet([] {}, [] {});
+        SafetySheet sheet;
         sheet.show();
         auto* box = static_cast<ThemedCheckBox*>(sheet.understoodBox());
         const QImage picture = sheet.grab().toImage();

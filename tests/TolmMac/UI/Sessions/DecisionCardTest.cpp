@@ -63,10 +63,10 @@ QList<Option> options(const QStringList& labels) {
 
 struct Card {
     explicit Card(TerminalDecision decision, bool answering = false, std::optional<QString> error = {})
-        : view(std::make_unique<DecisionCard>(
-              std::move(decision), answering, std::move(error),
-              [this](const DecisionAnswer& answer) { answers.append(answer); },
-              QStringLiteral("/Users/ada"))) {
+        : view(std::make_unique<DecisionCard>(std::move(decision), answering, std::move(error),
+                                              QStringLiteral("/Users/ada"))) {
+        QObject::connect(view.get(), &DecisionCard::answered,
+                         [this](const DecisionAnswer& answer) { answers.append(answer); });
         view->resize(520, view->sizeHint().height());
     }
     template <typename Widget = QWidget> Widget* find(const QString& name) const {
