@@ -8,6 +8,7 @@
 #include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/QuietButton.h"
+#include "TolmMac/UI/Components/SearchField.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
@@ -168,22 +169,9 @@ void ChatSearchOverlay::build() {
     header->setContentsMargins(18, 18, 18, 18);
     header->setSpacing(10);
     header->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), 16, Theme::Name::secondary));
-    m_field = new QLineEdit;
+    m_field = new SearchField(tr("Search chats"), tr("Search chats"), 15);
     m_field->setObjectName(QStringLiteral("chatSearch.field"));
-    m_field->setFrame(false);
-    m_field->setPlaceholderText(tr("Search chats"));
-    m_field->setAccessibleName(tr("Search chats"));
-    m_field->setFont(Fonts::text(15));
     m_field->installEventFilter(this);
-    Theme::bind(m_field, [field = m_field] {
-        QPalette colors = field->palette();
-        colors.setColor(QPalette::Text, Theme::ink());
-        colors.setColor(QPalette::PlaceholderText, Theme::tertiary());
-        colors.setColor(QPalette::Base, Qt::transparent);
-        colors.setColor(QPalette::Highlight, Theme::selection());
-        colors.setColor(QPalette::HighlightedText, Theme::ink());
-        field->setPalette(colors);
-    });
     connect(m_field, &QLineEdit::textChanged, m_state.get(), &ChatSearchState::setQuery);
     header->addWidget(m_field, 1);
     m_spinner = new ActivitySpinner(14);

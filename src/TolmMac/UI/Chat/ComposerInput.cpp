@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Chat/ComposerInput.h"
 
+#include "TolmMac/UI/Components/FieldColors.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThinScrollBars.h"
@@ -78,13 +79,7 @@ void ComposerInput::applyLook() {
     const QFont font = Fonts::text(m_configuration.fontSize);
     m_view->setFont(font);
     m_view->document()->setDefaultFont(font);
-    QPalette colors = m_view->palette();
-    colors.setColor(QPalette::Text, Theme::ink());
-    colors.setColor(QPalette::Base, Qt::transparent);
-    colors.setColor(QPalette::PlaceholderText, Theme::tertiary());
-    colors.setColor(QPalette::Highlight, Theme::selection());
-    colors.setColor(QPalette::HighlightedText, Theme::ink());
-    m_view->setPalette(colors);
+    FieldColors::apply(*m_view);
     m_view->viewport()->update();
 }
 

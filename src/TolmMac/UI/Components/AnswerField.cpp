@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Components/AnswerField.h"
 
+#include "TolmMac/UI/Components/FieldColors.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/Theme.h"
 
@@ -24,12 +25,7 @@ AnswerField::~AnswerField() {
 }
 
 void AnswerField::applyLook() {
-    QPalette colors = palette();
-    colors.setColor(QPalette::Text, Theme::ink());
-    colors.setColor(QPalette::PlaceholderText, Theme::tertiary());
-    colors.setColor(QPalette::Highlight, Theme::selection());
-    colors.setColor(QPalette::HighlightedText, Theme::ink());
-    setPalette(colors);
+    FieldColors::applyText(*this);
     const auto rgba = [](const QColor& color) { return color.name(QColor::HexArgb); };
     setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 7px;"
                                  " padding: 4px 8px; }"

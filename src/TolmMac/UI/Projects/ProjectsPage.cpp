@@ -2,9 +2,9 @@
 
 #include "TolmMac/UI/Components/Divider.h"
 #include "TolmMac/UI/Components/EmptyState.h"
-#include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/PageHeader.h"
 #include "TolmMac/UI/Components/PrimaryButton.h"
+#include "TolmMac/UI/Components/SearchField.h"
 #include "TolmMac/UI/Components/SymbolButton.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
@@ -77,21 +77,9 @@ ProjectsPage::ProjectsPage(const ProjectsViewModels& models, QWidget* parent)
     search->setSpacing(8);
     search->addWidget(
         new SymbolView(QStringLiteral("magnifyingglass"), 13, Theme::Name::secondary, searchPanel));
-    m_search = new QLineEdit(searchPanel);
+    m_search =
+        new SearchField(QStringLiteral("Find a folder"), QStringLiteral("Find a folder"), 13, searchPanel);
     m_search->setObjectName(QStringLiteral("projects.search"));
-    m_search->setFrame(false);
-    m_search->setPlaceholderText(QStringLiteral("Find a folder"));
-    m_search->setAccessibleName(QStringLiteral("Find a folder"));
-    m_search->setFont(Fonts::text(13));
-    Theme::bind(m_search, [field = m_search] {
-        QPalette colors = field->palette();
-        colors.setColor(QPalette::Text, Theme::ink());
-        colors.setColor(QPalette::PlaceholderText, Theme::tertiary());
-        colors.setColor(QPalette::Base, Qt::transparent);
-        colors.setColor(QPalette::Highlight, Theme::selection());
-        colors.setColor(QPalette::HighlightedText, Theme::ink());
-        field->setPalette(colors);
-    });
     search->addWidget(m_search, 1);
     m_clear = new SymbolButton(QStringLiteral("xmark.circle.fill"), 13, Theme::Name::secondary,
                                QStringLiteral("Clear folder search"), searchPanel);

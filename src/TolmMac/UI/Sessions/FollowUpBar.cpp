@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Sessions/FollowUpBar.h"
 
+#include "TolmMac/UI/Components/FieldColors.h"
 #include "TolmMac/UI/Components/FocusRing.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/Theme.h"
@@ -56,13 +57,7 @@ FollowUpBar::FollowUpBar(QWidget* parent)
     });
     connect(m_send, &QAbstractButton::clicked, this, &FollowUpBar::sendRequested);
     Theme::bind(this, [this] {
-        QPalette colors = m_field->palette();
-        colors.setColor(QPalette::Text, Theme::ink());
-        colors.setColor(QPalette::Base, Qt::transparent);
-        colors.setColor(QPalette::PlaceholderText, Theme::tertiary());
-        colors.setColor(QPalette::Highlight, Theme::selection());
-        colors.setColor(QPalette::HighlightedText, Theme::ink());
-        m_field->setPalette(colors);
+        FieldColors::apply(*m_field);
         m_frame->update();
     });
     fitHeight();

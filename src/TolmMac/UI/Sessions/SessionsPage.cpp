@@ -3,9 +3,9 @@
 #include "TolmMac/UI/Components/Divider.h"
 #include "TolmMac/UI/Components/EmptyState.h"
 #include "TolmMac/UI/Components/FocusRing.h"
-#include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/QuietButton.h"
 #include "TolmMac/UI/Components/RowListView.h"
+#include "TolmMac/UI/Components/SearchField.h"
 #include "TolmMac/UI/Components/SessionGrouping.h"
 #include "TolmMac/UI/Components/SessionListModel.h"
 #include "TolmMac/UI/Components/SessionRowDelegate.h"
@@ -102,7 +102,7 @@ private:
 SessionsPage::SessionsPage(const SessionsViewModels& models, QWidget* parent)
     : QWidget(parent)
     , m_models(models)
-    , m_search(new QLineEdit)
+    , m_search(new SearchField(QStringLiteral("Search"), QStringLiteral("Search sessions"), 13))
     , m_filterControl(new SessionProviderFilter)
     , m_inbox(new ApprovalsInbox(models.decisions, models.commands))
     , m_model(new SessionListModel(models.home, this))
@@ -137,11 +137,6 @@ SessionsPage::SessionsPage(const SessionsViewModels& models, QWidget* parent)
     column->addLayout(titleRow);
 
     m_search->setObjectName(QStringLiteral("sessions.search"));
-    m_search->setPlaceholderText(QStringLiteral("Search"));
-    m_search->setAccessibleName(QStringLiteral("Search sessions"));
-    m_search->setFrame(false);
-    m_search->setFont(Fonts::text(13));
-    m_search->setClearButtonEnabled(false);
     column->addWidget(new SearchBox(m_search));
     column->addWidget(m_filterControl);
     column->addWidget(m_inbox);
@@ -192,14 +187,7 @@ SessionsPage::SessionsPage(const SessionsViewModels& models, QWidget* parent)
     followInbox();
     regroup();
     showOpenSession();
-    Theme::bind(this, [this] {
-        QPalette colors = m_search->palette();
-        colors.setColor(QPalette::Base, Qt::transparent);
-        colors.setColor(QPalette::Text, Theme::ink());
-        colors.setColor(QPalette::PlaceholderText, Theme::tertiary());
-        m_search->setPalette(colors);
-        m_list->viewport()->update();
-    });
+    Theme::bind(this, [this] { m_list->viewport()->update(); });
 }
 
 void SessionsPage::resizeEvent(QResizeEvent* event) {
