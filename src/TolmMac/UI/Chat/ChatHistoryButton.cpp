@@ -6,7 +6,6 @@
 #include "TolmMac/UI/Components/SymbolIcons.h"
 #include "TolmMac/UI/Components/Theme.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -22,12 +21,11 @@ constexpr int symbolGap = 8;
 
 ChatHistoryButton::ChatHistoryButton(const QString& title, const QString& symbol, double pixelSize,
                                      QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverRow(parent)
     , m_symbol(symbol) {
     setCheckable(true);
     setFont(Fonts::text(pixelSize));
     setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setTitle(title);
     AssistiveToggle::actsAsClick(*this, [this] { return m_selected; });
@@ -71,7 +69,7 @@ void ChatHistoryButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isEnabled() ? 1 : 0.45);
     const QRectF area(rect());
-    if (isChecked() || m_hovering || isDown()) {
+    if (isChecked() || hovered() || isDown()) {
         QPainterPath shape;
         shape.addRoundedRect(area, 7, 7);
         painter.fillPath(shape, isChecked() ? Theme::selection() : Theme::hover());
@@ -97,26 +95,6 @@ void ChatHistoryButton::paintEvent(QPaintEvent*) {
         painter.setOpacity(1);
         FocusRing::paint(painter, area, 7);
     }
-}
-
-void ChatHistoryButton::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void ChatHistoryButton::enterEvent(QEnterEvent* event) {
-    m_hovering = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ChatHistoryButton::leaveEvent(QEvent* event) {
-    m_hovering = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 } // namespace tolm

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "TolmMac/UI/Components/HoverRow.h"
 
 namespace tolm {
 
 // A button of the chat history: "New chat" or one chat. A rounded fill marks the open chat and the pointer;
 // a pinned chat carries a pin. The open chat reads as checked to assistive technology.
-class ChatHistoryButton final : public QAbstractButton {
+class ChatHistoryButton final : public HoverRow {
     Q_OBJECT
 
 public:
@@ -18,16 +18,12 @@ public:
     void setSelected(bool selected);
     bool selected() const { return m_selected; }
     bool pinned() const { return m_pinned; }
-    bool hovering() const { return m_hovering; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     // Clicking never changes the checked state: it follows the open chat.
     void nextCheckState() override {}
 
@@ -35,7 +31,6 @@ private:
     QString m_symbol;
     bool m_selected = false;
     bool m_pinned = false;
-    bool m_hovering = false;
 };
 
 } // namespace tolm

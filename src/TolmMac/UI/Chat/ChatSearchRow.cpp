@@ -7,7 +7,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -58,7 +57,7 @@ void installAccessibility() {
 } // namespace
 
 ChatSearchRow::ChatSearchRow(Content content, QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverRow(parent)
     , m_content(std::move(content)) {
     installAccessibility();
     setObjectName(QStringLiteral("chatSearch.row"));
@@ -71,9 +70,7 @@ ChatSearchRow::ChatSearchRow(Content content, QWidget* parent)
     } else if (m_content.trailingIsHint) {
         setAccessibleDescription(m_content.trailing);
     }
-    setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(m_content.height);
     Theme::bind(this, [this] { update(); });
@@ -103,7 +100,7 @@ void ChatSearchRow::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(bounds, 8, 8);
     if (m_highlighted || isDown()) {
         painter.fillPath(shape, Theme::selection());
-    } else if (m_hovered && isEnabled()) {
+    } else if (hovered() && isEnabled()) {
         painter.fillPath(shape, Theme::hover());
     }
     painter.setOpacity(isEnabled() ? 1.0 : 0.45);
@@ -162,31 +159,11 @@ void ChatSearchRow::paintEvent(QPaintEvent*) {
     }
 }
 
-void ChatSearchRow::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ChatSearchRow::leaveEvent(QEvent* event) {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void ChatSearchRow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
 void ChatSearchRow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
         update();
     }
-    QAbstractButton::changeEvent(event);
+    HoverRow::changeEvent(event);
 }
 
 } // namespace tolm

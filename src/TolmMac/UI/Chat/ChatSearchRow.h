@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "TolmMac/UI/Components/HoverRow.h"
+
 #include <QString>
 
 namespace tolm {
@@ -8,7 +9,7 @@ namespace tolm {
 // One row of the chat search panel: a found chat (title, optional excerpt, optional trailing label) or a
 // quick action (symbol, title, shortcut hint). The highlighted row and a pressed row are filled with the
 // selection colour, a row under the pointer with the hover colour. Hovering never moves the highlight.
-class ChatSearchRow final : public QAbstractButton {
+class ChatSearchRow final : public HoverRow {
     Q_OBJECT
 
 public:
@@ -28,21 +29,16 @@ public:
     const Content& content() const { return m_content; }
     bool highlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);
-    bool hovered() const { return m_hovered; }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     Content m_content;
     bool m_highlighted = false;
-    bool m_hovered = false;
 };
 
 } // namespace tolm

@@ -50,13 +50,11 @@ ThemedLabel* passive(ThemedLabel* label) {
 } // namespace
 
 ProjectListRow::ProjectListRow(const ProjectSummary& project, const QString& home, QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverRow(parent)
     , m_project(project) {
     setObjectName(QStringLiteral("projects.row"));
     setProperty("path", project.path);
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     // The texts inside take their colours from the window roles, as they would outside a button.
     setBackgroundRole(QPalette::Window);
     setForegroundRole(QPalette::WindowText);
@@ -135,14 +133,14 @@ void ProjectListRow::setSelected(bool selected) {
 }
 
 QSize ProjectListRow::sizeHint() const {
-    return QSize(QAbstractButton::sizeHint().width(), layout()->sizeHint().height());
+    return QSize(HoverRow::sizeHint().width(), layout()->sizeHint().height());
 }
 
 void ProjectListRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (m_selected || m_hovering) {
+    if (m_selected || hovered()) {
         QPainterPath path;
         path.addRoundedRect(shape, cornerRadius, cornerRadius);
         painter.fillPath(path, m_selected ? Theme::selection() : Theme::hover());
@@ -152,30 +150,13 @@ void ProjectListRow::paintEvent(QPaintEvent*) {
     }
 }
 
-void ProjectListRow::enterEvent(QEnterEvent* event) {
-    m_hovering = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ProjectListRow::leaveEvent(QEvent* event) {
-    m_hovering = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void ProjectListRow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        event->accept();
-        return;
-    }
     if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
         Q_EMIT stepped(event->key() == Qt::Key_Up ? -1 : 1);
         event->accept();
         return;
     }
-    QAbstractButton::keyPressEvent(event);
+    HoverRow::keyPressEvent(event);
 }
 
 } // namespace tolm

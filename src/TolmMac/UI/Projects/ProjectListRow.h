@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TolmCore/ProjectSummary.h"
+#include "TolmMac/UI/Components/HoverRow.h"
 
-#include <QAbstractButton>
 #include <QString>
 
 namespace tolm {
@@ -12,7 +12,7 @@ class ThemedLabel;
 
 // One folder of the projects list: its name, its path as shown, and how many of its sessions run. A click,
 // Space or Return chooses it; the chosen folder is drawn selected; the arrow keys step to the next row.
-class ProjectListRow final : public QAbstractButton {
+class ProjectListRow final : public HoverRow {
     Q_OBJECT
 
 public:
@@ -35,14 +35,11 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ProjectSummary m_project;
     bool m_selected = false;
-    bool m_hovering = false;
 };
 
 } // namespace tolm
