@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QListView>
+#include "TolmMac/UI/Components/RowListView.h"
 
 namespace tolm {
 
@@ -10,32 +10,22 @@ class ChatHistoryListModel;
 // follows it: only rows in sight are drawn, and a model change redraws only the rows it touched. A click,
 // Return, Enter or Space on a row chooses it, and so does a screen reader's press or toggle; a row that
 // cannot be chosen ignores all of them.
-class ChatHistoryList final : public QListView {
+class ChatHistoryList final : public RowListView {
     Q_OBJECT
 
 public:
     explicit ChatHistoryList(ChatHistoryListModel& model, QWidget* parent = nullptr);
 
     ChatHistoryListModel& rowModel() const { return m_model; }
-    void choose(int row);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-Q_SIGNALS:
-    void chosen(int row);
-
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
+    int rowsHeight() const override;
 
 private:
-    void fitRows();
-
     ChatHistoryListModel& m_model;
-    int m_pressedRow = -1;
 };
 
 } // namespace tolm

@@ -83,13 +83,19 @@ QSize RowListView::minimumSizeHint() const {
     return QListView::minimumSizeHint();
 }
 
+void RowListView::choose(int row) {
+    if (model() != nullptr && (model()->flags(model()->index(row, 0)) & Qt::ItemIsEnabled)) {
+        Q_EMIT chosen(row);
+    }
+}
+
 void RowListView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
         if (currentIndex().isValid()) {
-            Q_EMIT chosen(currentIndex().row());
+            choose(currentIndex().row());
             event->accept();
             return;
         }
@@ -112,7 +118,7 @@ void RowListView::mouseReleaseEvent(QMouseEvent* event) {
     m_pressedRow = -1;
     QListView::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && released.isValid() && released.row() == pressed) {
-        Q_EMIT chosen(released.row());
+        choose(released.row());
     }
 }
 

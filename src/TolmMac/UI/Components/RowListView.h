@@ -4,9 +4,10 @@
 
 namespace tolm {
 
-// A list of rows that act like buttons: a click, Return, Enter or Space on a row chooses it. Rows are drawn
-// by the view's delegate, which also shows hover and the keyboard focus ring; nothing is ever selected.
-class RowListView final : public QListView {
+// A list of rows that act like buttons: a click, Return, Enter or Space on a row chooses it; a row its model
+// does not enable ignores them. Rows are drawn by the view's delegate, which also shows hover and the
+// keyboard focus ring; nothing is ever selected.
+class RowListView : public QListView {
     Q_OBJECT
 
 public:
@@ -20,6 +21,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Chooses the row if its model enables it.
+    void choose(int row);
+
 Q_SIGNALS:
     void chosen(int row);
 
@@ -28,9 +32,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // The height of every row together.
+    virtual int rowsHeight() const;
 
 private:
-    int rowsHeight() const;
     void refit();
 
     bool m_fitsRows = false;
