@@ -15,6 +15,7 @@
 #include <QPropertyAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tolm {
 
@@ -23,6 +24,9 @@ namespace {
 constexpr int optionHeight = 32;
 constexpr int padding = 4;
 constexpr double glyphSize = 14;
+constexpr double glyphGap = 6;
+// Between an option's label and its edges.
+constexpr double inset = 4;
 
 // One choice of the filter: an optional logo and the name, bolder while chosen.
 class FilterOption final : public QAbstractButton {
@@ -34,8 +38,9 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setFixedHeight(optionHeight);
-        // Options share the row equally, whatever their names; a name too long for its share is cut with an
-        // ellipsis (the accessible name and tooltip keep it whole).
+        // Options share the row equally, whatever their names; the filter drops the logos when a name would
+        // not fit beside one, and only a name too long even alone is cut with an ellipsis (the accessible
+        // name and tooltip keep it whole).
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         const QString name = provider ? AssistantProviders::displayName(*provider) : QStringLiteral("All");
         m_label = name;
@@ -47,11 +52,21 @@ public:
                       (provider ? AssistantProviders::rawValue(*provider) : QStringLiteral("all")));
     }
 
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(Fonts::text(12, QFont::DemiBold));
-        return QSize(metrics.horizontalAdvance(m_label) + (m_provider ? int(glyphSize) + 6 : 0) + 10,
-                     optionHeight);
+    // The width the label takes with the logo beside the name, or the name alone; measured in the chosen
+    // option's bolder weight, so that choosing an option never cuts its name.
+    int widthNeeded(bool withLogo) const {
+        const QFontMetricsF metrics(Fonts::text(12, QFont::DemiBold));
+        const double logo = withLogo && m_provider ? glyphSize + glyphGap : 0;
+        return int(std::ceil(metrics.horizontalAdvance(m_label) + logo + 2 * inset));
     }
+    void setShowsLogo(bool shows) {
+        if (m_showsLogo != shows) {
+            m_showsLogo = shows;
+            update();
+        }
+    }
+
+    QSize sizeHint() const override { return QSize(widthNeeded(m_showsLogo), optionHeight); }
 
 protected:
     void nextCheckState() override {}
@@ -61,15 +76,16 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QFont font = Fonts::text(12, isChecked() ? QFont::DemiBold : QFont::Medium);
         const QFontMetricsF metrics(font);
-        const double glyphWidth = m_provider ? glyphSize + 6 : 0;
-        const QString label =
-            metrics.elidedText(m_label, Qt::ElideRight, std::max(0.0, this->width() - 8 - glyphWidth));
+        const bool logo = m_provider && m_showsLogo;
+        const double glyphWidth = logo ? glyphSize + glyphGap : 0;
+        const QString label = metrics.elidedText(m_label, Qt::ElideRight,
+                                                 std::max(0.0, this->width() - 2 * inset - glyphWidth));
         const double width = metrics.horizontalAdvance(label) + glyphWidth;
-        double x = std::max(4.0, (this->width() - width) / 2);
-        if (m_provider) {
+        double x = std::max(inset, (this->width() - width) / 2);
+        if (logo) {
             ProviderPicture::paint(painter, *m_provider,
                                    QRectF(x, (height() - glyphSize) / 2, glyphSize, glyphSize));
-            x += glyphSize + 6;
+            x += glyphSize + glyphGap;
         }
         painter.setFont(font);
         painter.setPen(isChecked() ? Theme::ink() : Theme::secondary());
@@ -82,6 +98,7 @@ protected:
 private:
     std::optional<AssistantProvider> m_provider;
     QString m_label;
+    bool m_showsLogo = true;
 };
 
 // The chosen option's raised background with its soft shadow.
@@ -178,7 +195,19 @@ void SessionProviderFilter::moveHighlight(bool animated) {
 void SessionProviderFilter::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layout()->activate();
+    showLogosWhereNamesFit();
     moveHighlight(false);
+}
+
+void SessionProviderFilter::showLogosWhereNamesFit() {
+    // All or none, so that the options look alike.
+    bool fit = true;
+    for (QAbstractButton* option : std::as_const(m_options)) {
+        fit = fit && static_cast<FilterOption*>(option)->widthNeeded(true) <= option->width();
+    }
+    for (QAbstractButton* option : std::as_const(m_options)) {
+        static_cast<FilterOption*>(option)->setShowsLogo(fit);
+    }
 }
 
 QSize SessionProviderFilter::sizeHint() const {

@@ -14,7 +14,8 @@ namespace tolm {
 
 // The segmented assistant filter of the sessions page: all, Claude, Codex, Zudivuv. The chosen option's
 // raised highlight slides to a newly chosen one (at once with reduced motion). Choosing the chosen option
-// again keeps it.
+// again keeps it. The options share the row equally; where a name would not fit beside its logo, the options
+// show their names alone.
 class SessionProviderFilter final : public QWidget {
     Q_OBJECT
 
@@ -40,6 +41,7 @@ protected:
 private:
     int indexOf(std::optional<AssistantProvider> selection) const;
     void moveHighlight(bool animated);
+    void showLogosWhereNamesFit();
 
     std::optional<AssistantProvider> m_selection;
     QList<QAbstractButton*> m_options;

@@ -253,6 +253,29 @@ TEST_F(SessionsPageTest, TheAssistantFilterOptionsShareTheRowEqually) {
     EXPECT_LE(filter->width(), SessionsPage::sidebarWidth);
 }
 
+// At the smallest window every option shows its whole name, chosen or not; logos stand beside the names only
+// where there is room for both.
+TEST_F(SessionsPageTest, EveryFilterOptionShowsItsWholeNameInTheSmallestWindow) {
+    page->resize(980 - 64, 640 - 24);
+    QCoreApplication::processEvents();
+    auto* filter = find<SessionProviderFilter>(QStringLiteral("sessions.filter"));
+    for (QAbstractButton* option : filter->options()) {
+        option->click();
+        for (QAbstractButton* shown : filter->options()) {
+            EXPECT_LE(shown->sizeHint().width(), shown->width())
+                << shown->objectName().toStdString() << " with " << option->objectName().toStdString()
+                << " chosen";
+        }
+    }
+    QAbstractButton* claude = filter->options().at(1);
+    const int nameAlone = claude->sizeHint().width();
+    SessionProviderFilter wide;
+    wide.resize(640, wide.sizeHint().height());
+    wide.show();
+    EXPECT_GT(wide.options().at(1)->sizeHint().width(), nameAlone) << "a wide filter shows the logos";
+    EXPECT_LE(wide.options().at(1)->sizeHint().width(), wide.options().at(1)->width());
+}
+
 TEST_F(SessionsPageTest, TheSearchFieldTakesTheKeysOnArrivalWithoutARingUntilTheUserMovesThere) {
     QApplication::setActiveWindow(page.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
