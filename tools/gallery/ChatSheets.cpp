@@ -2,17 +2,12 @@
 
 #include "GalleryHelpers.h"
 #include "TolmCore/Base64.h"
-#include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Chat/ChatAttachmentChip.h"
 #include "TolmMac/UI/Chat/ChatAttachmentImages.h"
 #include "TolmMac/UI/Chat/ChatAttachmentStrip.h"
 #include "TolmMac/UI/Chat/ChatImageAttachment.h"
 #include "TolmMac/UI/Chat/ChatImagePreview.h"
 #include "TolmMac/UI/Chat/ChatMessageBody.h"
-#include "TolmMac/UI/Chat/ChatSearchHost.h"
-#include "TolmMac/UI/Chat/ChatSearchOverlay.h"
-#include "TolmMac/UI/Chat/ChatSearchState.h"
-#include "TolmMac/UI/Chat/ChatSearchStore.h"
 #include "TolmMac/UI/Chat/TolmChatMessageView.h"
 #include "TolmMac/UI/Components/Theme.h"
 
@@ -22,14 +17,10 @@
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-
-#include <coroutine>
-#include <stdexcept>
 
 namespace tolm::gallery {
 
@@ -161,174 +152,6 @@ std::unique_ptr<Sheet> chatAttachmentsSheet() {
     if (auto* first = hovered->findChild<ChatImageAttachment*>()) {
         QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
         QCoreApplication::sendEvent(first, &enter);
-    }
-    return sheet;
-}
-
-namespace {
-
-// A chat store whose searches answer from a script; a search marked as pending waits until the store goes.
-class ScriptedSearchStore final : public ChatSearchStore {
-public:
-    enum class Answer { page, failure, pending };
-
-    Answer answer = Answer::page;
-    TolmChatPage result;
-    bool replying = false;
-
-    ~ScriptedSearchStore() override {
-        for (std::coroutine_handle<> waiter : std::exchange(m_waiters, {})) {
-            waiter.resume();
-        }
-    }
-
-    QCoro::Task<TolmChatPage> searchThreads(QString, std::optional<QString>) override {
-        if (this->answer == Answer::pending) {
-            Waiter waiter{*this};
-            co_await waiter;
-            throw std::runtime_error("closed");
-        }
-        if (this->answer == Answer::failure) {
-            throw std::runtime_error("offline");
-        }
-        TolmChatPage page = result;
-        co_return page;
-    }
-    QCoro::Task<> select(TolmChatThread) override { co_return; }
-    void newChat() override {}
-    bool sending() const override { return replying; }
-
-private:
-    struct Waiter {
-        ScriptedSearchStore& store;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle) { store.m_waiters.append(handle); }
-        void await_resume() const noexcept {}
-    };
-    QList<std::coroutine_handle<>> m_waiters;
-};
-
-class StillHost final : public ChatSearchHost {
-public:
-    std::optional<QString> userID() const override { return QStringLiteral("user"); }
-    void closeSearch() override {}
-    void showHome() override {}
-    void showSettings() override {}
-};
-
-// A dimmed window with the search panel over it, in one state.
-class SearchScene final : public QWidget {
-public:
-    SearchScene(const QString& query, ScriptedSearchStore::Answer answer, TolmChatPage page, bool replying,
-                int downs)
-        : m_overlay(nullptr) {
-        setFixedSize(620, 640);
-        m_store.answer = answer;
-        m_store.result = std::move(page);
-        m_store.replying = replying;
-        m_overlay = new ChatSearchOverlay(m_store, m_host, SystemClock::shared(), this);
-        m_query = query;
-        m_downs = downs;
-    }
-
-    ~SearchScene() override { delete m_overlay; }
-
-    void play() {
-        if (!m_query.isEmpty()) {
-            m_overlay->field()->setText(m_query);
-        }
-        settle(ChatSearchState::debounceMilliseconds + 150);
-        for (int step = 0; step < m_downs; ++step) {
-            m_overlay->state().move(1);
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(rect(), Theme::panel());
-        painter.fillRect(QRect(0, 0, 64, height()), Theme::sidebar());
-        painter.setPen(Theme::line());
-        painter.drawLine(64, 0, 64, height());
-        painter.setPen(Qt::NoPen);
-        QColor ink = Theme::ink();
-        ink.setAlphaF(0.08f);
-        painter.setBrush(ink);
-        for (int line = 0; line < 9; ++line) {
-            painter.drawRoundedRect(QRectF(96, 40 + line * 62, 300 + (line % 3) * 60, 14), 7, 7);
-            painter.drawRoundedRect(QRectF(96, 62 + line * 62, 200 + (line % 2) * 120, 10), 5, 5);
-        }
-    }
-
-private:
-    ScriptedSearchStore m_store;
-    StillHost m_host;
-    ChatSearchOverlay* m_overlay;
-    QString m_query;
-    int m_downs = 0;
-};
-
-TolmChatThread found(const QString& id, const QString& title, const QString& excerpt = {}) {
-    TolmChatThread thread;
-    thread.id = id;
-    thread.title = title;
-    if (!excerpt.isEmpty()) {
-        thread.match = TolmChatThread::Match{std::nullopt, excerpt};
-    }
-    return thread;
-}
-
-} // namespace
-
-std::unique_ptr<Sheet> chatSearchSheet() {
-    auto sheet = std::make_unique<Sheet>(QStringLiteral("Chat search panel"), 2);
-    TolmChatPage recent;
-    recent.threads = {found(QStringLiteral("1"), QStringLiteral("Release checklist for 0.4")),
-                      found(QStringLiteral("2"), QStringLiteral("Why the lid-closed hold ends early")),
-                      found(QStringLiteral("3"), QString()),
-                      found(QStringLiteral("4"), QStringLiteral("Trip to Lisbon: packing list"))};
-    TolmChatPage matches;
-    matches.threads = {
-        found(QStringLiteral("5"), QStringLiteral("Connector keeps asking to pair"),
-              QStringLiteral("…the pairing code expired before the connector asked for it again…")),
-        found(QStringLiteral("6"), QStringLiteral("Pairing a second Mac"),
-              QStringLiteral("…each Mac keeps its own pairing, so unlinking one leaves the other…")),
-        found(QStringLiteral("7"), QStringLiteral("Notes from the onboarding review"),
-              QStringLiteral("…make the pairing step say what the code is for…"))};
-    matches.nextCursor = QStringLiteral("next");
-    struct State {
-        const char* caption;
-        QString query;
-        ScriptedSearchStore::Answer answer;
-        TolmChatPage page;
-        bool replying;
-        int downs;
-    };
-    const State states[] = {
-        {"recent chats", QString(), ScriptedSearchStore::Answer::page, recent, false, 0},
-        {"results with excerpts and more; second row highlighted", QStringLiteral("pairing"),
-         ScriptedSearchStore::Answer::page, matches, false, 1},
-        {"loading", QStringLiteral("lisbon"), ScriptedSearchStore::Answer::pending, {}, false, 0},
-        {"too short", QStringLiteral("li"), ScriptedSearchStore::Answer::page, {}, false, 0},
-        {"failed", QStringLiteral("lisbon"), ScriptedSearchStore::Answer::failure, {}, false, 0},
-        {"no matches; New chat highlighted",
-         QStringLiteral("quantum"),
-         ScriptedSearchStore::Answer::page,
-         {},
-         false,
-         0},
-        {"a reply is streaming", QString(), ScriptedSearchStore::Answer::page, recent, true, 0},
-    };
-    QList<SearchScene*> scenes;
-    for (const State& state : states) {
-        auto* scene = new SearchScene(state.query, state.answer, state.page, state.replying, state.downs);
-        scenes.append(scene);
-        sheet->add(QString::fromUtf8(state.caption), scene);
-    }
-    sheet->show();
-    for (SearchScene* scene : std::as_const(scenes)) {
-        scene->play();
     }
     return sheet;
 }

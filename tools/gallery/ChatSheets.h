@@ -8,6 +8,5 @@ namespace tolm::gallery {
 
 std::unique_ptr<Sheet> chatMessageBodySheet();
 std::unique_ptr<Sheet> chatAttachmentsSheet();
-std::unique_ptr<Sheet> chatSearchSheet();
 
 } // namespace tolm::gallery

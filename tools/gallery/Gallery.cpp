@@ -3,6 +3,7 @@
 #include "AwakeGallery.h"
 #include "ChatComposerGallery.h"
 #include "ChatPageGallery.h"
+#include "ChatSearchGallery.h"
 #include "ChatSheets.h"
 #include "ChatTaskCardGallery.h"
 #include "FocusGallery.h"
@@ -416,7 +417,6 @@ bool renderAll(const QString& folder, QTextStream& log) {
         {"message-text", messageTextSheet},
         {"chat-message-body", chatMessageBodySheet},
         {"chat-attachments", chatAttachmentsSheet},
-        {"chat-search", chatSearchSheet},
         {"chat-task-card", chatTaskCardSheet},
         {"chat-composer", chatComposerSheet},
     };
@@ -439,7 +439,8 @@ bool renderAll(const QString& folder, QTextStream& log) {
         {"shell", renderShellSheets},          {"home", renderHomeSheets},
         {"projects", renderProjectSheets},     {"onboarding", renderOnboardingSheets},
         {"menu-bar", renderMenuBarSheets},     {"focus", renderFocusSheets},
-        {"chat-page", renderChatPageSheets},   {"window", renderWindowSheets},
+        {"chat-page", renderChatPageSheets},   {"chat-search", renderChatSearchSheets},
+        {"window", renderWindowSheets},
     };
     bool ok = true;
     for (const auto& [appearance, lookName] : looks) {

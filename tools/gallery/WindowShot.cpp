@@ -21,6 +21,19 @@ QSize smallestWindowSize() {
     return QSize(RootView::minimumWidth, RootView::minimumHeight);
 }
 
+bool saveWindows(const QString& prefix, std::span<const NamedShot> shots, const QString& folder,
+                 const QString& lookName, QTextStream& log) {
+    bool ok = true;
+    for (const NamedShot& named : shots) {
+        ok = saveWindow(
+                 named.shot,
+                 QStringLiteral("%1/%2-%3-%4.png").arg(folder, prefix, QLatin1String(named.name), lookName),
+                 log) &&
+             ok;
+    }
+    return ok;
+}
+
 QWidget* shownPage(MainWindow& window) {
     MainShell* shell = window.rootView()->shell();
     return shell != nullptr ? shell->currentPage() : nullptr;

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <span>
 
 namespace tolm {
 class FakeShellModel;
@@ -30,12 +31,22 @@ struct WindowShot {
     std::function<void(MainWindow&)> arrange;
 };
 
+// A window picture of a named state.
+struct NamedShot {
+    const char* name;
+    WindowShot shot;
+};
+
 // The usual window size and the smallest one.
 QSize usualWindowSize();
 QSize smallestWindowSize();
 
 // Draws the window as the shot says and saves it; false when the file could not be written.
 bool saveWindow(const WindowShot& shot, const QString& path, QTextStream& log);
+
+// Draws each shot as "<prefix>-<name>-<look>.png" in the folder; false when a file could not be written.
+bool saveWindows(const QString& prefix, std::span<const NamedShot> shots, const QString& folder,
+                 const QString& lookName, QTextStream& log);
 
 // The page the window shows now.
 QWidget* shownPage(MainWindow& window);

@@ -2,12 +2,15 @@
 
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Awake/AwakePage.h"
+#include "TolmMac/UI/Chat/ChatSearchOverlay.h"
 #include "TolmMac/UI/Chat/TolmChatPageView.h"
+#include "TolmMac/UI/Onboarding/OnboardingView.h"
 #include "TolmMac/UI/Projects/ProjectsPage.h"
 #include "TolmMac/UI/Sessions/SessionsPage.h"
 #include "TolmMac/UI/Settings/ProfilePage.h"
 #include "TolmMac/UI/Settings/SettingsPage.h"
 #include "TolmMac/UI/Shell/AccountMenu.h"
+#include "testsupport/UI/Shell/ShellChatSearchHost.h"
 
 namespace tolm {
 
@@ -36,11 +39,18 @@ QWidget* FakeShellPages::page(AppPage page, QWidget* parent) {
 }
 
 QWidget* FakeShellPages::onboarding(QWidget* parent) {
-    return m_placeholders.onboarding(parent);
+    return new OnboardingView(
+        OnboardingViewModels{onboardingFlow, signIn, setup, awake, SystemClock::shared()}, parent);
 }
 
 QWidget* FakeShellPages::chatSearch(QWidget* parent) {
-    return m_placeholders.chatSearch(parent);
+    if (account == nullptr) {
+        return m_placeholders.chatSearch(parent);
+    }
+    auto* host = new ShellChatSearchHost(*account);
+    auto* overlay = new ChatSearchOverlay(search, *host, SystemClock::shared(), parent);
+    host->setParent(overlay);
+    return overlay;
 }
 
 } // namespace tolm

@@ -4,8 +4,11 @@
 #include "testsupport/Platform/FakeLaunchAtLogin.h"
 #include "testsupport/UI/Awake/FakeAwakeControls.h"
 #include "testsupport/UI/Chat/FakeChatPage.h"
+#include "testsupport/UI/Chat/ScriptedChatSearchStore.h"
 #include "testsupport/UI/Home/FakeAssistantToolsFeed.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/Onboarding/FakeOnboardingModel.h"
+#include "testsupport/UI/Onboarding/FakeSignInModel.h"
 #include "testsupport/UI/Projects/FakeProjectsModels.h"
 #include "testsupport/UI/Sessions/FakeSessionsModels.h"
 #include "testsupport/UI/Settings/FakeProfileFeed.h"
@@ -34,7 +37,12 @@ public:
     FakeSettingsModel settings;
     FakeHomeFeed setup;
     testing::FakeLaunchAtLogin loginItem;
-    // The model the profile page's account menu acts on; without one the page shows no menu.
+    // The first-run flow; its connect and lid-closed steps read `setup` and `awake`.
+    FakeOnboardingModel onboardingFlow;
+    FakeSignInModel signIn;
+    testing::ScriptedChatSearchStore search;
+    // The model the profile page's account menu and the chat search panel act on; without one the page shows
+    // no menu and the search is a plain panel.
     ShellModel* account = nullptr;
 
 private:

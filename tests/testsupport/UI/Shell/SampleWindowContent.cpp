@@ -161,6 +161,9 @@ void fill(FakeShellModel& model, FakeShellPages& pages, Amount amount) {
         }
     }
     pages.chat.setThreads(threads);
+    // The search panel finds the chats the chat page lists.
+    pages.search.threads = threads;
+    pages.onboardingFlow.setSignedIn(true);
 
     pages.profile.setUser(sampleUser());
     LocalStats stats;
