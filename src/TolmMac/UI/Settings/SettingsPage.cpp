@@ -12,6 +12,7 @@
 #include "TolmMac/UI/Components/SecondaryButton.h"
 #include "TolmMac/UI/Components/SettingToggle.h"
 #include "TolmMac/UI/Components/Switch.h"
+#include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Components/ThinScrollBars.h"
 #include "TolmMac/UI/Home/HomeFeed.h"
@@ -20,6 +21,7 @@
 
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -29,6 +31,28 @@
 namespace tolm {
 
 namespace {
+
+// The toolkit's message box takes the desktop's palette, which need not follow the look the window shows.
+void followTheme(QWidget* dialog) {
+    Theme::bind(dialog, [dialog] {
+        QPalette colors = dialog->palette();
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
+            colors.setColor(role, Theme::panel());
+        }
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+            colors.setColor(role, Theme::ink());
+        }
+        colors.setColor(QPalette::AlternateBase, Theme::raised());
+        colors.setColor(QPalette::Highlight, Theme::accent());
+        colors.setColor(QPalette::HighlightedText, Theme::onPrimary());
+        colors.setColor(QPalette::Light, Theme::raised());
+        colors.setColor(QPalette::Midlight, Theme::hover());
+        colors.setColor(QPalette::Mid, Theme::line());
+        colors.setColor(QPalette::Dark, Theme::strongLine());
+        colors.setColor(QPalette::Shadow, Theme::strongLine());
+        dialog->setPalette(colors);
+    });
+}
 
 Card* section(QVBoxLayout* column, const QString& title) {
     auto* block = new QWidget;
@@ -344,6 +368,7 @@ void SettingsPage::confirmRemoval() {
         new QMessageBox(QMessageBox::Warning, QStringLiteral("Remove ") + device->name + u'?',
                         QStringLiteral("Remove ") + device->name + u'?', QMessageBox::NoButton, this);
     dialog->setObjectName(QStringLiteral("removeConfirmation"));
+    followTheme(dialog);
     dialog->setTextFormat(Qt::PlainText);
     dialog->setInformativeText(QStringLiteral(
         "Your phone can no longer reach Claude or Codex on this Mac until you set it up again."));

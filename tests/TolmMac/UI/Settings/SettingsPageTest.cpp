@@ -6,6 +6,7 @@
 #include "TolmMac/UI/Components/InfoRow.h"
 #include "TolmMac/UI/Components/SettingToggle.h"
 #include "TolmMac/UI/Components/Switch.h"
+#include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "testsupport/UI/Components/ToolTipText.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
@@ -14,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -426,6 +428,33 @@ TEST(SettingsPage, RemovingThisMacAsksFirstAndRemovesTheDeviceShownThen) {
     model.setDevice(renamed);
     confirmed->findChild<QAbstractButton*>("removeConfirmation.remove")->click();
     EXPECT_EQ(model.calls, QStringList{QStringLiteral("remove m1")});
+}
+
+// The confirmation is a window of the toolkit's own; it draws with the look the window shows, not with the
+// desktop's palette.
+TEST(SettingsPage, TheRemoveConfirmationDrawsWithTheThemesColoursInBothLooks) {
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(int(appearance));
+        Theme::forceAppearance(appearance);
+        FakeSettingsModel model;
+        FakeLoginItem login;
+        MacDevice device;
+        device.id = QStringLiteral("m1");
+        device.name = QStringLiteral("Studio");
+        model.setDevice(device);
+        FakeHomeFeed setup;
+        SettingsPage page(model, setup, login);
+        page.show();
+        page.findChild<QAbstractButton*>(QStringLiteral("removeThisMac"))->click();
+        QMessageBox* confirmation = page.removeConfirmation();
+        ASSERT_NE(confirmation, nullptr);
+        QCoreApplication::processEvents();
+        const QImage picture = confirmation->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(2, picture.height() - 2), Theme::panel());
+        EXPECT_EQ(confirmation->palette().color(QPalette::WindowText), Theme::ink());
+        confirmation->reject();
+    }
+    Theme::forceAppearance(std::nullopt);
 }
 
 TEST(SettingsPage, EveryControlIsNamedAndReachedByTab) {
