@@ -1,9 +1,7 @@
 #include "AwakeGallery.h"
 
-#include "GallerySheet.h"
 #include "TolmMac/Awake/AwakeController.h"
 #include "TolmMac/UI/Awake/AwakePage.h"
-#include "TolmMac/UI/Awake/HelperSetupGuide.h"
 #include "TolmMac/UI/Awake/SafetySheet.h"
 #include "TolmMac/UI/Shell/MainWindow.h"
 #include "WindowShot.h"
@@ -11,6 +9,7 @@
 #include "testsupport/UI/Shell/FakeShellModel.h"
 #include "testsupport/UI/Shell/FakeShellPages.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QScrollArea>
@@ -84,18 +83,13 @@ bool renderAwakeSheets(const QString& folder, const QString& lookName, QTextStre
     for (const auto& state : states) {
         WindowShot shot;
         shot.page = AppPage::awake;
-        shot.set = [&state](FakeShellModel& model, FakeShellPages& pages) {
+        shot.set = [&state](FakeShellModel&, FakeShellPages& pages) {
             pages.awake.reset();
             pages.awake.current.acknowledgedSafety = true;
             state.set(pages.awake);
-            // The rail, the home card and the menus say what the page says.
-            model.setAwakeHolding(pages.awake.isHolding);
-            pages.homeAwake.setSettings(pages.awake.current);
-            pages.homeAwake.setHolding(pages.awake.isHolding);
-            pages.homeAwake.setRemaining(pages.awake.left);
         };
         if (state.expanded) {
-            shot.arrange = [](MainWindow& window) {
+            shot.arrange = [](MainWindow& window, FakeShellPages&) {
                 auto* page = qobject_cast<AwakePage*>(shownPage(window));
                 page->setLimitsExpanded(true);
                 QCoreApplication::processEvents();
@@ -109,20 +103,40 @@ bool renderAwakeSheets(const QString& folder, const QString& lookName, QTextStre
              ok;
     }
 
-    Sheet dialogs(QStringLiteral("Lid-closed sheets"), 2);
-    auto* fresh = new SafetySheet;
-    auto* ticked = new SafetySheet;
-    ticked->understoodBox()->setChecked(true);
-    auto* guide = new HelperSetupGuide;
-    // Drawn in place rather than as windows of their own.
-    for (QWidget* dialog :
-         {static_cast<QWidget*>(fresh), static_cast<QWidget*>(ticked), static_cast<QWidget*>(guide)}) {
-        dialog->setWindowFlags(Qt::Widget);
-    }
-    dialogs.add(QStringLiteral("Safety sheet"), fresh);
-    dialogs.add(QStringLiteral("Safety sheet, ticked"), ticked);
-    dialogs.add(QStringLiteral("Helper guide (Linux)"), guide);
-    ok = save(dialogs, QStringLiteral("%1/awake-sheets-%2.png").arg(folder, lookName), log) && ok;
+    // The sheets the page opens, over the window.
+    const auto page = [](MainWindow& window) { return qobject_cast<AwakePage*>(shownPage(window)); };
+    WindowShot safety;
+    safety.page = AppPage::awake;
+    safety.set = [](FakeShellModel&, FakeShellPages& pages) {
+        pages.awake.reset();
+        pages.awake.current.acknowledgedSafety = false;
+    };
+    safety.arrange = [page](MainWindow& window, FakeShellPages&) {
+        page(window)->start(AwakeMode::untilTurnedOff, std::nullopt);
+    };
+    WindowShot ticked = safety;
+    ticked.arrange = [page](MainWindow& window, FakeShellPages&) {
+        page(window)->start(AwakeMode::untilTurnedOff, std::nullopt);
+        if (SafetySheet* sheet = page(window)->safetySheet()) {
+            sheet->understoodBox()->setChecked(true);
+        }
+    };
+    WindowShot guide;
+    guide.page = AppPage::awake;
+    guide.set = [](FakeShellModel&, FakeShellPages& pages) {
+        pages.awake.reset();
+        pages.awake.current.acknowledgedSafety = true;
+        pages.awake.helper = HelperState::requiresApproval();
+        pages.awake.error = AwakeController::approvalText;
+    };
+    guide.arrange = [](MainWindow& window, FakeShellPages&) {
+        if (auto* show = window.findChild<QAbstractButton*>(QStringLiteral("awake.helper.openSettings"))) {
+            show->click();
+        }
+    };
+    const NamedShot sheets[] = {
+        {"safety-sheet", safety}, {"safety-sheet-ticked", ticked}, {"helper-guide", guide}};
+    ok = saveWindows(QStringLiteral("awake"), sheets, folder, lookName, log) && ok;
     return ok;
 }
 

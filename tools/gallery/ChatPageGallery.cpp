@@ -1,14 +1,17 @@
 #include "ChatPageGallery.h"
 
 #include "GalleryHelpers.h"
-#include "GallerySheet.h"
 #include "TolmCore/Base64.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Chat/ChatPageState.h"
 #include "TolmMac/UI/Chat/TolmChatPageView.h"
+#include "TolmMac/UI/Shell/MainWindow.h"
+#include "WindowShot.h"
 #include "testsupport/UI/Chat/FakeChatPage.h"
 #include "testsupport/UI/Home/FakeAssistantToolsFeed.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/Shell/FakeShellModel.h"
+#include "testsupport/UI/Shell/FakeShellPages.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -127,39 +130,16 @@ bool renderChatPageSheets(const QString& folder, const QString& lookName, QTextS
              store.setDraft(QStringLiteral("And for the drive there?"));
          }},
     };
-    bool ok = true;
+    QList<NamedShot> shots;
     for (const PageState& state : states) {
-        testing::FakeChatPageStore store;
-        testing::FakeChatPageHost host;
-        FakeHomeFeed feed;
-        MacDevice device;
-        device.id = QStringLiteral("mac1");
-        device.name = QStringLiteral("Ada's MacBook Pro");
-        feed.setThisDevice(device);
-        FakeHomeCommands commands;
-        FakeHomeAwake awake;
-        testing::FakeAssistantToolsFeed tools;
-        SystemClock& clock = SystemClock::shared();
-        state.set(store);
-        Sheet sheet(QStringLiteral("Chat page"), 1);
-        auto* page = new TolmChatPageView(ChatPageModels{
-            store, host, HomeViewModels{feed, commands, awake, tools, clock, QStringLiteral("/Users/ada")},
-            clock, clock});
-        page->setFixedSize(1220, 800);
-        sheet.add(QString::fromUtf8(state.caption), page);
-        sheet.show();
-        settle(150);
-        // Renders show the page at rest, without a control's focus ring.
-        if (QWidget* focused = QApplication::focusWidget()) {
-            focused->clearFocus();
-        }
-        settle(30);
-        ok = save(sheet,
-                  QStringLiteral("%1/chat-page-%2-%3.png").arg(folder, QLatin1String(state.name), lookName),
-                  log) &&
-             ok;
+        WindowShot shot;
+        shot.page = AppPage::home;
+        shot.set = [&state](FakeShellModel&, FakeShellPages& pages) { state.set(pages.chat); };
+        // Pictures decode and code blocks lay out over a few turns of the event loop.
+        shot.arrange = [](MainWindow&, FakeShellPages&) { settle(150); };
+        shots.append(NamedShot{state.name, shot});
     }
-    return ok;
+    return saveWindows(QStringLiteral("chat-page"), shots, folder, lookName, log);
 }
 
 } // namespace tolm::gallery

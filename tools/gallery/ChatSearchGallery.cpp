@@ -65,7 +65,7 @@ WindowShot shotOf(const SearchState& state) {
         pages.search.replying = state.replying;
         model.setShowingChatSearch(true);
     };
-    shot.arrange = [state](MainWindow& window) {
+    shot.arrange = [state](MainWindow& window, FakeShellPages&) {
         auto* overlay = window.findChild<ChatSearchOverlay*>();
         if (overlay == nullptr) {
             return;

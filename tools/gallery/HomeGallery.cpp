@@ -10,8 +10,11 @@
 #include "TolmMac/UI/Home/ConnectionPill.h"
 #include "TolmMac/UI/Home/HomeMacOverview.h"
 #include "TolmMac/UI/Home/ZudiVuvCard.h"
+#include "WindowShot.h"
 #include "testsupport/UI/Home/FakeAssistantToolsFeed.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/Shell/FakeShellModel.h"
+#include "testsupport/UI/Shell/FakeShellPages.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -118,75 +121,89 @@ MacDevice thisMac() {
     return device;
 }
 
-std::unique_ptr<QWidget> overviewSheet() {
-    auto owner = std::make_unique<HomeSheet>(QStringLiteral("Home overview"), 2);
-    const QSize size(720, 860);
+// The home page of the real window with this Mac's overview in the state the change sets; the sessions page's
+// sessions and decisions are the overview's too.
+NamedShot homeShot(const char* name, std::function<void(FakeShellPages&)> change) {
+    WindowShot shot;
+    shot.page = AppPage::home;
+    shot.set = [change](FakeShellModel&, FakeShellPages& pages) {
+        pages.awake.reset();
+        pages.awake.current.acknowledgedSafety = true;
+        change(pages);
+    };
+    return NamedShot{name, shot};
+}
 
-    HomeFakes& connected = owner->fakes();
-    connected.tools.setInstalls(claudeInApp());
-    connected.tools.setTools({{AssistantProvider::claude, AssistantToolsStatus::State::ready()},
-                              {AssistantProvider::codex, AssistantToolsStatus::State::loading()}});
-    connected.feed.setThisDevice(thisMac());
-    connected.feed.setThisMacSessions(sessions());
-    connected.feed.setPendingDecisions(
-        {approval(sessions().at(1), "d1", "Allow Codex to run npm run migrate?"),
-         approval(sessions().at(0), "d2", "Allow Claude to edit package.json?")});
-    AwakeSettings timed;
-    timed.mode = AwakeMode::timed;
-    connected.awake.setSettings(timed);
-    connected.awake.setHolding(true);
-    connected.awake.setRemaining(5400);
-    owner->sheet()->add(QStringLiteral("connected: timed hold, two waiting, sessions"),
-                        onPanel(new HomeMacOverview(owner->models(connected)), size));
+void showSessions(FakeShellPages& pages, const QList<MacSession>& shown,
+                  const QList<PendingDecision>& waiting) {
+    pages.sessions.sessions.setSessions(shown);
+    pages.sessions.sessions.setOpenSessionKey(std::nullopt);
+    pages.sessions.decisions.setPendingDecisions(waiting);
+}
 
-    HomeFakes& fresh = owner->fakes();
-    fresh.feed.setLink(LinkState::of(Kind::notInstalled));
+bool renderHomeWindows(const QString& folder, const QString& lookName, QTextStream& log) {
     SetupProgress running;
     running.running = true;
     running.reached = {ConnectorSetupStage::download, ConnectorSetupStage::verifyPackage};
     running.current = ConnectorSetupStage::install;
-    fresh.feed.setSetup(running);
-    fresh.feed.setUser(true, QStringLiteral("ada@example.com"));
-    owner->sheet()->add(QStringLiteral("first setup running"),
-                        onPanel(new HomeMacOverview(owner->models(fresh)), size));
-
-    HomeFakes& stopped = owner->fakes();
-    stopped.feed.setLink(LinkState::of(Kind::stopped));
-    SetupProgress failed = running;
-    failed.running = false;
-    failed.reached.append(ConnectorSetupStage::install);
-    failed.current = ConnectorSetupStage::start;
-    failed.error = QStringLiteral("The connector could not start. Try setting up this Mac again.");
-    stopped.feed.setSetup(failed);
-    AwakeSettings whileTasks;
-    whileTasks.mode = AwakeMode::whileTasksRun;
-    stopped.awake.setSettings(whileTasks);
-    owner->sheet()->add(QStringLiteral("connector stopped after a failed start"),
-                        onPanel(new HomeMacOverview(owner->models(stopped)), size));
-
-    HomeFakes& elsewhere = owner->fakes();
-    elsewhere.feed.setLink(LinkState::of(Kind::linkedElsewhere));
-    elsewhere.feed.setUser(true, QStringLiteral("ada@example.com"));
-    owner->sheet()->add(QStringLiteral("linked to another account, nothing yet"),
-                        onPanel(new HomeMacOverview(owner->models(elsewhere)), size));
-
-    HomeFakes& oldLink = owner->fakes();
-    oldLink.feed.setLink(LinkState::of(Kind::signInAgain));
-    oldLink.feed.setThisDevice(thisMac());
-    oldLink.feed.setThisMacSessions({sessions().at(2)});
-    owner->sheet()->add(QStringLiteral("old link refused, one offline session"),
-                        onPanel(new HomeMacOverview(owner->models(oldLink)), size));
-
-    HomeFakes& connecting = owner->fakes();
-    connecting.feed.setLink(LinkState::of(Kind::connecting));
-    SetupProgress stillRunning = running;
-    stillRunning.reached = ConnectorSetupStages::checklist().mid(0, 6);
-    stillRunning.current = ConnectorSetupStage::verifyConnection;
-    connecting.feed.setSetup(stillRunning);
-    connecting.feed.setPendingDecisions({approval(sessions().at(0), "d3", "Allow Claude to run git push?")});
-    owner->sheet()->add(QStringLiteral("connecting while the setup finishes: no setup card"),
-                        onPanel(new HomeMacOverview(owner->models(connecting)), size));
-    return owner;
+    const QList<NamedShot> shots = {
+        homeShot("connected",
+                 [](FakeShellPages& pages) {
+                     pages.tools.setInstalls(claudeInApp());
+                     pages.tools.setTools(
+                         {{AssistantProvider::claude, AssistantToolsStatus::State::ready()},
+                          {AssistantProvider::codex, AssistantToolsStatus::State::loading()}});
+                     showSessions(pages, sessions(),
+                                  {approval(sessions().at(1), "d1", "Allow Codex to run npm run migrate?"),
+                                   approval(sessions().at(0), "d2", "Allow Claude to edit package.json?")});
+                     pages.awake.current.mode = AwakeMode::timed;
+                     pages.awake.current.chosenDuration = 7200;
+                     pages.awake.isHolding = true;
+                     pages.awake.left = 5400;
+                 }),
+        homeShot("first-setup",
+                 [running](FakeShellPages& pages) {
+                     pages.setup.setLink(LinkState::of(Kind::notInstalled));
+                     pages.setup.setThisDevice(std::nullopt);
+                     pages.setup.setSetup(running);
+                     showSessions(pages, {}, {});
+                 }),
+        homeShot("setup-failed",
+                 [running](FakeShellPages& pages) {
+                     pages.setup.setLink(LinkState::of(Kind::stopped));
+                     SetupProgress failed = running;
+                     failed.running = false;
+                     failed.reached.append(ConnectorSetupStage::install);
+                     failed.current = ConnectorSetupStage::start;
+                     failed.error =
+                         QStringLiteral("The connector could not start. Try setting up this Mac again.");
+                     pages.setup.setSetup(failed);
+                     pages.awake.current.mode = AwakeMode::whileTasksRun;
+                     showSessions(pages, {}, {});
+                 }),
+        homeShot("linked-elsewhere",
+                 [](FakeShellPages& pages) {
+                     pages.setup.setLink(LinkState::of(Kind::linkedElsewhere));
+                     pages.setup.setThisDevice(std::nullopt);
+                     showSessions(pages, {}, {});
+                 }),
+        homeShot("link-again",
+                 [](FakeShellPages& pages) {
+                     pages.setup.setLink(LinkState::of(Kind::signInAgain));
+                     showSessions(pages, {sessions().at(2)}, {});
+                 }),
+        homeShot("connecting",
+                 [running](FakeShellPages& pages) {
+                     pages.setup.setLink(LinkState::of(Kind::connecting));
+                     SetupProgress stillRunning = running;
+                     stillRunning.reached = ConnectorSetupStages::checklist().mid(0, 6);
+                     stillRunning.current = ConnectorSetupStage::verifyConnection;
+                     pages.setup.setSetup(stillRunning);
+                     showSessions(pages, sessions(),
+                                  {approval(sessions().at(0), "d3", "Allow Claude to run git push?")});
+                 }),
+    };
+    return saveWindows(QStringLiteral("home"), shots, folder, lookName, log);
 }
 
 std::unique_ptr<QWidget> assistantCardsSheet() {
@@ -276,11 +293,11 @@ std::unique_ptr<QWidget> pillSheet() {
 
 bool renderHomeSheets(const QString& folder, const QString& lookName, QTextStream& log) {
     const NamedSheet sheets[] = {
-        {"home-overview", overviewSheet},
         {"connection-pill", pillSheet},
         {"assistant-cards", assistantCardsSheet},
     };
-    return renderNamedSheets(sheets, folder, lookName, log);
+    const bool sheetsWritten = renderNamedSheets(sheets, folder, lookName, log);
+    return renderHomeWindows(folder, lookName, log) && sheetsWritten;
 }
 
 } // namespace tolm::gallery

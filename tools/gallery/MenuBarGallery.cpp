@@ -1,6 +1,5 @@
 #include "MenuBarGallery.h"
 
-#include "GallerySheet.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Shell/MenuBarPanel.h"
 #include "TolmMac/UI/Shell/MenuBarPopup.h"
@@ -9,7 +8,8 @@
 #include "testsupport/UI/Shell/RecordingMenuBarCommands.h"
 
 #include <QApplication>
-#include <QVBoxLayout>
+#include <QCoreApplication>
+#include <QPixmap>
 
 #include <deque>
 
@@ -25,43 +25,35 @@ struct PanelFakes {
     testing::RecordingMenuBarCommands commands;
 };
 
-// A sheet that owns the models its panels are built over.
-class PanelSheet final : public QWidget {
-public:
-    PanelSheet()
-        : m_sheet(new Sheet(QStringLiteral("Menu-bar panel"), 4)) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_sheet);
+// Draws the popup as the menu-bar icon opens it, a window of its own in the application's palette and look;
+// false when the file could not be written.
+bool savePopup(PanelFakes& fakes, const QString& path, QTextStream& log) {
+    MenuBarPopup popup(new MenuBarPanel(fakes.feed, fakes.awake, fakes.commands));
+    popup.popUp(QRect());
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::processEvents();
     }
+    if (QWidget* focused = QApplication::focusWidget()) {
+        focused->clearFocus();
+    }
+    QPixmap picture(popup.size() * 2);
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::transparent);
+    popup.render(&picture);
+    popup.hide();
+    if (!picture.save(path)) {
+        log << "cannot write " << path << "\n";
+        return false;
+    }
+    log << path << "\n";
+    return true;
+}
 
-    PanelFakes& fakes() {
-        PanelFakes& made = m_fakes.emplace_back();
-        made.awake.current.acknowledgedSafety = true;
-        return made;
-    }
-    // The panel in the popup's hairline frame, at the top of its column.
-    void add(const char* caption, PanelFakes& fakes) {
-        auto* column = new QWidget;
-        auto* columnLayout = new QVBoxLayout(column);
-        columnLayout->setContentsMargins(0, 0, 0, 0);
-        auto* frame = new QWidget(column);
-        frame->setAutoFillBackground(true);
-        QPalette colors = frame->palette();
-        colors.setColor(QPalette::Window, Theme::strongLine());
-        frame->setPalette(colors);
-        auto* frameLayout = new QVBoxLayout(frame);
-        frameLayout->setContentsMargins(1, 1, 1, 1);
-        frameLayout->addWidget(new MenuBarPanel(fakes.feed, fakes.awake, fakes.commands, frame));
-        columnLayout->addWidget(frame, 0, Qt::AlignLeft);
-        columnLayout->addStretch(1);
-        m_sheet->add(QLatin1String(caption), column);
-    }
-
-private:
-    Sheet* m_sheet;
-    std::deque<PanelFakes> m_fakes;
-};
+PanelFakes& fresh(std::deque<PanelFakes>& all) {
+    PanelFakes& made = all.emplace_back();
+    made.awake.current.acknowledgedSafety = true;
+    return made;
+}
 
 MacSession sample(const char* id, const char* title, const char* cwd, AssistantProvider provider,
                   MacSessionState state) {
@@ -104,42 +96,33 @@ void fillBusy(PanelFakes& busy) {
     busy.awake.left = 5400;
 }
 
-std::unique_ptr<QWidget> panelSheet() {
-    auto owner = std::make_unique<PanelSheet>();
-    PanelFakes& busy = owner->fakes();
+} // namespace
+
+bool renderMenuBarSheets(const QString& folder, const QString& lookName, QTextStream& log) {
+    std::deque<PanelFakes> all;
+    PanelFakes& busy = fresh(all);
     fillBusy(busy);
-    owner->add("connected, timed hold, two waiting, three working", busy);
-
-    PanelFakes& calm = owner->fakes();
-    owner->add("connected, lid-closed mode off, nothing going on", calm);
-
-    PanelFakes& waiting = owner->fakes();
+    PanelFakes& calm = fresh(all);
+    PanelFakes& waiting = fresh(all);
     waiting.feed.setLink(LinkState::waitingForApproval(QStringLiteral("4821")));
     waiting.awake.current.mode = AwakeMode::whileTasksRun;
     waiting.awake.planned =
         AwakePlanState::waiting(QStringLiteral("Waiting for Claude or Codex to start working."));
     waiting.feed.setThisMacSessions({migration()});
-    owner->add("waiting for approval, mode waits for tasks", waiting);
-
-    PanelFakes& signedOut = owner->fakes();
+    PanelFakes& signedOut = fresh(all);
     signedOut.feed.setUser(false, std::nullopt);
     signedOut.feed.setLink(LinkState::of(Kind::stopped));
-    owner->add("signed out, connector stopped", signedOut);
-    return owner;
-}
-
-} // namespace
-
-bool renderMenuBarSheets(const QString& folder, const QString& lookName, QTextStream& log) {
-    std::unique_ptr<QWidget> sheet = panelSheet();
-    sheet->show();
-    sheet->adjustSize();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    if (QWidget* focused = QApplication::focusWidget()) {
-        focused->clearFocus();
+    const std::pair<const char*, PanelFakes*> states[] = {
+        {"busy", &busy}, {"calm", &calm}, {"waiting-for-approval", &waiting}, {"signed-out", &signedOut}};
+    bool ok = true;
+    for (const auto& [name, fakes] : states) {
+        ok = savePopup(
+                 *fakes,
+                 QStringLiteral("%1/menu-bar-panel-%2-%3.png").arg(folder, QLatin1String(name), lookName),
+                 log) &&
+             ok;
     }
-    return save(*sheet, QStringLiteral("%1/menu-bar-panel-%2.png").arg(folder, lookName), log);
+    return ok;
 }
 
 int showMenuBarPopup() {

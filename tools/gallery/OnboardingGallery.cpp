@@ -1,12 +1,15 @@
 #include "OnboardingGallery.h"
 
-#include "GallerySheet.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Onboarding/OnboardingView.h"
+#include "TolmMac/UI/Shell/MainWindow.h"
+#include "WindowShot.h"
 #include "testsupport/UI/Awake/FakeAwakeControls.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
 #include "testsupport/UI/Onboarding/FakeOnboardingModel.h"
 #include "testsupport/UI/Onboarding/FakeSignInModel.h"
+#include "testsupport/UI/Shell/FakeShellModel.h"
+#include "testsupport/UI/Shell/FakeShellPages.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -20,12 +23,12 @@ namespace {
 using Kind = LinkState::Kind;
 using Stage = ConnectorSetupStage;
 
-// Every model the flow reads, set by hand.
+// Every model the flow reads, set by hand: the window's own.
 struct Models {
-    FakeOnboardingModel flow;
-    FakeSignInModel signIn;
-    FakeHomeFeed setup;
-    FakeAwakeControls awake;
+    FakeOnboardingModel& flow;
+    FakeSignInModel& signIn;
+    FakeHomeFeed& setup;
+    FakeAwakeControls& awake;
 };
 
 struct State {
@@ -50,6 +53,7 @@ void fill(OnboardingView& view, const char* name, const QString& text) {
 
 void signedOut(Models& models) {
     models.flow.setSignedIn(false);
+    models.setup.setUser(false, std::nullopt);
 }
 
 void signedIn(Models& models) {
@@ -170,23 +174,31 @@ bool renderOnboardingSheets(const QString& folder, const QString& lookName, QTex
          },
          toAwake},
     };
-    bool ok = true;
+    QList<NamedShot> shots;
     for (const State& state : states) {
-        Models models;
-        state.before(models);
-        OnboardingView view(OnboardingViewModels{models.flow, models.signIn, models.setup, models.awake,
-                                                 SystemClock::shared()});
-        view.setFixedSize(1100, 760);
-        view.show();
+        WindowShot shot;
+        shot.set = [&state](FakeShellModel& model, FakeShellPages& pages) {
+            pages.awake.reset();
+            Models models{pages.onboardingFlow, pages.signIn, pages.setup, pages.awake};
+            state.before(models);
+            // The window shows the first-run flow until it is done, to a signed-in user or to nobody.
+            model.setNeedsOnboarding(true);
+            if (!pages.onboardingFlow.signedIn()) {
+                model.setUser(std::nullopt);
+            }
+        };
         if (state.walk) {
-            state.walk(view, models);
+            shot.arrange = [&state](MainWindow& window, FakeShellPages& pages) {
+                auto* view = window.findChild<OnboardingView*>();
+                Models models{pages.onboardingFlow, pages.signIn, pages.setup, pages.awake};
+                if (view != nullptr) {
+                    state.walk(*view, models);
+                }
+            };
         }
-        ok = save(view,
-                  QStringLiteral("%1/onboarding-%2-%3.png").arg(folder, QLatin1String(state.name), lookName),
-                  log) &&
-             ok;
+        shots.append(NamedShot{state.name, shot});
     }
-    return ok;
+    return saveWindows(QStringLiteral("onboarding"), shots, folder, lookName, log);
 }
 
 } // namespace tolm::gallery

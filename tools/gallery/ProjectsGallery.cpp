@@ -135,7 +135,7 @@ bool renderProjectsPage(const QString& folder, const QString& lookName, QTextStr
             state.set(pages.projects);
         };
         if (!state.search.isEmpty()) {
-            shot.arrange = [&state](MainWindow& window) {
+            shot.arrange = [&state](MainWindow& window, FakeShellPages&) {
                 shownPage(window)
                     ->findChild<QLineEdit*>(QStringLiteral("projects.search"))
                     ->setText(state.search);

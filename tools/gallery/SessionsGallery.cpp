@@ -1,30 +1,19 @@
 #include "SessionsGallery.h"
 
-#include "GalleryHelpers.h"
-#include "GallerySheet.h"
-#include "TolmMac/UI/Components/Theme.h"
-#include "TolmMac/UI/Sessions/ApprovalsInbox.h"
-#include "TolmMac/UI/Sessions/DecisionCard.h"
-#include "TolmMac/UI/Sessions/SessionDetail.h"
-#include "TolmMac/UI/Sessions/SessionsPage.h"
+#include "TolmMac/UI/Shell/MainWindow.h"
+#include "WindowShot.h"
 #include "testsupport/UI/Sessions/FakeSessionsModels.h"
+#include "testsupport/UI/Shell/FakeShellModel.h"
+#include "testsupport/UI/Shell/FakeShellPages.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
 
 #include <functional>
-#include <memory>
-#include <vector>
 
 namespace tolm::gallery {
 
 namespace {
-
-constexpr int cardWidth = 540;
-const QString home = QStringLiteral("/Users/ada");
 
 TerminalDecision commandApproval() {
     TerminalDecision decision;
@@ -93,41 +82,6 @@ TerminalDecision question(bool secret) {
     return decision;
 }
 
-DecisionCard* card(const TerminalDecision& decision, bool answering = false,
-                   std::optional<QString> error = std::nullopt) {
-    auto* shown = new DecisionCard(decision, answering, std::move(error), home);
-    shown->setFixedWidth(cardWidth);
-    return shown;
-}
-
-DecisionCard* typed(DecisionCard* shown, const QString& questionId, const QString& text) {
-    auto* field = shown->findChild<QLineEdit*>(QStringLiteral("decision.answer.") + questionId);
-    if (field != nullptr) {
-        field->setText(text);
-        Q_EMIT field->textEdited(text);
-    }
-    return shown;
-}
-
-std::unique_ptr<Sheet> decisionCardsSheet() {
-    auto sheet = std::make_unique<Sheet>(QStringLiteral("Decision cards"), 2);
-    sheet->add(QStringLiteral("command approval: primary choice second"), card(commandApproval()));
-    sheet->add(QStringLiteral("command with hidden characters made visible"), card(hiddenCharacters()));
-    sheet->add(QStringLiteral("file approval, folder outside home"), card(fileApproval()));
-    sheet->add(QStringLiteral("command approval sent, waiting"), card(commandApproval(), true));
-    sheet->add(QStringLiteral("question: options with other, nothing entered"), card(question(false)));
-    auto* answered = typed(card(question(false)), QStringLiteral("branch"), QStringLiteral("main"));
-    answered->findChild<QAbstractButton*>(QStringLiteral("decision.option.tests.1"))->click();
-    sheet->add(QStringLiteral("question answered: Send Answer enabled"), answered);
-    sheet->add(QStringLiteral("secret question, typed"),
-               typed(card(question(true)), QStringLiteral("token"), QStringLiteral("s3cr3t-t0ken")));
-    sheet->add(
-        QStringLiteral("failed answer: sent and error lines"),
-        typed(card(question(true), true, QStringLiteral("Could not reach Tolm. Check your connection.")),
-              QStringLiteral("token"), QStringLiteral("s3cr3t")));
-    return sheet;
-}
-
 MacSession sampleSession(const QString& id, const QString& title, const QString& cwd,
                          AssistantProvider provider, MacSessionState state,
                          const QString& deviceId = QStringLiteral("mac1")) {
@@ -152,50 +106,30 @@ AssistantMessage line(const QString& id, AssistantMessage::Role role, const QStr
     return made;
 }
 
-// A sheet that keeps the fake models its views read alive as long as it lives.
-class ModelSheet final : public QWidget {
-public:
-    explicit ModelSheet(const QString& title)
-        : m_sheet(new Sheet(title, 2)) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_sheet);
+void typeAnswer(MainWindow& window, const QString& questionId, const QString& text) {
+    auto* field = window.findChild<QLineEdit*>(QStringLiteral("decision.answer.") + questionId);
+    if (field != nullptr) {
+        field->setText(text);
+        Q_EMIT field->textEdited(text);
     }
-
-    Sheet* sheet() const { return m_sheet; }
-    FakeSessionsModels& fakes(int index) {
-        while (int(m_fakes.size()) <= index) {
-            m_fakes.push_back(std::make_unique<FakeSessionsModels>());
-            m_fakes.back()->sessions.setThisDeviceId(QStringLiteral("mac1"));
-        }
-        return *m_fakes.at(size_t(index));
-    }
-
-private:
-    Sheet* m_sheet;
-    std::vector<std::unique_ptr<FakeSessionsModels>> m_fakes;
-};
-
-QWidget* framed(QWidget* view, QSize size) {
-    view->setFixedSize(size);
-    view->setAutoFillBackground(true);
-    QPalette colors = view->palette();
-    colors.setColor(QPalette::Window, Theme::panel());
-    view->setPalette(colors);
-    return view;
 }
 
-std::unique_ptr<QWidget> sessionDetailSheet() {
-    auto owner = std::make_unique<ModelSheet>(QStringLiteral("Session detail"));
-    const MacSession fix = sampleSession(
-        QStringLiteral("s1"), QStringLiteral("Fix the flaky session list test"),
-        QStringLiteral("/Users/ada/Projects/tolm-web"), AssistantProvider::claude, MacSessionState::ready);
-    const QSize size(640, 560);
+// The sample account's first session, open in the window's sessions page, in the state the change sets.
+NamedShot detailShot(const char* name, std::function<void(FakeSessionsModels&, const MacSession&)> change) {
+    WindowShot shot;
+    shot.page = AppPage::sessions;
+    shot.set = [change](FakeShellModel&, FakeShellPages& pages) {
+        const MacSession open = pages.sessions.sessions.sessions().first();
+        pages.sessions.decisions.setPendingDecisions({});
+        change(pages.sessions, open);
+    };
+    return NamedShot{name, shot};
+}
 
-    FakeSessionsModels& live = owner->fakes(0);
+AssistantConversationState working(const MacSession& session) {
     AssistantConversationState state;
     state.connection = AssistantConnection::connected;
-    state.sessionKey = fix.conversationKey();
+    state.sessionKey = session.conversationKey();
     state.terminal.bound = true;
     state.terminal.ready = true;
     state.busy = true;
@@ -209,118 +143,111 @@ std::unique_ptr<QWidget> sessionDetailSheet() {
                  "snapshot arrives.\n```ts\nawait waitFor(() => expect(rows).toHaveLength(3))\n```")),
         line(QStringLiteral("u2"), AssistantMessage::Role::user,
              QStringLiteral("Please fix it and run the suite."), AssistantMessage::Delivery::sending)};
-    live.conversation.setState(state);
-    live.home = home;
-    auto* liveDetail = new SessionDetail(live.models(), fix);
-    owner->sheet()->add(QStringLiteral("live, working, follow-up while the terminal is bound"),
-                        framed(liveDetail, size));
-
-    FakeSessionsModels& asking = owner->fakes(1);
-    AssistantConversationState waitingOnUser = state;
-    waitingOnUser.busy = false;
-    waitingOnUser.tool.reset();
-    waitingOnUser.messages = {state.messages.at(0), state.messages.at(1)};
-    waitingOnUser.messages[1].delivery.reset();
-    waitingOnUser.decisions = {commandApproval()};
-    waitingOnUser.error = QStringLiteral("The connector restarted. Tolm reconnected.");
-    asking.conversation.setState(waitingOnUser);
-    asking.home = home;
-    owner->sheet()->add(QStringLiteral("live with an open decision: composer waits"),
-                        framed(new SessionDetail(asking.models(), fix), size));
-
-    FakeSessionsModels& pendingModels = owner->fakes(2);
-    pendingModels.home = home;
-    pendingModels.decisions.setPendingDecisions(
-        {PendingDecision{fix.deviceId, fix.provider, fix.id, commandApproval()},
-         PendingDecision{fix.deviceId, fix.provider, fix.id, fileApproval()}});
-    owner->sheet()->add(QStringLiteral("not live: the service's pending decisions"),
-                        framed(new SessionDetail(pendingModels.models(), fix), size));
-
-    FakeSessionsModels& waiting = owner->fakes(3);
-    waiting.home = home;
-    MacSession remote = fix;
-    remote.deviceId = QStringLiteral("mac2");
-    remote.model = QStringLiteral("claude-opus-4");
-    owner->sheet()->add(QStringLiteral("not live, nothing pending: waiting panel (another Mac)"),
-                        framed(new SessionDetail(waiting.models(), remote), size));
-    return owner;
+    return state;
 }
 
-std::unique_ptr<QWidget> approvalsInboxSheet() {
-    auto owner = std::make_unique<ModelSheet>(QStringLiteral("Approvals inbox"));
-    FakeSessionsModels& models = owner->fakes(0);
-    const MacSession claude = sampleSession(QStringLiteral("s1"), {}, QStringLiteral("/Users/ada/tolm"),
-                                            AssistantProvider::claude, MacSessionState::busy);
-    const MacSession codex =
-        sampleSession(QStringLiteral("s2"), {}, QStringLiteral("/srv/app"), AssistantProvider::codex,
-                      MacSessionState::busy, QStringLiteral("mac2"));
-    TerminalDecision longTitle = fileApproval();
-    longTitle.title =
-        QStringLiteral("Codex wants to edit src/components/sessions/SessionListRowWithAVeryLongName.tsx");
-    models.decisions.setPendingDecisions(
-        {PendingDecision{claude.deviceId, claude.provider, claude.id, commandApproval()},
-         PendingDecision{codex.deviceId, codex.provider, codex.id, longTitle},
-         PendingDecision{claude.deviceId, claude.provider, claude.id, question(false)}});
-    auto* inbox = new ApprovalsInbox(models.decisions, models.commands);
-    inbox->setFixedWidth(268);
-    owner->sheet()->add(QStringLiteral("three decisions, long title cut to one line"), inbox);
-    return owner;
-}
-
-QList<MacSession> pageSessions() {
-    return {
-        sampleSession(QStringLiteral("s1"), QStringLiteral("Fix the flaky session list test"),
-                      QStringLiteral("/Users/ada/Projects/tolm-web"), AssistantProvider::claude,
-                      MacSessionState::ready),
-        sampleSession(QStringLiteral("s2"), QStringLiteral("Upgrade the build to the new toolchain"),
-                      QStringLiteral("/Users/ada/Projects/tolm-web"), AssistantProvider::codex,
-                      MacSessionState::busy),
-        sampleSession(QStringLiteral("s3"), QStringLiteral("Draft the release notes"),
-                      QStringLiteral("/Users/ada/Documents/notes"), AssistantProvider::claude,
-                      MacSessionState::offline),
-        sampleSession(QStringLiteral("s4"), {}, QStringLiteral("/srv/deploy/agent"), AssistantProvider::quib,
-                      MacSessionState::setup, QStringLiteral("mac2")),
-        sampleSession(QStringLiteral("s5"), QStringLiteral("Profile the snapshot decoder"),
-                      QStringLiteral("/Users/ada/Projects/tolm-core"), AssistantProvider::codex,
-                      MacSessionState::ready),
+bool renderSessionWindows(const QString& folder, const QString& lookName, QTextStream& log) {
+    QList<NamedShot> shots;
+    shots.append(detailShot("live-working", [](FakeSessionsModels& models, const MacSession& open) {
+        models.conversation.setState(working(open));
+    }));
+    shots.append(detailShot("live-decision", [](FakeSessionsModels& models, const MacSession& open) {
+        AssistantConversationState state = working(open);
+        state.busy = false;
+        state.tool.reset();
+        state.messages.removeLast();
+        state.decisions = {commandApproval()};
+        state.error = QStringLiteral("The connector restarted. Tolm reconnected.");
+        models.conversation.setState(state);
+    }));
+    // The decision cards as the open session shows them: kinds of approval, questions being answered, an
+    // answer on its way and one that failed.
+    shots.append(detailShot("decision-approvals", [](FakeSessionsModels& models, const MacSession& open) {
+        AssistantConversationState state = working(open);
+        state.busy = false;
+        state.tool.reset();
+        state.messages = {state.messages.first()};
+        state.decisions = {commandApproval(), hiddenCharacters(), fileApproval()};
+        models.conversation.setState(state);
+    }));
+    NamedShot questions =
+        detailShot("decision-questions", [](FakeSessionsModels& models, const MacSession& open) {
+            AssistantConversationState state = working(open);
+            state.busy = false;
+            state.tool.reset();
+            state.messages = {state.messages.first()};
+            state.decisions = {question(false), question(true)};
+            models.conversation.setState(state);
+        });
+    questions.shot.arrange = [](MainWindow& window, FakeShellPages&) {
+        typeAnswer(window, QStringLiteral("branch"), QStringLiteral("main"));
+        if (auto* option = window.findChild<QAbstractButton*>(QStringLiteral("decision.option.tests.1"))) {
+            option->click();
+        }
+        typeAnswer(window, QStringLiteral("token"), QStringLiteral("s3cr3t-t0ken"));
     };
-}
-
-std::unique_ptr<QWidget> sessionsPageSheet() {
-    auto owner = std::make_unique<ModelSheet>(QStringLiteral("Sessions page"));
-    const QSize size(1100, 640);
-    const QList<MacSession> sessions = pageSessions();
-
-    FakeSessionsModels& browsing = owner->fakes(0);
-    browsing.home = home;
-    browsing.sessions.setSessions(sessions);
-    browsing.decisions.setPendingDecisions({PendingDecision{sessions.at(0).deviceId, sessions.at(0).provider,
-                                                            sessions.at(0).id, commandApproval()},
-                                            PendingDecision{sessions.at(3).deviceId, sessions.at(3).provider,
-                                                            sessions.at(3).id, fileApproval()}});
-    browsing.decisions.setInbox({}, {});
-    browsing.sessions.setOpenSessionKey(sessions.at(0).conversationKey());
-    owner->sheet()->add(QStringLiteral("inbox, folders, open session with a pending decision"),
-                        framed(new SessionsPage(browsing.models()), size), 2);
-
-    FakeSessionsModels& empty = owner->fakes(1);
-    empty.home = home;
-    empty.sessions.setLinkConnected(false);
-    owner->sheet()->add(QStringLiteral("nothing yet: this Mac not connected"),
-                        framed(new SessionsPage(empty.models()), QSize(800, 420)), 2);
-    return owner;
+    shots.append(questions);
+    NamedShot sent =
+        detailShot("decision-sent-and-failed", [](FakeSessionsModels& models, const MacSession& open) {
+            AssistantConversationState state = working(open);
+            state.busy = false;
+            state.tool.reset();
+            state.messages = {state.messages.first()};
+            state.decisions = {commandApproval(), question(true)};
+            state.answeringDecisions = {QStringLiteral("command"), QStringLiteral("secret")};
+            state.decisionErrors = {
+                {QStringLiteral("secret"), QStringLiteral("Could not reach Tolm. Check your connection.")}};
+            models.conversation.setState(state);
+        });
+    sent.shot.arrange = [](MainWindow& window, FakeShellPages&) {
+        typeAnswer(window, QStringLiteral("token"), QStringLiteral("s3cr3t"));
+    };
+    shots.append(sent);
+    shots.append(detailShot("pending-decisions", [](FakeSessionsModels& models, const MacSession& open) {
+        models.decisions.setPendingDecisions(
+            {PendingDecision{open.deviceId, open.provider, open.id, commandApproval()},
+             PendingDecision{open.deviceId, open.provider, open.id, fileApproval()},
+             PendingDecision{open.deviceId, open.provider, open.id, question(false)}});
+    }));
+    shots.append(detailShot("another-mac", [](FakeSessionsModels& models, const MacSession&) {
+        MacSession remote = sampleSession(QStringLiteral("r1"), QStringLiteral("Deploy the staging agent"),
+                                          QStringLiteral("/srv/deploy/agent"), AssistantProvider::codex,
+                                          MacSessionState::ready, QStringLiteral("mac2"));
+        remote.model = QStringLiteral("gpt-5-codex");
+        QList<MacSession> sessions = models.sessions.sessions();
+        sessions.append(remote);
+        models.sessions.setSessions(sessions);
+        models.sessions.setOpenSessionKey(remote.conversationKey());
+    }));
+    shots.append(detailShot("nothing-open", [](FakeSessionsModels& models, const MacSession&) {
+        models.sessions.setOpenSessionKey(std::nullopt);
+    }));
+    WindowShot notConnected;
+    notConnected.page = AppPage::sessions;
+    notConnected.set = [](FakeShellModel&, FakeShellPages& pages) {
+        pages.sessions.sessions.setSessions({});
+        pages.sessions.sessions.setOpenSessionKey(std::nullopt);
+        pages.sessions.decisions.setPendingDecisions({});
+        pages.setup.setLink(LinkState::of(LinkState::Kind::connecting));
+    };
+    shots.append(NamedShot{"not-connected", notConnected});
+    // The smallest window with many sessions and decisions, a long-titled session open.
+    WindowShot crowded;
+    crowded.page = AppPage::sessions;
+    crowded.amount = SampleWindowContent::Amount::many;
+    crowded.size = smallestWindowSize();
+    crowded.set = [](FakeShellModel&, FakeShellPages& pages) {
+        const QList<MacSession> sessions = pages.sessions.sessions.sessions();
+        pages.sessions.sessions.setOpenSessionKey(sessions.at(4).conversationKey());
+    };
+    shots.append(NamedShot{"crowded-long-title", crowded});
+    return saveWindows(QStringLiteral("sessions-page"), shots, folder, lookName, log);
 }
 
 } // namespace
 
 bool renderSessionSheets(const QString& folder, const QString& lookName, QTextStream& log) {
-    const NamedSheet sheets[] = {
-        {"decision-cards", decisionCardsSheet},
-        {"session-detail", sessionDetailSheet},
-        {"approvals-inbox", approvalsInboxSheet},
-        {"sessions-page", sessionsPageSheet},
-    };
-    return renderNamedSheets(sheets, folder, lookName, log);
+    return renderSessionWindows(folder, lookName, log);
 }
 
 } // namespace tolm::gallery

@@ -27,7 +27,7 @@ WindowShot searchShot(Amount amount) {
     shot.amount = amount;
     shot.size = amount == Amount::few ? usualWindowSize() : smallestWindowSize();
     shot.set = [](FakeShellModel& model, FakeShellPages&) { model.setShowingChatSearch(true); };
-    shot.arrange = [amount](MainWindow& window) {
+    shot.arrange = [amount](MainWindow& window, FakeShellPages&) {
         auto* overlay = window.findChild<ChatSearchOverlay*>();
         if (overlay == nullptr) {
             return;

@@ -1,6 +1,7 @@
 #include "WindowShot.h"
 
 #include "TolmCore/SystemClock.h"
+#include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Shell/MainShell.h"
 #include "TolmMac/UI/Shell/MainWindow.h"
 #include "TolmMac/UI/Shell/RootView.h"
@@ -9,6 +10,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QPainter>
 #include <QPixmap>
 
 namespace tolm::gallery {
@@ -39,12 +42,40 @@ QWidget* shownPage(MainWindow& window) {
     return shell != nullptr ? shell->currentPage() : nullptr;
 }
 
+namespace {
+
+// A dialog or sheet the window opened is a window of its own; it is drawn where the desktop shows it, centred
+// over the window.
+void drawDialogsOver(MainWindow& window, QPixmap& picture) {
+    QPainter painter(&picture);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(top);
+        if (dialog == nullptr || !dialog->isVisible() || dialog->parentWidget() == nullptr ||
+            dialog->parentWidget()->window() != &window) {
+            continue;
+        }
+        dialog->adjustSize();
+        QCoreApplication::processEvents();
+        QPixmap shown(dialog->size());
+        shown.fill(Qt::transparent);
+        dialog->render(&shown);
+        const QPoint at((window.width() - dialog->width()) / 2, (window.height() - dialog->height()) / 2);
+        painter.setPen(Theme::strongLine());
+        painter.drawRect(QRect(at, dialog->size()).adjusted(-1, -1, 0, 0));
+        painter.drawPixmap(at, shown);
+        dialog->hide();
+    }
+}
+
+} // namespace
+
 bool saveWindow(const WindowShot& shot, const QString& path, QTextStream& log) {
     FakeShellModel model;
     FakeShellPages pages;
     SampleWindowContent::fill(model, pages, shot.amount);
     if (shot.set) {
         shot.set(model, pages);
+        SampleWindowContent::agree(model, pages);
     }
     model.setPage(shot.page);
     SystemClock& clock = SystemClock::shared();
@@ -56,7 +87,7 @@ bool saveWindow(const WindowShot& shot, const QString& path, QTextStream& log) {
         QCoreApplication::processEvents();
     }
     if (shot.arrange) {
-        shot.arrange(window);
+        shot.arrange(window, pages);
         for (int pass = 0; pass < 3; ++pass) {
             QCoreApplication::processEvents();
         }
@@ -67,6 +98,7 @@ bool saveWindow(const WindowShot& shot, const QString& path, QTextStream& log) {
     QPixmap picture(window.size());
     picture.fill(Qt::transparent);
     window.render(&picture);
+    drawDialogsOver(window, picture);
     window.hide();
     if (!picture.save(path)) {
         log << "cannot write " << path << "\n";

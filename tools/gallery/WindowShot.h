@@ -25,10 +25,11 @@ struct WindowShot {
     AppPage page = AppPage::home;
     SampleWindowContent::Amount amount = SampleWindowContent::Amount::few;
     QSize size;
-    // Changes the hand-set models after the sample account is filled in, before the window is built.
+    // Changes the hand-set models after the sample account is filled in, before the window is built; the
+    // badge, home and menus are then made to agree with the sessions and lid-closed pages.
     std::function<void(FakeShellModel&, FakeShellPages&)> set;
     // Acts on the shown window (types a search, scrolls, expands a section) before it is drawn.
-    std::function<void(MainWindow&)> arrange;
+    std::function<void(MainWindow&, FakeShellPages&)> arrange;
 };
 
 // A window picture of a named state.

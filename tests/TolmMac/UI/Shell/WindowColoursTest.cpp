@@ -19,11 +19,15 @@
 namespace tolm {
 namespace {
 
+// What the window shows over or instead of the page.
+enum class Layer { page, chatSearch, onboarding };
+
 struct WindowColoursCase {
     const char* name;
     AppPage page;
     Appearance appearance;
     SampleWindowContent::Amount amount;
+    Layer layer = Layer::page;
     friend void PrintTo(const WindowColoursCase& row, std::ostream* out) { *out << row.name; }
 };
 
@@ -72,8 +76,9 @@ protected:
     testing::ManualClock clock;
 };
 
-// Every page of the real window, drawn in both looks at the smallest size with many items and at the usual
-// size with few, paints only the theme's colours where it fills: never the toolkit's default window grey.
+// Every page of the real window, the chat search panel over it and the first-run flow, drawn in both looks at
+// the smallest size with many items and at the usual size with few, paints only the theme's colours where it
+// fills: never the toolkit's default window grey.
 TEST_P(WindowColoursTest, EveryShownWidgetFillsWithTheThemesColours) {
     const WindowColoursCase& row = GetParam();
     Theme::forceAppearance(row.appearance);
@@ -84,6 +89,8 @@ TEST_P(WindowColoursTest, EveryShownWidgetFillsWithTheThemesColours) {
     FakeShellPages pages;
     SampleWindowContent::fill(model, pages, row.amount);
     model.setPage(row.page);
+    model.setShowingChatSearch(row.layer == Layer::chatSearch);
+    model.setNeedsOnboarding(row.layer == Layer::onboarding);
     MainWindow window(model, pages, clock, clock);
     const bool small = row.amount == SampleWindowContent::Amount::many;
     window.resize(small ? RootView::minimumWidth : MainWindow::defaultWidth,
@@ -145,7 +152,15 @@ INSTANTIATE_TEST_SUITE_P(
         WindowColoursCase{"ManySessionsDark", AppPage::sessions, Appearance::dark, Amount::many},
         WindowColoursCase{"ManyProjectsDark", AppPage::projects, Appearance::dark, Amount::many},
         WindowColoursCase{"ManyAwakeLight", AppPage::awake, Appearance::light, Amount::many},
-        WindowColoursCase{"ManySettingsLight", AppPage::settings, Appearance::light, Amount::many}),
+        WindowColoursCase{"ManySettingsLight", AppPage::settings, Appearance::light, Amount::many},
+        WindowColoursCase{"ChatSearchDark", AppPage::home, Appearance::dark, Amount::few, Layer::chatSearch},
+        WindowColoursCase{"ChatSearchLight", AppPage::home, Appearance::light, Amount::few,
+                          Layer::chatSearch},
+        WindowColoursCase{"ManyChatSearchDark", AppPage::home, Appearance::dark, Amount::many,
+                          Layer::chatSearch},
+        WindowColoursCase{"OnboardingDark", AppPage::home, Appearance::dark, Amount::few, Layer::onboarding},
+        WindowColoursCase{"OnboardingLight", AppPage::home, Appearance::light, Amount::few,
+                          Layer::onboarding}),
     caseName);
 
 } // namespace

@@ -203,4 +203,23 @@ void fill(FakeShellModel& model, FakeShellPages& pages, Amount amount) {
     model.setAwakeHolding(true);
 }
 
+void agree(FakeShellModel& model, FakeShellPages& pages) {
+    const QList<PendingDecision> decisions = pages.sessions.decisions.pendingDecisions();
+    pages.setup.setPendingDecisions(decisions);
+    model.setPendingDecisionCount(int(decisions.size()));
+    const std::optional<QString> thisDevice = pages.sessions.sessions.thisDeviceId();
+    QList<MacSession> onThisMac;
+    for (const MacSession& session : pages.sessions.sessions.sessions()) {
+        if (session.deviceId == thisDevice) {
+            onThisMac.append(session);
+        }
+    }
+    pages.setup.setThisMacSessions(onThisMac);
+    pages.sessions.sessions.setLinkConnected(pages.setup.link().kind == LinkState::Kind::connected);
+    pages.homeAwake.setSettings(pages.awake.current);
+    pages.homeAwake.setHolding(pages.awake.isHolding);
+    pages.homeAwake.setRemaining(pages.awake.left);
+    model.setAwakeHolding(pages.awake.isHolding);
+}
+
 } // namespace tolm::SampleWindowContent

@@ -19,6 +19,11 @@ enum class Amount {
 
 void fill(FakeShellModel& model, FakeShellPages& pages, Amount amount);
 
+// After a picture or a test changed the sessions page's sessions and decisions, the lid-closed page's state
+// or this Mac's link, makes the parts that repeat them say the same: the rail's badge, the home overview, the
+// sessions page and the menus.
+void agree(FakeShellModel& model, FakeShellPages& pages);
+
 } // namespace SampleWindowContent
 
 } // namespace tolm
