@@ -134,6 +134,72 @@ void StreamDeltaIntoSessionDetail(benchmark::State& state) {
 }
 BENCHMARK(StreamDeltaIntoSessionDetail)->Arg(1)->Arg(199)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
+// Prose of a long reply with inline forms in every paragraph and no code fence, so it is one prose block.
+QString longProse(qsizetype size) {
+    QString text;
+    for (int part = 0; text.size() < size; ++part) {
+        text +=
+            QStringLiteral("Step %1 moves the parser's state into its own type, so that **every** caller "
+                           "reads the same `offset` and [nothing](https://tolm.app/docs) is measured twice.\n"
+                           "It keeps *one* owner.\n\n")
+                .arg(part);
+    }
+    text.truncate(size);
+    return text;
+}
+
+// One streamed piece into a reply that has grown to `replyKB` of prose, then the scroll and the repaint a
+// frame does; the time per piece should not grow with the reply.
+void StreamDeltaIntoLongReply(benchmark::State& state) {
+    FakeSessionsModels fakes;
+    MacSession session = sampleSession(1);
+    AssistantConversationState conversation;
+    conversation.connection = AssistantConnection::connected;
+    conversation.sessionKey = session.conversationKey();
+    conversation.terminal.bound = true;
+    conversation.terminal.ready = true;
+    conversation.busy = true;
+    AssistantMessage question;
+    question.id = QStringLiteral("question");
+    question.role = AssistantMessage::Role::user;
+    question.text = QStringLiteral("Split the parser, please.");
+    conversation.messages.append(question);
+    AssistantMessage reply;
+    reply.id = QStringLiteral("streaming");
+    reply.role = AssistantMessage::Role::assistant;
+    conversation.messages.append(reply);
+    fakes.conversation.setState(conversation);
+    SessionDetail detail(fakes.models(), session);
+    detail.resize(920, 800);
+    detail.show();
+    QCoreApplication::processEvents();
+    // Grown piece by piece as a stream would.
+    const QString grown = longProse(state.range(0) * 1024);
+    for (qsizetype at = 0; at < grown.size(); at += 1024) {
+        conversation.messages.last().text += grown.mid(at, 1024);
+        fakes.conversation.setState(conversation);
+        QCoreApplication::processEvents();
+    }
+    int delta = 0;
+    for (auto _ : state) {
+        ++delta;
+        conversation.messages.last().text += delta % 12 == 0  ? QStringLiteral("\n\n")
+                                             : delta % 5 == 0 ? QStringLiteral("*a* `b` ")
+                                                              : QStringLiteral("word ");
+        fakes.conversation.setState(conversation);
+        QCoreApplication::processEvents();
+        detail.repaint();
+    }
+    state.counters["replyKB"] = double(conversation.messages.last().text.size()) / 1024.0;
+}
+BENCHMARK(StreamDeltaIntoLongReply)
+    ->Arg(5)
+    ->Arg(20)
+    ->Arg(50)
+    ->ArgName("replyKB")
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace tolm
 

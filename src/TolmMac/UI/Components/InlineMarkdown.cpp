@@ -120,9 +120,14 @@ public:
             }
         }
         flushText();
-        processEmphasis(-1);
+        const bool openerLeft = processEmphasis(-1);
+        m_openEnded = m_openEnded || openerLeft || m_brackets.size() > m_activeFrom;
         return assembled();
     }
+
+    // Whether text appended after the end could still close something opened in the text: a code span, an
+    // emphasis or a link, including a link whose destination or title ran to the end.
+    bool openEnded() const { return m_openEnded; }
 
 private:
     qsizetype append(Piece piece) {
@@ -173,6 +178,7 @@ private:
         const qsizetype open = closingBackquotes(end - 1, length);
         if (open < 0) {
             // No closing run of the same length: the backquotes are text.
+            m_openEnded = true;
             m_pending.append(m_text.mid(start, length));
             return end;
         }
@@ -287,7 +293,11 @@ private:
 
     // The destination of "](destination "title")" after the bracket at `close`, and where it ends.
     std::optional<std::pair<QString, qsizetype>> inlineDestination(qsizetype close) {
-        if (close + 1 >= m_text.size() || m_text.at(close + 1) != QLatin1Char('(')) {
+        if (close + 1 >= m_text.size()) {
+            m_openEnded = true;
+            return std::nullopt;
+        }
+        if (m_text.at(close + 1) != QLatin1Char('(')) {
             return std::nullopt;
         }
         qsizetype i = skipSpaces(close + 2);
@@ -296,6 +306,7 @@ private:
             const qsizetype end = m_closingAngle.from(i + 1);
             const qsizetype lineFeed = m_lineFeed.from(i + 1);
             if (end < 0 || (lineFeed >= 0 && lineFeed < end)) {
+                m_openEnded = m_openEnded || (end < 0 && lineFeed < 0);
                 return std::nullopt;
             }
             destination = m_text.mid(i + 1, end - i - 1);
@@ -335,11 +346,16 @@ private:
                                                                       : m_closingParenthesis;
             const qsizetype end = closing.from(i + 1);
             if (end < 0) {
+                m_openEnded = true;
                 return std::nullopt;
             }
             i = skipSpaces(end + 1);
         }
-        if (i >= m_text.size() || m_text.at(i) != QLatin1Char(')')) {
+        if (i >= m_text.size()) {
+            m_openEnded = true;
+            return std::nullopt;
+        }
+        if (m_text.at(i) != QLatin1Char(')')) {
             return std::nullopt;
         }
         return std::pair(destination, i + 1);
@@ -380,11 +396,11 @@ private:
 
     // Pairs the delimiters after `bottom` into emphasis; each pair styles the pieces between it, and the
     // delimiters between a pair become text. A closer that finds no opener records how far down it looked,
-    // so that later closers of its kind look no further.
-    void processEmphasis(qsizetype bottom) {
+    // so that later closers of its kind look no further. True when an opener was left unmatched.
+    bool processEmphasis(qsizetype bottom) {
         qsizetype closer = m_lastDelimiter;
         if (closer <= bottom) {
-            return;
+            return false;
         }
         while (m_pieces[closer].previous > bottom) {
             closer = m_pieces[closer].previous;
@@ -442,9 +458,12 @@ private:
             }
         }
         // What is left above the bottom can no longer match: it is text.
+        bool openerLeft = false;
         while (m_lastDelimiter > bottom) {
+            openerLeft = openerLeft || m_pieces[m_lastDelimiter].canOpen;
             unlist(m_lastDelimiter);
         }
+        return openerLeft;
     }
 
     QList<InlineRun> assembled() const {
@@ -492,6 +511,7 @@ private:
     CharacterFinder m_closingParenthesis;
     qsizetype m_spacesFrom = -1;
     qsizetype m_spacesEnd = -1;
+    bool m_openEnded = false;
 };
 
 const QRegularExpression& mailAddresses() {
@@ -539,6 +559,13 @@ std::optional<QUrl> mailLink(const QUrl& url) {
 
 QList<InlineRun> parse(const QString& text) {
     return Parser(text).run();
+}
+
+QList<InlineRun> parse(const QString& text, bool& settled) {
+    Parser parser(text);
+    QList<InlineRun> runs = parser.run();
+    settled = !parser.openEnded();
+    return runs;
 }
 
 QString plainText(const QList<InlineRun>& runs) {

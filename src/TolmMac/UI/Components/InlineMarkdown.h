@@ -26,6 +26,9 @@ struct InlineRun {
 namespace InlineMarkdown {
 
 QList<InlineRun> parse(const QString& text);
+// As above; `settled` tells whether the runs stay as they are whatever is appended after a line break at the
+// end of `text`: every code span, emphasis and link it opens is closed in it.
+QList<InlineRun> parse(const QString& text, bool& settled);
 // The text of the runs joined, without styling.
 QString plainText(const QList<InlineRun>& runs);
 // The link as it may be handed to the desktop: http and https with a host and no user name or password; a

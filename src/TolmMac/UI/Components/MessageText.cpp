@@ -72,8 +72,10 @@ public:
         }
         updateGeometry();
     }
+    // Once placed, measured at the width it has: another width would lay the whole text out again.
     QSize sizeHint() const override {
-        const int width = int(std::ceil(document()->idealWidth())) + 1;
+        const int width =
+            testAttribute(Qt::WA_Resized) ? this->width() : int(std::ceil(document()->idealWidth())) + 1;
         return QSize(width, heightForWidth(width));
     }
     QSize minimumSizeHint() const override { return QSize(40, heightForWidth(std::max(width(), 40))); }
@@ -220,10 +222,11 @@ void MessageText::fill(QTextDocument& document, const QList<InlineRun>& runs, do
 }
 
 void MessageText::refill(QTextDocument& document, const QList<InlineRun>& before,
-                         const QList<InlineRun>& after, double pixelSize, double lineSpacing) {
+                         const QList<InlineRun>& after, double pixelSize, double lineSpacing,
+                         qsizetype from) {
     // The runs both share, then the shared beginning of the first run that differs only in its text.
     qsizetype kept = 0;
-    qsizetype position = 0;
+    qsizetype position = from;
     while (kept < before.size() && kept < after.size() && before.at(kept) == after.at(kept)) {
         position += before.at(kept).text.size();
         ++kept;
@@ -238,7 +241,7 @@ void MessageText::refill(QTextDocument& document, const QList<InlineRun>& before
         }
         position += sharedText;
     }
-    if (kept == 0 && sharedText == 0) {
+    if (position == 0) {
         fill(document, after, pixelSize, lineSpacing);
         return;
     }
@@ -305,8 +308,8 @@ MessageText::Shown MessageText::make(const MessageBlock& block) {
         return shown;
     }
     auto* prose = new ProseView(this);
-    shown.runs = markdown(block.content);
-    fill(*prose->document(), shown.runs, proseSize, proseLineSpacing);
+    shown.markdown.read(block.content);
+    fill(*prose->document(), shown.markdown.runs(), proseSize, proseLineSpacing);
     shown.widget = prose;
     return shown;
 }
@@ -323,11 +326,20 @@ void MessageText::showBlocks(qsizetype first, const QList<MessageBlock>& blocks)
             }
             if (shown.block.kind == MessageBlock::Kind::text && block.kind == MessageBlock::Kind::text) {
                 auto* prose = static_cast<ProseView*>(shown.widget);
-                QList<InlineRun> runs = markdown(block.content);
-                refill(*prose->document(), shown.runs, runs, proseSize, proseLineSpacing);
+                // A prose that grew is read, and written, again only after its settled runs.
+                const QList<InlineRun> settled = shown.markdown.settledRuns();
+                const QList<InlineRun> rest = shown.markdown.restRuns();
+                const qsizetype kept = shown.markdown.read(block.content);
+                if (kept > 0) {
+                    refill(*prose->document(), rest,
+                           shown.markdown.settledRuns().mid(settled.size()) + shown.markdown.restRuns(),
+                           proseSize, proseLineSpacing, kept);
+                } else {
+                    refill(*prose->document(), settled + rest, shown.markdown.runs(), proseSize,
+                           proseLineSpacing);
+                }
                 prose->fitHeight();
                 shown.block = block;
-                shown.runs = std::move(runs);
                 continue;
             }
             Shown replacement = make(block);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TolmCore/MessageBlock.h"
+#include "TolmMac/UI/Components/GrowingMarkdown.h"
 #include "TolmMac/UI/Components/InlineMarkdown.h"
 
 #include <QUrl>
@@ -28,9 +29,10 @@ public:
     static void fill(QTextDocument& document, const QList<InlineRun>& runs, double pixelSize,
                      double lineSpacing);
     // Turns a document that `fill` wrote with `before` into the one it writes with `after`, rewriting only
-    // from the first character where the two differ.
+    // from the first character where the two differ. With `from`, the document's first `from` characters are
+    // kept and `before` and `after` are the runs that follow them.
     static void refill(QTextDocument& document, const QList<InlineRun>& before, const QList<InlineRun>& after,
-                       double pixelSize, double lineSpacing);
+                       double pixelSize, double lineSpacing, qsizetype from = 0);
 
     QString text() const { return m_text; }
     void setText(const QString& text);
@@ -40,11 +42,11 @@ public:
     bool openLink(const QUrl& url) const;
 
 private:
-    // One block as it is shown; `runs` are a text block's parsed prose.
+    // One block as it is shown; `markdown` is a text block's parsed prose.
     struct Shown {
         MessageBlock block;
         QWidget* widget = nullptr;
-        QList<InlineRun> runs;
+        GrowingMarkdown markdown;
     };
 
     void rebuild();
