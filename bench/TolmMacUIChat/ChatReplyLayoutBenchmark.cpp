@@ -6,21 +6,13 @@
 // - ReplyShape: a 200 KB reply of each hostile shape made and shown in a scrolled column as the transcript
 //   shows it, its first two frames painted, against plain prose of the same size (within 3x); "widgets"
 //   counts what the reply holds and "rssMB" the memory it added.
-#include "TolmCore/SystemClock.h"
-#include "TolmCore/TolmChatEvent.h"
-#include "TolmMac/Chat/TolmChatStore.h"
+#include "ChatBenchmarkWindow.h"
 #include "TolmMac/UI/Chat/ChatMessageBody.h"
-#include "TolmMac/UI/Chat/ChatPageState.h"
-#include "TolmMac/UI/Chat/ChatTranscript.h"
-#include "TolmMac/UI/Chat/TolmChatPageStore.h"
-#include "testsupport/Chat/FakeChatServing.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,8 +23,6 @@
 
 namespace tolm {
 namespace {
-
-using testing::FakeChatServing;
 
 constexpr int replyWidth = 700;
 
@@ -74,54 +64,29 @@ QString mixedReply(qsizetype size) {
     return text;
 }
 
-QJsonObject deltaEvent(const QString& text) {
-    return {{"type", "delta"}, {"text", text}};
-}
-
-void deliver(testing::SendCall& call, const QJsonObject& event) {
-    call.deliver(*TolmChatEvent::decodeLine(
-        QByteArrayView(QByteArray("data: ") + QJsonDocument(event).toJson(QJsonDocument::Compact))));
-}
-
 // A chat with a short history whose reply streams in; the reply is grown to `kilobytes` before measuring.
 void StreamedDelta(benchmark::State& state) {
     const qsizetype size = state.range(0) * 1024;
-    auto service = std::make_shared<FakeChatServing>();
-    TolmChatStore store(service, SystemClock::shared());
-    store.reset(QStringLiteral("user-1"));
-    TolmChatThread thread;
-    thread.id = QStringLiteral("thread");
-    thread.title = QStringLiteral("Parser");
-    auto opening = store.select(thread);
-    service->messageCalls.last()->resolve({});
-    TolmChatPageStore pageStore(store);
-    ChatPageState pageState;
-    ChatTranscript transcript(pageStore, pageState);
-    transcript.resize(1000, 800);
-    transcript.show();
-    store.setDraft(QStringLiteral("Show me the change."));
-    store.send();
-    const std::shared_ptr<testing::SendCall> reply = service->sendCalls.last();
-    deliver(*reply, {{"type", "start"}, {"assistantMessageId", "reply"}, {"userMessageId", "question"}});
+    ChatBenchmarkWindow window({});
+    const std::unique_ptr<ChatTranscript> transcript = window.showTranscript();
+    window.startReply(QStringLiteral("Show me the change."));
     // Grown piece by piece as a stream would, ending inside an open code block.
     const QString grown = mixedReply(size) + QStringLiteral("\n\n```cpp\n");
     for (qsizetype at = 0; at < grown.size(); at += 2048) {
-        deliver(*reply, deltaEvent(grown.mid(at, 2048)));
+        window.deliver({{"type", "delta"}, {"text", grown.mid(at, 2048)}});
         QApplication::processEvents();
     }
-    frame(transcript);
+    frame(*transcript);
     int piece = 0;
     for (auto _ : state) {
         const QString text =
             piece % 8 == 7 ? QStringLiteral("```\nA sentence of prose between the code, then:\n```cpp\n")
                            : QStringLiteral("state = state.next(%1); // keep the offset\n").arg(piece);
         ++piece;
-        deliver(*reply, deltaEvent(text));
-        frame(transcript);
+        window.deliver({{"type", "delta"}, {"text", text}});
+        frame(*transcript);
     }
-    state.counters["replyKB"] = double(store.messages().last().content.text.size()) / 1024.0;
-    reply->finishReply();
-    service->cancelWaiting();
+    state.counters["replyKB"] = double(window.store().messages().last().content.text.size()) / 1024.0;
 }
 BENCHMARK(StreamedDelta)
     ->Arg(5)
@@ -131,47 +96,20 @@ BENCHMARK(StreamedDelta)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
 
-QList<TolmChatMessage> history(int count, qsizetype replySize) {
-    const QString reply = mixedReply(replySize);
-    QList<TolmChatMessage> messages;
-    for (int index = 0; index < count; ++index) {
-        TolmChatMessage message;
-        message.id = QStringLiteral("m%1").arg(index);
-        message.seq = index + 1;
-        const bool user = index % 2 == 0;
-        message.role = user ? TolmChatRole::user : TolmChatRole::assistant;
-        message.kind = QStringLiteral("text");
-        message.status = TolmChatStatus::complete;
-        message.content.text =
-            user ? QStringLiteral("Question %1: how would you split this parser?").arg(index) : reply;
-        messages.append(message);
-    }
-    return messages;
-}
-
 // From the history in the store to the first painted frame of a new transcript.
 void OpenChat(benchmark::State& state) {
-    const qsizetype replySize = state.range(0) * 1024;
-    auto service = std::make_shared<FakeChatServing>();
-    TolmChatStore store(service, SystemClock::shared());
-    store.reset(QStringLiteral("user-1"));
-    TolmChatThread thread;
-    thread.id = QStringLiteral("thread");
-    auto opening = store.select(thread);
-    service->messageCalls.last()->resolve(history(2000, replySize));
-    if (store.messages().size() != 2000) {
+    ChatBenchmarkWindow window(ChatBenchmarkWindow::history(2000, mixedReply(state.range(0) * 1024)));
+    if (window.store().messages().size() != 2000) {
         state.SkipWithError("the history did not load");
         return;
     }
-    TolmChatPageStore pageStore(store);
-    ChatPageState pageState;
+    int laidOut = 0;
     for (auto _ : state) {
-        ChatTranscript transcript(pageStore, pageState);
-        transcript.resize(1000, 800);
-        transcript.show();
-        frame(transcript);
+        const std::unique_ptr<ChatTranscript> transcript = window.showTranscript();
+        frame(*transcript);
+        laidOut = transcript->measurements();
     }
-    service->cancelWaiting();
+    state.counters["rowsMeasured"] = laidOut;
 }
 BENCHMARK(OpenChat)->Arg(4)->Arg(100)->ArgName("replyKB")->Unit(benchmark::kMillisecond)->Iterations(10);
 
