@@ -4,6 +4,7 @@
 #include "TolmMac/UI/Chat/ChatIconButton.h"
 #include "TolmMac/UI/Chat/ChatPageState.h"
 #include "TolmMac/UI/Chat/ChatPageStore.h"
+#include "TolmMac/UI/Chat/ChatReplyPieces.h"
 #include "TolmMac/UI/Chat/ChatTextButton.h"
 #include "TolmMac/UI/Components/ActivitySpinner.h"
 #include "TolmMac/UI/Components/Theme.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QScrollBar>
+#include <QSet>
 
 #include <algorithm>
 
@@ -162,58 +164,190 @@ int ChatTranscript::columnLeft(int columnWidth) const {
     return std::clamp((width() - columnWidth) / 2, 0, std::max(0, viewport()->width() - columnWidth));
 }
 
-int ChatTranscript::estimate(const TolmChatMessage& message) const {
+int ChatTranscript::estimate(const TolmChatMessage& message,
+                             const TolmChatMessageView::TextPart& part) const {
     const QString& text = message.content.text;
+    const qsizetype from = std::min(part.from, text.size());
+    const qsizetype length = (part.to < 0 ? text.size() : std::min(part.to, text.size())) - from;
+    // Line breaks are counted in a sample only, so a long history is estimated without reading it all.
+    const qsizetype sample = std::min<qsizetype>(length, 2048);
+    const qsizetype breaks =
+        sample == 0 ? 0 : QStringView(text).mid(from, sample).count(u'\n') * length / sample;
     const int perLine = std::max(20, contentWidth() / 8);
-    const int lines = int(text.size() / perLine + text.count(QLatin1Char('\n'))) + 1;
-    const int attachments = message.content.attachments.isEmpty() ? 0 : 90;
-    return TolmChatMessageView::isUser(message) ? 24 + lines * 22 + attachments
-                                                : 40 + lines * 24 + attachments;
+    const int lines = int(length / perLine + breaks) + 1;
+    const int attachments = message.content.attachments.isEmpty() || !part.last ? 0 : 90;
+    if (TolmChatMessageView::isUser(message)) {
+        return 24 + lines * 22 + attachments;
+    }
+    return (part.last ? 40 : 0) + lines * 24 + attachments;
 }
 
 void ChatTranscript::recomputeTops(qsizetype from) {
     m_tops.resize(m_rows.size());
     for (size_t index = size_t(std::max<qsizetype>(from, 0)); index < m_rows.size(); ++index) {
-        m_tops[index] = index == 0 ? 0 : m_tops[index - 1] + m_rows[index - 1].height + rowSpacing;
+        m_tops[index] =
+            index == 0 ? 0 : m_tops[index - 1] + m_rows[index - 1].height + m_rows[index - 1].gapAfter;
     }
 }
 
-void ChatTranscript::adoptMessages(const QList<TolmChatMessage>& messages) {
-    QHash<QString, size_t> previous;
-    previous.reserve(qsizetype(m_rows.size()));
-    for (size_t index = 0; index < m_rows.size(); ++index) {
-        previous.insert(m_rows[index].message.id, index);
+size_t ChatTranscript::messageEnd(size_t first) const {
+    size_t end = first + 1;
+    while (end < m_rows.size() && m_rows[end].part.from > 0 &&
+           m_rows[end].message.id == m_rows[first].message.id) {
+        ++end;
     }
+    return end;
+}
+
+QString ChatTranscript::rowKey(const Row& row) {
+    return row.part.from == 0 ? row.message.id
+                              : row.message.id + QLatin1Char('#') + QString::number(row.part.from);
+}
+
+std::vector<ChatTranscript::Row> ChatTranscript::rowsOf(const TolmChatMessage& message) const {
     std::vector<Row> rows;
-    rows.reserve(size_t(messages.size()));
-    for (const TolmChatMessage& message : messages) {
-        const auto found = previous.constFind(message.id);
-        if (found != previous.constEnd() && !m_rows[*found].message.id.isNull()) {
-            Row row = std::move(m_rows[*found]);
-            m_rows[*found].message.id = QString();
-            if (!unchanged(row.message, message)) {
-                row.message = message;
-                row.measuredWidth = 0;
-                if (row.view) {
-                    row.view->setMessage(message);
-                } else {
-                    row.height = estimate(message);
-                }
-            }
+    if (!TolmChatMessageView::isUser(message) &&
+        message.content.text.size() >= 2 * ChatReplyPieces::pieceLength) {
+        const QList<ChatReplyPieces::Piece> pieces = ChatReplyPieces::cut(message.content.displayText());
+        for (qsizetype index = 0; pieces.size() > 1 && index < pieces.size(); ++index) {
+            const ChatReplyPieces::Piece& piece = pieces.at(index);
+            const bool last = index == pieces.size() - 1;
+            Row row;
+            row.message = message;
+            row.part = {piece.from, last ? -1 : piece.to, last};
+            row.cut = true;
+            row.gapAfter = last ? rowSpacing : piece.gapAfter;
+            row.height = estimate(message, row.part);
             rows.push_back(std::move(row));
-        } else {
-            rows.push_back(Row{message, estimate(message), 0, nullptr});
         }
     }
-    for (Row& gone : m_rows) {
-        if (!gone.message.id.isNull()) {
-            m_rowStates.forget(gone.message.id);
+    if (rows.empty()) {
+        Row row;
+        row.message = message;
+        row.cut = true;
+        row.height = estimate(message, row.part);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+qsizetype ChatTranscript::cutRow(size_t index) {
+    m_rows[index].cut = true;
+    std::vector<Row> parts = rowsOf(m_rows[index].message);
+    if (parts.size() < 2) {
+        return 1;
+    }
+    delete m_rows[index].view.data();
+    m_rows.erase(m_rows.begin() + qsizetype(index));
+    m_rows.insert(m_rows.begin() + qsizetype(index), std::make_move_iterator(parts.begin()),
+                  std::make_move_iterator(parts.end()));
+    rebuildLive();
+    recomputeTops(qsizetype(index));
+    return qsizetype(parts.size());
+}
+
+void ChatTranscript::renew(size_t first, size_t count, const TolmChatMessage& message) {
+    const auto begin = m_rows.begin() + qsizetype(first);
+    std::vector<Row> old(std::make_move_iterator(begin), std::make_move_iterator(begin + qsizetype(count)));
+    m_rows.erase(begin, begin + qsizetype(count));
+    std::vector<Row> fresh;
+    const bool seen =
+        old.front().cut || std::any_of(old.begin(), old.end(), [](const Row& row) { return row.view; });
+    if (seen) {
+        fresh = rowsOf(message);
+    } else {
+        // Never near the view: it stays one estimated row until it comes near.
+        Row row;
+        row.message = message;
+        row.height = estimate(message, row.part);
+        fresh.push_back(std::move(row));
+    }
+    QSet<QString> keys;
+    for (Row& row : fresh) {
+        keys.insert(rowKey(row));
+        for (Row& before : old) {
+            if (before.view && before.part.from == row.part.from) {
+                row.view = std::exchange(before.view, nullptr);
+                row.height = before.height;
+                row.measuredWidth = before.measuredWidth;
+                // A part before the last shows its text alone: when that stayed, so does the part.
+                const qsizetype length = row.part.to - row.part.from;
+                const bool sameText = !row.part.last && before.part == row.part &&
+                                      QStringView(before.message.content.text).mid(row.part.from, length) ==
+                                          QStringView(message.content.text).mid(row.part.from, length);
+                if (!sameText && (!unchanged(before.message, message) || !(before.part == row.part))) {
+                    row.view->setMessage(message, row.part);
+                    row.measuredWidth = 0;
+                }
+                break;
+            }
+        }
+    }
+    for (Row& gone : old) {
+        if (!keys.contains(rowKey(gone))) {
+            m_rowStates.forget(rowKey(gone));
         }
         delete gone.view.data();
+    }
+    const size_t added = fresh.size();
+    m_rows.insert(m_rows.begin() + qsizetype(first), std::make_move_iterator(fresh.begin()),
+                  std::make_move_iterator(fresh.end()));
+    rebuildLive();
+    for (size_t index = first; index < first + added; ++index) {
+        if (m_rows[index].view && m_rows[index].measuredWidth == 0) {
+            measure(qsizetype(index));
+        }
+    }
+    recomputeTops(qsizetype(first));
+}
+
+void ChatTranscript::adoptMessages(const QList<TolmChatMessage>& messages) {
+    // The rows of each message shown so far, by its id.
+    QHash<QString, std::pair<size_t, size_t>> previous;
+    previous.reserve(qsizetype(m_rows.size()));
+    for (size_t first = 0; first < m_rows.size();) {
+        const size_t end = messageEnd(first);
+        previous.insert(m_rows[first].message.id, {first, end});
+        first = end;
+    }
+    std::vector<bool> taken(m_rows.size(), false);
+    std::vector<Row> rows;
+    rows.reserve(size_t(messages.size()));
+    // The messages that changed, by where their rows start in `rows`; renewed once all rows are in place.
+    std::vector<std::pair<size_t, qsizetype>> changed;
+    for (qsizetype index = 0; index < messages.size(); ++index) {
+        const TolmChatMessage& message = messages.at(index);
+        const auto found = previous.constFind(message.id);
+        if (found != previous.constEnd() && !taken[found->first]) {
+            const auto [first, end] = *found;
+            if (!unchanged(m_rows[first].message, message)) {
+                changed.emplace_back(rows.size(), index);
+            }
+            for (size_t at = first; at < end; ++at) {
+                taken[at] = true;
+                rows.push_back(std::move(m_rows[at]));
+            }
+        } else {
+            Row row;
+            row.message = message;
+            row.height = estimate(message, row.part);
+            rows.push_back(std::move(row));
+        }
+    }
+    for (size_t index = 0; index < m_rows.size(); ++index) {
+        if (!taken[index]) {
+            m_rowStates.forget(rowKey(m_rows[index]));
+            delete m_rows[index].view.data();
+        }
     }
     m_rows = std::move(rows);
     rebuildLive();
     recomputeTops(0);
+    // From the last, so the rows of the ones before stay where they are.
+    for (auto change = changed.rbegin(); change != changed.rend(); ++change) {
+        const size_t first = change->first;
+        renew(first, messageEnd(first) - first, messages.at(change->second));
+    }
 }
 
 void ChatTranscript::rebuildLive() {
@@ -236,67 +370,37 @@ std::optional<ChatTranscript::Anchor> ChatTranscript::anchor() const {
     if (m_tops[index] + m_rows[index].height < position && index + 1 < m_rows.size()) {
         ++index;
     }
-    return Anchor{m_rows[index].message.id, rowTop(qsizetype(index)) - scrollPosition(), index};
+    const Row& row = m_rows[index];
+    return Anchor{row.message.id, row.part.from, rowTop(qsizetype(index)) - scrollPosition(), index};
 }
 
 void ChatTranscript::syncMessages() {
     const std::optional<Anchor> keep = anchor();
-    const QList<TolmChatMessage>& messages = m_store.messages();
-    bool sameRows = size_t(messages.size()) == m_rows.size();
-    for (size_t index = 0; sameRows && index < m_rows.size(); ++index) {
-        sameRows = sameText(m_rows[index].message.id, messages.at(qsizetype(index)).id);
-    }
-    if (sameRows) {
-        qsizetype changedFrom = -1;
-        for (size_t index = 0; index < m_rows.size(); ++index) {
-            Row& row = m_rows[index];
-            const TolmChatMessage& message = messages.at(qsizetype(index));
-            if (unchanged(row.message, message)) {
-                continue;
-            }
-            row.message = message;
-            if (row.view) {
-                row.view->setMessage(message);
-                measure(qsizetype(index));
-            } else {
-                row.height = estimate(message);
-                row.measuredWidth = 0;
-            }
-            if (changedFrom < 0) {
-                changedFrom = qsizetype(index);
-            }
-        }
-        if (changedFrom >= 0) {
-            recomputeTops(changedFrom);
-        }
-    } else {
-        adoptMessages(messages);
-    }
+    adoptMessages(m_store.messages());
     followOrKeep(keep);
 }
 
 void ChatTranscript::syncMessage(const QString& id) {
     const QList<TolmChatMessage>& messages = m_store.messages();
     // The message that changed is nearly always the newest, so it is looked for from the end.
-    qsizetype index = rowCount() - 1;
-    while (index >= 0 && m_rows[size_t(index)].message.id != id) {
-        --index;
+    qsizetype found = messages.size() - 1;
+    while (found >= 0 && messages.at(found).id != id) {
+        --found;
     }
-    if (index < 0 || index >= messages.size() || messages.at(index).id != id) {
+    qsizetype last = rowCount() - 1;
+    while (last >= 0 && m_rows[size_t(last)].message.id != id) {
+        --last;
+    }
+    if (found < 0 || last < 0) {
         syncMessages();
         return;
     }
-    const std::optional<Anchor> keep = anchor();
-    Row& row = m_rows[size_t(index)];
-    row.message = messages.at(index);
-    if (row.view) {
-        row.view->setMessage(row.message);
-        measure(index);
-    } else {
-        row.height = estimate(row.message);
-        row.measuredWidth = 0;
+    size_t first = size_t(last);
+    while (m_rows[first].part.from > 0 && first > 0) {
+        --first;
     }
-    recomputeTops(index);
+    const std::optional<Anchor> keep = anchor();
+    renew(first, size_t(last) + 1 - first, messages.at(found));
     followOrKeep(keep);
 }
 
@@ -346,8 +450,8 @@ void ChatTranscript::measure(qsizetype index) {
     Row& row = m_rows[size_t(index)];
     const int width = contentWidth();
     if (!row.view) {
-        row.view = new TolmChatMessageView(row.message, m_taskCards, viewport());
-        m_rowStates.restore(row.message.id, *row.view);
+        row.view = new TolmChatMessageView(row.message, m_taskCards, viewport(), row.part);
+        m_rowStates.restore(rowKey(row), *row.view);
         row.view->installEventFilter(this);
         m_live.push_back(index);
     }
@@ -392,28 +496,61 @@ void ChatTranscript::layoutContent(std::optional<Anchor> keep, bool toEnd) {
         if (toEnd) {
             return std::max(0, contentHeight() - visible);
         }
-        if (keep && keep->index < m_rows.size() && m_rows[keep->index].message.id == keep->id) {
+        const auto kept = [&](size_t index) {
+            return m_rows[index].message.id == keep->id && m_rows[index].part.from == keep->from;
+        };
+        if (keep && keep->index < m_rows.size() && kept(keep->index)) {
             return std::max(0, rowTop(qsizetype(keep->index)) - keep->offset);
         }
         if (keep) {
+            // Where the row went, or where its message's rows start when the message was cut anew.
+            std::optional<size_t> message;
             for (size_t index = 0; index < m_rows.size(); ++index) {
-                if (m_rows[index].message.id == keep->id) {
+                if (kept(index)) {
                     return std::max(0, rowTop(qsizetype(index)) - keep->offset);
                 }
+                if (!message && m_rows[index].message.id == keep->id) {
+                    message = index;
+                }
+            }
+            if (message) {
+                return std::max(0, rowTop(qsizetype(*message)) - keep->offset);
             }
         }
         return scrollPosition();
     };
 
     int position = anchored();
+    // The rows near the view: a little above and below it, so a small scroll finds them made.
+    const auto reach = [&](int at) {
+        const int from = at - visible / 4 - m_messagesTop;
+        const int to = at + visible + visible / 4 - m_messagesTop;
+        auto first = std::upper_bound(m_tops.begin(), m_tops.end(), from);
+        const size_t begin = first == m_tops.begin() ? 0 : size_t(first - m_tops.begin()) - 1;
+        size_t end = begin;
+        while (end < m_rows.size() && m_tops[end] < to) {
+            ++end;
+        }
+        return std::pair(begin, end);
+    };
     // Rows are made for the size the transcript is shown at, not before.
     for (int pass = 0; m_shown && pass < 8; ++pass) {
-        const int from = position - visible / 2 - m_messagesTop;
-        const int to = position + visible + visible / 2 - m_messagesTop;
-        auto first = std::upper_bound(m_tops.begin(), m_tops.end(), from);
-        size_t index = first == m_tops.begin() ? 0 : size_t(first - m_tops.begin()) - 1;
+        // A long reply in reach is cut into parts first, so only the parts in reach are made.
+        for (;;) {
+            const auto [begin, end] = reach(position);
+            size_t uncut = begin;
+            while (uncut < end && m_rows[uncut].cut) {
+                ++uncut;
+            }
+            if (uncut == end) {
+                break;
+            }
+            cutRow(uncut);
+            position = anchored();
+        }
+        const auto [begin, end] = reach(position);
         qsizetype changedFrom = -1;
-        for (; index < m_rows.size() && m_tops[index] < to; ++index) {
+        for (size_t index = begin; index < end; ++index) {
             Row& row = m_rows[index];
             if (row.view && row.measuredWidth == width) {
                 continue;
@@ -480,7 +617,7 @@ void ChatTranscript::releaseDistantRows(int position) {
         Row& row = m_rows[size_t(index)];
         if (rowTop(index) + row.height < from || rowTop(index) > to) {
             // The measured height stays; the row is made again when it comes back into view.
-            m_rowStates.keep(row.message.id, *row.view);
+            m_rowStates.keep(rowKey(row), *row.view);
             delete row.view.data();
             row.view = nullptr;
             released = true;
@@ -498,7 +635,12 @@ void ChatTranscript::scrollToTail() {
     const int visible = std::max(1, viewport()->height());
     int filled = 0;
     qsizetype changedFrom = -1;
-    for (qsizetype index = rowCount() - 1; index >= 0 && filled < visible * 3 / 2; --index) {
+    for (qsizetype index = rowCount() - 1; index >= 0 && filled < visible + visible / 4; --index) {
+        if (!m_rows[size_t(index)].cut) {
+            // Its rows from here on were placed again as it was cut.
+            index += cutRow(size_t(index)) - 1;
+            changedFrom = -1;
+        }
         Row& row = m_rows[size_t(index)];
         if (!row.view || row.measuredWidth != width) {
             const int before = row.height;
@@ -507,7 +649,7 @@ void ChatTranscript::scrollToTail() {
                 changedFrom = index;
             }
         }
-        filled += row.height + rowSpacing;
+        filled += row.height + row.gapAfter;
     }
     if (changedFrom >= 0) {
         recomputeTops(changedFrom);

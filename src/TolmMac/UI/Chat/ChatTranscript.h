@@ -20,8 +20,10 @@ class ThemedLabel;
 
 // The open chat's messages, oldest first, with "Load earlier messages" above them and the running reply's
 // activity line below. Rows are made only when they come near the visible area, each measured once per width
-// and again only when its message changes, so a streamed delta lays out the one row it grows. While the user
-// follows the reply, it keeps itself scrolled to its end as messages and reply text arrive.
+// and again only when its message changes, so a streamed delta lays out the one row it grows; a reply too
+// long to lay out at once is cut into parts when it first comes near, and only the parts near the view are
+// made. While the user follows the reply, it keeps itself scrolled to its end as messages and reply text
+// arrive.
 class ChatTranscript final : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -33,7 +35,8 @@ public:
     static constexpr int sidePadding = 36;
     static constexpr int rowSpacing = 28;
 
-    // The message views made so far, in message order; rows far from view have none.
+    // The message views made so far, in message order; rows far from view have none. A long reply's parts are
+    // rows of their own.
     QList<TolmChatMessageView*> liveRows() const;
     TolmChatMessageView* rowView(qsizetype index) const;
     qsizetype rowCount() const { return qsizetype(m_rows.size()); }
@@ -59,6 +62,11 @@ protected:
 private:
     struct Row {
         TolmChatMessage message;
+        TolmChatMessageView::TextPart part;
+        // Whether the message was looked at for cutting into parts: it is when it first comes near the view.
+        bool cut = false;
+        // The space below: between two parts of a reply as between its blocks, else between rows.
+        int gapAfter = rowSpacing;
         // The measured height at `measuredWidth`, or an estimate when `measuredWidth` is 0.
         int height = 0;
         int measuredWidth = 0;
@@ -71,7 +79,19 @@ private:
     void syncReply();
     void syncFollow();
     void adoptMessages(const QList<TolmChatMessage>& messages);
-    int estimate(const TolmChatMessage& message) const;
+    // Where the rows of the message whose first row is at `first` end.
+    size_t messageEnd(size_t first) const;
+    // What the states of a row's views are kept under.
+    static QString rowKey(const Row& row);
+    // The rows of a message looked at for cutting: its parts, or the whole message.
+    std::vector<Row> rowsOf(const TolmChatMessage& message) const;
+    // Cuts the message at `index` into parts when it is a reply too long to lay out at once; how many rows it
+    // has now.
+    qsizetype cutRow(size_t index);
+    // Replaces the `count` rows of one message from `first` with those of its new state, keeping the views of
+    // parts that stay and measuring them again.
+    void renew(size_t first, size_t count, const TolmChatMessage& message);
+    int estimate(const TolmChatMessage& message, const TolmChatMessageView::TextPart& part) const;
     int contentWidth() const;
     int columnLeft(int columnWidth) const;
     int rowTop(qsizetype index) const { return m_messagesTop + m_tops[size_t(index)]; }
@@ -80,6 +100,7 @@ private:
     // keeping what the user sees in place when rows above it change height.
     struct Anchor {
         QString id;
+        qsizetype from = 0;
         int offset = 0;
         // Where the row was; looked up by id only when rows moved.
         size_t index = 0;

@@ -170,8 +170,13 @@ QWidget* notice(const QString& symbol, const QString& text, const QString& name)
 
 TolmChatMessageView::TolmChatMessageView(const TolmChatMessage& message, TaskCardFactory taskCards,
                                          QWidget* parent)
+    : TolmChatMessageView(message, std::move(taskCards), parent, TextPart()) {}
+
+TolmChatMessageView::TolmChatMessageView(const TolmChatMessage& message, TaskCardFactory taskCards,
+                                         QWidget* parent, TextPart part)
     : QWidget(parent)
     , m_message(message)
+    , m_part(part)
     , m_taskCards(std::move(taskCards)) {
     setObjectName(QStringLiteral("chatMessage"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -281,14 +286,28 @@ void TolmChatMessageView::resizeEvent(QResizeEvent* event) {
     }
 }
 
+QString TolmChatMessageView::shownText() const {
+    const QString text = m_message.content.displayText();
+    if (m_part.from == 0 && m_part.to < 0) {
+        return text;
+    }
+    return m_part.to < 0 ? text.mid(m_part.from) : text.mid(m_part.from, m_part.to - m_part.from);
+}
+
 void TolmChatMessageView::buildReply(QHash<QString, QWidget*>* reusableCards) {
     setProperty("layout", QStringLiteral("reply"));
     m_column->setSpacing(16);
     const TolmChatMessage::Content& content = m_message.content;
     const QString text = content.displayText();
-    if (!text.isEmpty()) {
-        m_body = new ChatMessageBody(text, this);
+    const QString shown = shownText();
+    if (!shown.isEmpty()) {
+        m_body = new ChatMessageBody(shown, this);
         m_column->addWidget(m_body);
+        // Shown now, so that a view made again while on screen is measured with its text.
+        m_body->show();
+    }
+    if (!m_part.last) {
+        return;
     }
     m_tail = new QWidget(this);
     m_tail->setObjectName(QStringLiteral("chatMessage.tail"));
@@ -342,18 +361,26 @@ void TolmChatMessageView::buildReply(QHash<QString, QWidget*>* reusableCards) {
 }
 
 void TolmChatMessageView::setMessage(const TolmChatMessage& message) {
-    if (message == m_message) {
+    setMessage(message, TextPart());
+}
+
+void TolmChatMessageView::setMessage(const TolmChatMessage& message, TextPart part) {
+    if (message == m_message && part == m_part) {
         return;
     }
     const TolmChatMessage previous = std::exchange(m_message, message);
+    const TextPart previousPart = std::exchange(m_part, part);
     const TolmChatMessage::Content& before = previous.content;
     const TolmChatMessage::Content& after = message.content;
-    const bool sameReplyShape = !isUser(previous) && !isUser(message) && previous.status == message.status &&
-                                before.sources == after.sources && before.attachments == after.attachments &&
-                                before.phoneDetails == after.phoneDetails &&
-                                before.toolCalls == after.toolCalls;
+    const bool replies = !isUser(previous) && !isUser(message) && previousPart.last == part.last;
+    // A part before the last shows text alone, so only its text matters.
+    const bool sameReplyShape =
+        replies &&
+        (!part.last || (previous.status == message.status && before.sources == after.sources &&
+                        before.attachments == after.attachments &&
+                        before.phoneDetails == after.phoneDetails && before.toolCalls == after.toolCalls));
     if (sameReplyShape && m_body) {
-        const QString text = after.displayText();
+        const QString text = shownText();
         if (!text.isEmpty()) {
             m_body->setText(text);
             updateGeometry();

@@ -27,12 +27,26 @@ public:
     // Makes the card of a computer task a reply refers to; without one, no cards are shown.
     using TaskCardFactory = std::function<QWidget*(const TolmComputerTaskReference& reference)>;
 
+    // The part of a reply's text a view shows, for a reply too long to lay out at once: from `from` up to
+    // `to` (its end when -1). Only the last part shows what follows the text.
+    struct TextPart {
+        qsizetype from = 0;
+        qsizetype to = -1;
+        bool last = true;
+
+        friend bool operator==(const TextPart&, const TextPart&) = default;
+    };
+
     explicit TolmChatMessageView(const TolmChatMessage& message, TaskCardFactory taskCards = nullptr,
                                  QWidget* parent = nullptr);
+    TolmChatMessageView(const TolmChatMessage& message, TaskCardFactory taskCards, QWidget* parent,
+                        TextPart part);
 
     const TolmChatMessage& message() const { return m_message; }
+    TextPart part() const { return m_part; }
     // Shows another state of the same message; a reply's text that grew redraws only its changed tail.
     void setMessage(const TolmChatMessage& message);
+    void setMessage(const TolmChatMessage& message, TextPart part);
 
     static bool isUser(const TolmChatMessage& message) { return message.role == TolmChatRole::user; }
     static bool interrupted(const std::optional<TolmChatStatus>& status);
@@ -58,8 +72,11 @@ private:
     void buildUser();
     void buildReply(QHash<QString, QWidget*>* reusableCards);
     void clear();
+    // The part of the reply's display text this view shows.
+    QString shownText() const;
 
     TolmChatMessage m_message;
+    TextPart m_part;
     TaskCardFactory m_taskCards;
     QVBoxLayout* m_column = nullptr;
     ChatMessageBody* m_body = nullptr;

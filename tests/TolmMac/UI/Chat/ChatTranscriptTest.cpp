@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Chat/ChatTranscript.h"
 
 #include "TolmMac/UI/Chat/ChatIconButton.h"
+#include "TolmMac/UI/Chat/ChatMessageBody.h"
 #include "TolmMac/UI/Chat/ChatPageState.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "testsupport/UI/Chat/FakeChatPage.h"
@@ -28,6 +29,27 @@ QList<TolmChatMessage> history(int count) {
                         user ? std::nullopt : std::optional<QString>(QStringLiteral("complete"))));
     }
     return messages;
+}
+
+// A long answer of prose, lists and code, about `size` characters.
+QString longReply(qsizetype size) {
+    QString text;
+    for (int part = 0; text.size() < size; ++part) {
+        text += QStringLiteral("Step %1 moves the parser's state into its own type, so that **every** caller "
+                               "reads the same `offset`.\n\n- keep the old entry point\n- forward to the new "
+                               "one\n\n```cpp\nreturn state.result(%1);\n```\n\n> A quote.\n\n")
+                    .arg(part);
+    }
+    return text;
+}
+
+// What the made rows show of their replies' texts, in characters.
+qsizetype shownText(const QList<TolmChatMessageView*>& rows) {
+    qsizetype shown = 0;
+    for (const TolmChatMessageView* row : rows) {
+        shown += row->body() ? row->body()->text().size() : 0;
+    }
+    return shown;
 }
 
 class ChatTranscriptTest : public ::testing::Test {
@@ -213,6 +235,91 @@ TEST_F(ChatTranscriptTest, LaysOutOnlyTheRowsNearTheViewAndADeltaOnlyItsRow) {
     ASSERT_NE(transcript->rowView(0), nullptr);
     EXPECT_EQ(transcript->rowView(1999), nullptr);
     EXPECT_LT(transcript->liveRows().size(), 60);
+}
+
+// Long replies are cut into parts when they come near the view, and only the parts near it are made: opening
+// a long chat of long replies lays out about what the screen shows.
+TEST_F(ChatTranscriptTest, OpeningAChatOfLongRepliesLaysOutOnlyWhatIsNearTheView) {
+    QList<TolmChatMessage> messages = history(2000);
+    const QString reply = longReply(20'000);
+    for (qsizetype index = 1; index < messages.size(); index += 2) {
+        messages[index].content.text = reply;
+    }
+    store.setMessages(messages);
+    show();
+    EXPECT_TRUE(transcript->atEnd());
+    const QList<TolmChatMessageView*> live = transcript->liveRows();
+    ASSERT_FALSE(live.isEmpty());
+    EXPECT_EQ(live.last()->message().id, QStringLiteral("m1999"));
+    EXPECT_TRUE(live.last()->part().last);
+    EXPECT_NE(live.last()->copyButton(), nullptr);
+    EXPECT_LT(shownText(live), 8'000);
+    EXPECT_TRUE(reply.endsWith(live.last()->body()->text()));
+
+    scrollUp();
+    QApplication::processEvents();
+    ASSERT_FALSE(transcript->liveRows().isEmpty());
+    EXPECT_EQ(transcript->liveRows().first()->message().id, QStringLiteral("m0"));
+    EXPECT_LT(shownText(transcript->liveRows()), 8'000);
+}
+
+// The parts of a cut reply stand one under the other as the blocks of the whole reply do.
+TEST_F(ChatTranscriptTest, ACutReplyStandsAsTheWholeReplyDoes) {
+    const QString reply = longReply(9'000);
+    store.setMessages(
+        {chatMessage("question", "user", "Split the parser?"),
+         chatMessage("answer", "assistant", reply, std::optional<QString>(QStringLiteral("complete")))});
+    transcript = std::make_unique<ChatTranscript>(store, state);
+    transcript->resize(900, 20'000);
+    transcript->show();
+    for (int turn = 0; turn < 3; ++turn) {
+        QApplication::processEvents();
+    }
+    const QList<TolmChatMessageView*> live = transcript->liveRows();
+    ASSERT_GT(live.size(), 3);
+    QString shown;
+    for (const TolmChatMessageView* part : live.mid(1)) {
+        shown += part->body()->text();
+        EXPECT_EQ(part->copyButton() != nullptr, part == live.last());
+    }
+    EXPECT_EQ(shown, reply);
+    TolmChatMessageView whole(store.messages().last());
+    const int width = live.last()->width();
+    const int parts = live.last()->geometry().bottom() - live.at(1)->y() + 1;
+    EXPECT_NEAR(parts, whole.heightForWidth(width), live.size());
+}
+
+// A long reply that streams in keeps the parts it had; only its last part grows and new parts follow it.
+TEST_F(ChatTranscriptTest, ALongStreamingReplyKeepsItsEarlierParts) {
+    QList<TolmChatMessage> messages = history(10);
+    messages.append(chatMessage("reply", "assistant", longReply(8'000), "streaming"));
+    store.setReply(true, QStringLiteral("Writing…"));
+    store.setMessages(messages);
+    transcript = std::make_unique<ChatTranscript>(store, state);
+    transcript->resize(900, 20'000);
+    transcript->show();
+    QApplication::processEvents();
+    const QList<TolmChatMessageView*> before = transcript->liveRows();
+    const int height = transcript->contentHeight();
+    for (int piece = 0; piece < 60; ++piece) {
+        TolmChatMessage reply = store.messages().last();
+        reply.content.text += QStringLiteral("More words of the answer, one sentence at a time.\n\n");
+        store.changeMessage(store.messages().size() - 1, reply);
+    }
+    QApplication::processEvents();
+    const QList<TolmChatMessageView*> after = transcript->liveRows();
+    for (const TolmChatMessageView* part : before) {
+        if (part->message().id == QStringLiteral("reply") && !part->part().last) {
+            EXPECT_TRUE(after.contains(part));
+        }
+    }
+    EXPECT_GT(after.size(), before.size());
+    for (const TolmChatMessageView* part : after) {
+        EXPECT_GT(part->height(), 1) << part->message().id.toStdString() << " from " << part->part().from;
+    }
+    EXPECT_GT(transcript->contentHeight(), height);
+    EXPECT_TRUE(after.last()->part().last);
+    EXPECT_TRUE(store.messages().last().content.text.endsWith(after.last()->body()->text()));
 }
 
 } // namespace
