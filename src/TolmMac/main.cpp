@@ -28,6 +28,8 @@
 #include <QUrl>
 
 #include <csignal>
+#include <memory>
+#include <optional>
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
@@ -63,13 +65,24 @@ int main(int argc, char** argv) {
             .toString());
     tolm::AppModelPages pages(model, clock, tolm::AppModelPages::desktopOpenUrl(), &shell);
     tolm::MainWindow window(shell, pages, clock, clock);
+    // The menu-bar panel is made when the icon is first clicked: nothing of it shows before then.
+    std::optional<tolm::AppModelHomeFeed> panelFeed;
+    std::optional<tolm::AwakeControllerMenuBar> panelAwake;
+    std::optional<tolm::AppModelMenuBarCommands> panelCommands;
+    std::unique_ptr<tolm::MenuBarPopup> popup;
     tolm::TrayIcon tray(shell);
     tolm::QuitController quit([&model] { return model.prepareToQuit(); }, [] { QApplication::exit(0); });
     tolm::StopSignals stopSignals;
-    tolm::AppModelHomeFeed panelFeed(model);
-    tolm::AwakeControllerMenuBar panelAwake(model.awake());
-    tolm::AppModelMenuBarCommands panelCommands(model, [&quit] { quit.requestQuit(); });
-    tolm::MenuBarPopup popup(new tolm::MenuBarPanel(panelFeed, panelAwake, panelCommands));
+    const auto panelPopup = [&]() -> tolm::MenuBarPopup& {
+        if (!popup) {
+            panelFeed.emplace(model);
+            panelAwake.emplace(model.awake());
+            panelCommands.emplace(model, [&quit] { quit.requestQuit(); });
+            popup = std::make_unique<tolm::MenuBarPopup>(
+                new tolm::MenuBarPanel(*panelFeed, *panelAwake, *panelCommands));
+        }
+        return *popup;
+    };
 
     model.setOpenMainWindow([&window] { window.present(); });
     QObject::connect(&window, &tolm::MainWindow::visibilityChanged, &model,
@@ -77,9 +90,13 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &tolm::MainWindow::quitRequested, &quit, &tolm::QuitController::requestQuit);
     QObject::connect(&tray, &tolm::TrayIcon::quitRequested, &quit, &tolm::QuitController::requestQuit);
     QObject::connect(&tray, &tolm::TrayIcon::showWindowRequested, &model, &tolm::AppModel::showMainWindow);
-    QObject::connect(&tray, &tolm::TrayIcon::showWindowRequested, &popup, &QWidget::hide);
-    QObject::connect(&tray, &tolm::TrayIcon::panelRequested, &popup,
-                     [&popup, &tray] { popup.toggle(tray.icon()->geometry()); });
+    QObject::connect(&tray, &tolm::TrayIcon::showWindowRequested, &tray, [&popup] {
+        if (popup) {
+            popup->hide();
+        }
+    });
+    QObject::connect(&tray, &tolm::TrayIcon::panelRequested, &tray,
+                     [&panelPopup, &tray] { panelPopup().toggle(tray.icon()->geometry()); });
     QObject::connect(&stopSignals, &tolm::StopSignals::stopRequested, &quit,
                      &tolm::QuitController::requestQuit);
     // The desktop session is ending.
