@@ -27,6 +27,12 @@
 // keyring and the stand-in, which a loaded machine schedules late. Resident memory above the bare window is
 // mostly code: this program (3.6 MB), the keychain's secret service client with GIO and gcrypt (about 3 MB),
 // more of Qt Widgets, Gui and Network, and text shaping with the fonts; the heap is 1.8 MB larger.
+// Release build, load 14 to 18, five runs of each in turn: making the menu-bar panel on first use lowers the
+// resident set at the welcome page from 45.6 to 45.4 MB (1.646x to 1.640x; signed in 48.4 to 48.3 MB), times
+// within the runs' spread (signed out first frame 1.39x to 1.32x, welcome page 1.91x to 1.79x). Of this
+// program's 3.4 MB of code 2.7 MB is resident (the kernel maps neighbouring pages of a touched one); an -O2
+// build, as the package is built, has 2.4 MB resident. Packed relative relocations (-z pack-relative-relocs)
+// shrink the relocation table by a third but changed neither time nor memory; --as-needed drops no library.
 #include "ShippedProgram.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Components/ApplicationStyle.h"
