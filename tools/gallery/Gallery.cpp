@@ -321,8 +321,8 @@ std::unique_ptr<Sheet> componentsSheet() {
     };
     int index = 0;
     for (const auto& [tone, text] : toasts) {
-        auto* toast = new NoticeToast(
-            ToastNotice{QString::number(index++), tone, text}, [] {}, SystemClock::shared());
+        auto* toast =
+            new NoticeToast(ToastNotice{QString::number(index++), tone, text}, SystemClock::shared());
         toast->setFixedSize(toast->sizeHint());
         sheet->add(QStringLiteral("notice toast %1").arg(index), padded(toast, 20, 620), 3);
     }

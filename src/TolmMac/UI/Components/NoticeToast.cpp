@@ -27,11 +27,9 @@ NoticeToast::Look NoticeToast::look(ToastNotice::Tone tone) {
     return {};
 }
 
-NoticeToast::NoticeToast(const ToastNotice& notice, std::function<void()> dismiss, TimerFactory& timers,
-                         QWidget* parent)
+NoticeToast::NoticeToast(const ToastNotice& notice, TimerFactory& timers, QWidget* parent)
     : QWidget(parent)
     , m_notice(notice)
-    , m_dismiss(std::move(dismiss))
     , m_timers(timers)
     , m_symbol(new SymbolView(look(notice.tone).symbol, 15, look(notice.tone).color))
     , m_text(new LineLimitedLabel(notice.text, 13, Theme::Name::ink, 3)) {
@@ -50,9 +48,7 @@ NoticeToast::NoticeToast(const ToastNotice& notice, std::function<void()> dismis
     row->addWidget(close, 0, Qt::AlignVCenter);
     connect(close, &QAbstractButton::clicked, this, [this] {
         m_wait.reset();
-        if (m_dismiss) {
-            m_dismiss();
-        }
+        Q_EMIT dismissRequested();
     });
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setColor(QColor(0, 0, 0, int(0.18 * 255)));
@@ -101,9 +97,7 @@ void NoticeToast::startWait() {
             return;
         }
         self->m_wait.reset();
-        if (self->m_dismiss) {
-            self->m_dismiss();
-        }
+        Q_EMIT self->dismissRequested();
     });
 }
 

@@ -5,7 +5,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 namespace tolm {
@@ -16,8 +15,8 @@ class Timer;
 class TimerFactory;
 
 // The capsule that shows a notice at the bottom of the window. Six seconds after it is shown (or after the
-// notice it shows is replaced by one with another id) it calls dismiss, unless it was hidden first; its
-// close button calls dismiss at once. The shell places it and animates it.
+// notice it shows is replaced by one with another id) it asks to be dismissed, unless it was hidden first;
+// its close button asks at once. The shell places it and animates it.
 class NoticeToast final : public QWidget {
     Q_OBJECT
 
@@ -31,8 +30,7 @@ public:
     static constexpr int maximumWidth = 560;
     static constexpr qint64 dismissDelayMilliseconds = 6000;
 
-    NoticeToast(const ToastNotice& notice, std::function<void()> dismiss, TimerFactory& timers,
-                QWidget* parent = nullptr);
+    NoticeToast(const ToastNotice& notice, TimerFactory& timers, QWidget* parent = nullptr);
     ~NoticeToast() override;
 
     const ToastNotice& notice() const { return m_notice; }
@@ -40,6 +38,9 @@ public:
     bool isWaiting() const;
 
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void dismissRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,7 +52,6 @@ private:
     void applyNotice();
 
     ToastNotice m_notice;
-    std::function<void()> m_dismiss;
     TimerFactory& m_timers;
     std::unique_ptr<Timer> m_wait;
     SymbolView* m_symbol;

@@ -108,15 +108,9 @@ void MainShell::followNotice() {
         placeToast();
         return;
     }
-    QPointer<ShellModel> model(&m_model);
-    m_toast = new NoticeToast(
-        toastNotice(*notice),
-        [model] {
-            if (model) {
-                model->setNotice(std::nullopt);
-            }
-        },
-        m_timers, m_area);
+    m_toast = new NoticeToast(toastNotice(*notice), m_timers, m_area);
+    connect(m_toast, &NoticeToast::dismissRequested, &m_model,
+            [model = &m_model] { model->setNotice(std::nullopt); });
     m_toast->show();
     m_toast->raise();
     animateToast(true);

@@ -121,15 +121,9 @@ void RootView::followNotice() {
     if (m_onboardingToast) {
         m_onboardingToast->setNotice(MainShell::toastNotice(*notice));
     } else {
-        QPointer<ShellModel> model(&m_model);
-        m_onboardingToast = new NoticeToast(
-            MainShell::toastNotice(*notice),
-            [model] {
-                if (model) {
-                    model->setNotice(std::nullopt);
-                }
-            },
-            m_timers, m_content);
+        m_onboardingToast = new NoticeToast(MainShell::toastNotice(*notice), m_timers, m_content);
+        connect(m_onboardingToast, &NoticeToast::dismissRequested, &m_model,
+                [model = &m_model] { model->setNotice(std::nullopt); });
         m_onboardingToast->setObjectName(QStringLiteral("onboardingNotice"));
         m_onboardingToast->show();
     }

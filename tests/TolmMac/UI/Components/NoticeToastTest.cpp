@@ -19,7 +19,9 @@ protected:
 
     testing::ManualClock clock;
     int dismissed = 0;
-    NoticeToast toast{notice("a"), [this] { ++dismissed; }, clock};
+    NoticeToast toast{notice("a"), clock};
+    QMetaObject::Connection counting =
+        QObject::connect(&toast, &NoticeToast::dismissRequested, [this] { ++dismissed; });
 };
 
 TEST_F(NoticeToastTest, LeftAloneItDismissesOnceAfterSixSeconds) {
