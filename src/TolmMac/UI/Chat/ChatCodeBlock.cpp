@@ -105,6 +105,7 @@ QPlainTextEdit* ChatCodeBlock::codeView() {
         applyColors();
         place();
         m_view->show();
+        Q_EMIT codeViewMade();
     }
     return m_view;
 }

@@ -27,6 +27,23 @@ constexpr int codeMinimumWidth = 2 * ChatCodeStyle::padding + 40;
 constexpr int nearScreens = 1;
 constexpr int keptScreens = 3;
 
+// The widgets of a view that can take focus, in the order they were made.
+QList<QWidget*> focusTakers(QWidget* view) {
+    QList<QWidget*> takers;
+    if (!view) {
+        return takers;
+    }
+    if (view->focusPolicy() != Qt::NoFocus) {
+        takers.append(view);
+    }
+    for (QWidget* child : view->findChildren<QWidget*>()) {
+        if (child->focusPolicy() != Qt::NoFocus) {
+            takers.append(child);
+        }
+    }
+    return takers;
+}
+
 } // namespace
 
 ChatMessageBody::ChatMessageBody(const QString& text, QWidget* parent)
@@ -73,8 +90,9 @@ void ChatMessageBody::setText(const QString& text) {
 
 QList<QWidget*> ChatMessageBody::blockWidgets() {
     QList<QWidget*> widgets;
-    for (Shown& shown : m_shown) {
-        widgets.append(shown.view ? shown.view.data() : makeView(shown));
+    for (qsizetype index = 0; index < m_shown.size(); ++index) {
+        QWidget* view = m_shown.at(index).view;
+        widgets.append(view ? view : makeView(index));
     }
     return widgets;
 }
@@ -118,16 +136,61 @@ void ChatMessageBody::release(Shown& shown) {
     shown.prose = nullptr;
 }
 
-QWidget* ChatMessageBody::makeView(Shown& shown) {
+QWidget* ChatMessageBody::makeView(qsizetype index) {
+    Shown& shown = m_shown[index];
     if (shown.block.kind == MessageBlock::Kind::code) {
-        shown.view = new ChatCodeBlock(shown.block.language, shown.block.content, this);
+        auto* code = new ChatCodeBlock(shown.block.language, shown.block.content, this);
+        // Its code view is made when it is first painted, and takes its place in the chain then.
+        connect(code, &ChatCodeBlock::codeViewMade, this, [this, code] {
+            const auto found = std::find_if(m_shown.cbegin(), m_shown.cend(),
+                                            [code](const Shown& each) { return each.view == code; });
+            if (found != m_shown.cend()) {
+                joinFocusChain(found - m_shown.cbegin());
+            }
+        });
+        shown.view = code;
     } else {
         shown.view = new ChatProseText(shown.prose, this);
     }
     // Placed before it is shown, so that it is never sized to a guess of its own and laid out at that width.
     shown.view->setGeometry(0, shown.top, testAttribute(Qt::WA_Resized) ? width() : 0, shown.height);
     shown.view->show();
+    joinFocusChain(index);
     return shown.view;
+}
+
+void ChatMessageBody::joinFocusChain(qsizetype index) {
+    const QList<QWidget*> own = focusTakers(m_shown.at(index).view);
+    if (own.isEmpty()) {
+        return;
+    }
+    QWidget* previous = nullptr;
+    for (qsizetype before = index - 1; before >= 0 && !previous; --before) {
+        const QList<QWidget*> takers = focusTakers(m_shown.at(before).view);
+        previous = takers.isEmpty() ? nullptr : takers.last();
+    }
+    if (!previous) {
+        QWidget* next = nullptr;
+        for (qsizetype after = index + 1; after < m_shown.size() && !next; ++after) {
+            const QList<QWidget*> takers = focusTakers(m_shown.at(after).view);
+            next = takers.isEmpty() ? nullptr : takers.first();
+        }
+        if (!next) {
+            return;
+        }
+        // The widget Tab reaches just before the next view is the one this view follows.
+        previous = next->previousInFocusChain();
+        while (previous != next && (previous->focusPolicy() == Qt::NoFocus || own.contains(previous))) {
+            previous = previous->previousInFocusChain();
+        }
+        if (previous == next) {
+            return;
+        }
+    }
+    for (QWidget* widget : own) {
+        QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 void ChatMessageBody::showBlocks(qsizetype first, const QList<MessageBlock>& blocks) {
@@ -152,7 +215,7 @@ void ChatMessageBody::showBlocks(qsizetype first, const QList<MessageBlock>& blo
         Shown& shown = m_shown[index];
         // A view made before its document is written lays the text out only once it is measured.
         if (viewEach) {
-            makeView(shown);
+            makeView(index);
         }
         if (shown.prose) {
             shown.prose->setProse(block.content);
@@ -260,10 +323,11 @@ void ChatMessageBody::showNear(const QRect& visible) {
     const QRect near = visible.adjusted(0, -nearScreens * reach, 0, nearScreens * reach);
     const QRect kept = visible.adjusted(0, -keptScreens * reach, 0, keptScreens * reach);
     const QWidget* focused = QApplication::focusWidget();
-    for (Shown& shown : m_shown) {
+    for (qsizetype index = 0; index < m_shown.size(); ++index) {
+        Shown& shown = m_shown[index];
         const QRect place(0, shown.top, width(), shown.height);
         if (!shown.view && place.intersects(near)) {
-            makeView(shown);
+            makeView(index);
         } else if (shown.view && !place.intersects(kept) && !shown.view->isAncestorOf(focused) &&
                    shown.view != focused) {
             delete shown.view.data();

@@ -64,7 +64,11 @@ private:
     void update(Shown& shown, const MessageBlock& block);
     Shown make(const MessageBlock& block);
     void release(Shown& shown);
-    QWidget* makeView(Shown& shown);
+    QWidget* makeView(qsizetype index);
+    // Puts the widgets of a block's view that take focus into the focus chain after those of the nearest
+    // view before it, or else before those of the nearest view after it, so that Tab follows the text
+    // whatever order the views were made in.
+    void joinFocusChain(qsizetype index);
     // Measures every block at `width` and places the views there.
     void arrange(int width) const;
     void placeViews();

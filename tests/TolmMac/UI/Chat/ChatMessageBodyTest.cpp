@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,7 +20,9 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolTip>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -521,6 +524,70 @@ TEST_F(ChatMessageBodyTest, AReplyOfManyBlocksHasViewsOnlyNearWhatIsSeen) {
     end.movePosition(QTextCursor::EndOfBlock);
     EXPECT_LE(view->cursorRect(end).right(), view->viewport()->width());
     EXPECT_GE(view->cursorRect(end).left(), 0);
+}
+
+// Views made while the reader scrolls up join the focus chain before the views below them, so that Tab and
+// Shift+Tab go through the blocks in the order of the text.
+TEST_F(ChatMessageBodyTest, ViewsMadeOutOfOrderFollowTheTextInTheFocusChain) {
+    QString text;
+    for (int fence = 0; fence < 400; ++fence) {
+        text += QStringLiteral("Step %1 of [the guide](https://tolm.app/%1)\n```\nx = %1\n```\n").arg(fence);
+    }
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* area = new QScrollArea(&window);
+    auto* after = new QLineEdit(&window);
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(before);
+    column->addWidget(area);
+    column->addWidget(after);
+    area->setWidgetResizable(true);
+    auto* body = new ChatMessageBody(text);
+    area->setWidget(body);
+    window.resize(500, 500);
+    window.show();
+    settle();
+    QScrollBar* bar = area->verticalScrollBar();
+    // Down to the end, then up a screen at a time: each step makes views above those made before it.
+    bar->setValue(bar->maximum());
+    settle();
+    for (int step = 0; step < 4; ++step) {
+        bar->setValue(bar->value() - area->viewport()->height());
+        settle();
+    }
+
+    // Where each block's widgets stand in the text: prose before its fence, the fence's code after it.
+    const auto place = [body](QWidget* widget) -> int {
+        if (const auto* prose = qobject_cast<ChatProseText*>(widget);
+            prose && prose->parentWidget() == body) {
+            return 2 * prose->blockTexts().first().section(QLatin1Char(' '), 1, 1).toInt();
+        }
+        const auto* code = qobject_cast<ChatCodeBlock*>(widget->parentWidget());
+        if (code && qobject_cast<QPlainTextEdit*>(widget) && code->parentWidget() == body) {
+            return 2 * code->code().mid(QStringLiteral("x = ").size()).toInt() + 1;
+        }
+        return -1;
+    };
+    QList<int> order;
+    QWidget* widget = before;
+    do {
+        if (const int at = place(widget); at >= 0) {
+            order.append(at);
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != before);
+    int codeViews = 0;
+    for (const ChatCodeBlock* code : body->findChildren<ChatCodeBlock*>()) {
+        codeViews += code->hasCodeView() ? 1 : 0;
+    }
+    ASSERT_GT(codeViews, 4);
+    EXPECT_EQ(order.size(), codeViews + qsizetype(body->findChildren<ChatProseText*>().size()));
+    std::string shown;
+    for (int at : order) {
+        shown += std::to_string(at) + " ";
+    }
+    EXPECT_TRUE(std::is_sorted(order.cbegin(), order.cend())) << shown;
+    EXPECT_EQ(std::adjacent_find(order.cbegin(), order.cend()), order.cend());
 }
 
 // Lines of one look share a document: a long list is one view, not one widget per item.
