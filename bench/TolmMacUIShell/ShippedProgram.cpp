@@ -201,7 +201,8 @@ bool ShippedProgram::signIn() {
         try {
             co_await keychain.write(std::move(blob));
             stored = true;
-        } catch (...) {
+        } catch (const std::exception&) {
+            // `stored` stays false and the run says why below.
         }
         loop.quit();
     }(keychain, session.encode(), stored, loop);

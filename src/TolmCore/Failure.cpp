@@ -8,12 +8,10 @@ QString sentence(const std::exception_ptr& failure, const QString& fallback) {
     try {
         std::rethrow_exception(failure);
     } catch (const Error& error) {
-        if (!error.message().isEmpty()) {
-            return error.message();
-        }
+        return error.message().isEmpty() ? fallback : error.message();
     } catch (...) {
+        return fallback;
     }
-    return fallback;
 }
 
 bool isCancellation(const std::exception_ptr& failure) {
@@ -22,8 +20,8 @@ bool isCancellation(const std::exception_ptr& failure) {
     } catch (const Cancelled&) {
         return true;
     } catch (...) {
+        return false;
     }
-    return false;
 }
 
 } // namespace tolm::Failure

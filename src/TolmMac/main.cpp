@@ -3,6 +3,7 @@
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/Auth/AuthCallbackServer.h"
 #include "TolmMac/Support/Bundle.h"
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/UI/Components/ApplicationAccessible.h"
 #include "TolmMac/UI/Components/ApplicationStyle.h"
 #include "TolmMac/UI/Components/Fonts.h"
@@ -109,14 +110,8 @@ int main(int argc, char** argv) {
 
     // The model's start reads files and the keychain; the splash covers it, and the first frame never waits
     // for it.
-    tolm::AfterFirstFrame startModel(window, clock, [&model] {
-        [](tolm::AppModel& model) -> QCoro::Task<> {
-            try {
-                co_await model.start();
-            } catch (...) {
-            }
-        }(model);
-    });
+    tolm::AfterFirstFrame startModel(
+        window, clock, [&model] { tolm::runDetached(&model, [&model] { return model.start(); }); });
     tray.show();
     window.show();
     return QApplication::exec();

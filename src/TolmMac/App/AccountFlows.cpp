@@ -8,6 +8,7 @@
 #include "TolmMac/Auth/WebSignIn.h"
 #include "TolmMac/Backend/AssistantSocket.h"
 #include "TolmMac/Chat/TolmChatStore.h"
+#include "TolmMac/Support/DetachedTask.h"
 
 #include <QPointer>
 
@@ -80,14 +81,7 @@ QCoro::Task<> AccountFlows::afterSignIn() {
         co_return;
     }
     // Started, not awaited: the first sign-in must not wait for a whole connector setup.
-    [](QPointer<AppModel> model) -> QCoro::Task<> {
-        try {
-            if (model) {
-                co_await model->startAutomaticSetup();
-            }
-        } catch (...) {
-        }
-    }(QPointer<AppModel>(&m_model));
+    runDetached(&m_model, [&model = m_model] { return model.startAutomaticSetup(); });
 }
 
 void AccountFlows::signedIn(const AuthUser& user) {

@@ -18,6 +18,7 @@
 #include "TolmMac/Backend/BackendClient.h"
 #include "TolmMac/Chat/TolmChatClient.h"
 #include "TolmMac/Chat/TolmChatStore.h"
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/Support/Log.h"
 
 #include <QJsonArray>
@@ -35,7 +36,8 @@ QCoro::Task<ProfileStore::LoadResult> loadProfile(BackendClient* backend, AuthSe
     AuthUser user = shown;
     try {
         user = co_await auth->refreshUser();
-    } catch (...) {
+    } catch (const std::exception&) {
+        // The user shown stands.
     }
     std::optional<AccountProfile> loaded = co_await std::move(profile);
     co_return ProfileStore::LoadResult(std::move(loaded), std::move(user));
@@ -335,14 +337,7 @@ QCoro::Task<> AppModel::refreshProfile(bool force) {
 }
 
 void AppModel::startProfileRefresh(bool force) {
-    [](QPointer<AppModel> self, bool force) -> QCoro::Task<> {
-        try {
-            if (self) {
-                co_await self->refreshProfile(force);
-            }
-        } catch (...) {
-        }
-    }(QPointer<AppModel>(this), force);
+    runDetached(this, [this, force] { return refreshProfile(force); });
 }
 
 QCoro::Task<> AppModel::prepareToQuit() {

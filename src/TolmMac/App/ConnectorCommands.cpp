@@ -115,7 +115,8 @@ QCoro::Task<> ConnectorCommands::restartConnectorForUpdate() {
     if (m_model.local().installed && !m_model.local().running) {
         try {
             co_await m_model.connector().start();
-        } catch (...) {
+        } catch (const std::exception&) {
+            // The refresh below shows the connector as it is.
         }
         if (!self) {
             co_return;

@@ -7,6 +7,7 @@
 #include "TolmMac/Auth/AuthService.h"
 #include "TolmMac/Backend/BackendClient.h"
 #include "TolmMac/Connector/AssistantDetector.h"
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/Support/Log.h"
 
 #include <QHash>
@@ -272,17 +273,13 @@ void ConnectorSetupFlow::startWatcher(const Run& run, const QString& code) {
     m_watchedRun = run.token;
     m_watching = true;
     m_watcherPassesBegun = 0;
-    [](QPointer<ConnectorSetupFlow> self, quint64 generation) -> QCoro::Task<> {
-        try {
-            co_await self->watch(generation);
-        } catch (const std::exception& error) {
-            qCWarning(Log::app(), "approval watch failed: %s", error.what());
-        } catch (...) {
-        }
-        if (self && self->m_watcherGeneration == generation) {
-            self->m_watching = false;
-        }
-    }(QPointer<ConnectorSetupFlow>(this), m_watcherGeneration);
+    runDetached(
+        this, [this, generation = m_watcherGeneration] { return watch(generation); },
+        [this, generation = m_watcherGeneration] {
+            if (m_watcherGeneration == generation) {
+                m_watching = false;
+            }
+        });
 }
 
 QCoro::Task<> ConnectorSetupFlow::watch(quint64 generation) {

@@ -12,8 +12,8 @@ QString failureSentence(const std::exception_ptr& failure, const QString& fallba
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
     } catch (...) {
+        return fallback;
     }
-    return fallback;
 }
 
 } // namespace tolm

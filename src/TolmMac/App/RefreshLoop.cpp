@@ -10,6 +10,7 @@
 #include "TolmMac/Backend/BackendClient.h"
 #include "TolmMac/Backend/BackendError.h"
 #include "TolmMac/Connector/AssistantDetector.h"
+#include "TolmMac/Support/DetachedTask.h"
 
 #include <QPointer>
 
@@ -83,21 +84,18 @@ void RefreshLoop::startPolling() {
 }
 
 void RefreshLoop::runPass(quint64 generation) {
-    [](QPointer<RefreshLoop> self, quint64 generation) -> QCoro::Task<> {
-        try {
-            co_await self->refresh();
-        } catch (...) {
-        }
-        if (!self || generation != self->m_generation) {
-            co_return;
-        }
-        ++self->m_finishedPolls;
-        const qint64 interval =
-            self->m_model.windowVisible() ? visibleIntervalMilliseconds : hiddenIntervalMilliseconds;
-        RefreshLoop* loop = self.data();
-        self->m_wait = self->m_model.services().timers.singleShot(
-            interval, [loop, generation] { loop->runPass(generation); });
-    }(QPointer<RefreshLoop>(this), generation);
+    runDetached(
+        this, [this] { return refresh(); },
+        [this, generation] {
+            if (generation != m_generation) {
+                return;
+            }
+            ++m_finishedPolls;
+            const qint64 interval =
+                m_model.windowVisible() ? visibleIntervalMilliseconds : hiddenIntervalMilliseconds;
+            m_wait =
+                m_model.services().timers.singleShot(interval, [this, generation] { runPass(generation); });
+        });
 }
 
 QCoro::Task<> RefreshLoop::refresh() {

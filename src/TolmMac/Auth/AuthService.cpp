@@ -2,6 +2,7 @@
 
 #include "TolmCore/Error.h"
 #include "TolmMac/Auth/AuthHTTPError.h"
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/Support/Log.h"
 #include "TolmMac/Support/UserFacingError.h"
 
@@ -131,7 +132,7 @@ QCoro::Task<AuthUser> AuthService::refreshUser() {
     const std::optional<AuthUser> before = currentUser();
     m_stored->user = user;
     announceUser(before);
-    persist(m_generation, false);
+    runDetached(this, [this, generation = m_generation] { return persist(generation, false); });
     co_return user;
 }
 
@@ -259,7 +260,7 @@ QCoro::Task<StoredSession> AuthService::runRefresh(std::shared_ptr<const Refresh
     const std::optional<AuthUser> before = currentUser();
     m_stored = session;
     announceUser(before);
-    persist(generation, true);
+    runDetached(this, [this, generation] { return persist(generation, true); });
     co_return session;
 }
 
@@ -320,7 +321,7 @@ void AuthService::clear() {
     m_generation = QUuid::createUuid();
     cancelRefresh();
     m_stored.reset();
-    removeStored();
+    runDetached(this, [this] { return removeStored(); });
     announceUser(before);
 }
 
@@ -331,14 +332,10 @@ void AuthService::announceUser(const std::optional<AuthUser>& before) {
 }
 
 QCoro::Task<void> AuthService::removeStored() {
-    QPointer self(this);
-    try {
-        const AsyncLock::Guard keychain = co_await m_keychainLock.acquire();
-        // A session restored or signed in after the clear has already been written by its own turn.
-        if (!m_stored) {
-            co_await m_keychain.remove();
-        }
-    } catch (...) {
+    const AsyncLock::Guard keychain = co_await m_keychainLock.acquire();
+    // A session restored or signed in after the clear has already been written by its own turn.
+    if (!m_stored) {
+        co_await m_keychain.remove();
     }
 }
 
@@ -355,7 +352,6 @@ QCoro::Task<void> AuthService::persist(QUuid generation, bool logFailure) {
             qCCritical(Log::auth(), "the refreshed session could not be saved to the keychain");
             Q_EMIT sessionStoreFailed(error.message());
         }
-    } catch (...) {
     }
 }
 
@@ -371,7 +367,8 @@ QCoro::Task<void> AuthService::signOut() {
     } else {
         try {
             token = co_await accessToken(false);
-        } catch (...) {
+        } catch (const std::exception&) {
+            // Without a token the service is not told; the session here is cleared all the same.
         }
     }
     if (!self) {

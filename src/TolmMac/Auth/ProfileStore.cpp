@@ -73,7 +73,8 @@ QCoro::Task<void> ProfileStore::refresh(QString userId, bool force, Load load) {
     std::optional<LoadResult> result;
     try {
         result = co_await load();
-    } catch (...) {
+    } catch (const std::exception&) {
+        // The profile shown stays until a later refresh loads it.
     }
     if (!result || !current() || result->second.id != userId) {
         finish();
@@ -103,7 +104,8 @@ QCoro::Task<void> ProfileStore::refresh(QString userId, bool force, Load load) {
     std::optional<QImage> image;
     try {
         image = co_await m_loadImage(*address);
-    } catch (...) {
+    } catch (const std::exception&) {
+        // The picture stays empty until a later refresh loads it.
     }
     if (image && current() && m_imageURL == address) {
         setImage(std::move(*image));

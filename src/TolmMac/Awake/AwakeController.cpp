@@ -237,7 +237,8 @@ QCoro::Task<> AwakeController::hold(AwakePlan plan) {
         if (status) {
             try {
                 co_await m_helper.release(sentId);
-            } catch (...) {
+            } catch (const std::exception&) {
+                // The lease the daemon holds runs out by itself.
             }
             if (!self) {
                 co_return;
@@ -316,7 +317,8 @@ QCoro::Task<> AwakeController::noteHelperEnded() {
     std::optional<AwakeHelperStatus> status;
     try {
         status = co_await m_helper.status();
-    } catch (...) {
+    } catch (const std::exception&) {
+        // A helper that cannot say how the hold ended ended it as a failure.
     }
     if (!self) {
         co_return;

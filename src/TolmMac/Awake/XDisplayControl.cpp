@@ -1,27 +1,14 @@
 #include "TolmMac/Awake/XDisplayControl.h"
 
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/Support/ProcessRunner.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
 namespace tolm {
-
-namespace {
-
-QCoro::Task<> runQuietly(QString tool, QStringList arguments, QMap<QString, QString> environment) {
-    try {
-        ProcessRunner::Options options;
-        options.environment = std::move(environment);
-        options.timeout = ProcessRunner::Seconds(10);
-        co_await ProcessRunner::run(std::move(tool), std::move(arguments), std::move(options));
-    } catch (...) {
-        // A display that cannot be put to sleep stays as it is; nobody is told.
-    }
-}
-
-} // namespace
 
 XDisplayControl::XDisplayControl(QString tool, QMap<QString, QString> environment)
     : m_tool(std::move(tool))
@@ -43,19 +30,28 @@ bool XDisplayControl::reportsMonitorAsleep(const QString& queryOutput) {
     return asleep.match(queryOutput).hasMatch();
 }
 
-void XDisplayControl::runDetached(QStringList arguments) {
+void XDisplayControl::runTool(QStringList arguments) {
     if (!m_environment.contains(QStringLiteral("DISPLAY")) || !QFileInfo(m_tool).isExecutable()) {
         return;
     }
-    runQuietly(m_tool, std::move(arguments), m_environment);
+    // A display that cannot be put to sleep stays as it is; the user is not told. The tool runs on while the
+    // application does, whatever becomes of this control.
+    runDetached(
+        QCoreApplication::instance(),
+        [tool = m_tool, arguments = std::move(arguments), environment = m_environment]() -> QCoro::Task<> {
+            ProcessRunner::Options options;
+            options.environment = environment;
+            options.timeout = ProcessRunner::Seconds(10);
+            co_await ProcessRunner::run(tool, arguments, std::move(options));
+        });
 }
 
 void XDisplayControl::sleepNow() {
-    runDetached({QStringLiteral("dpms"), QStringLiteral("force"), QStringLiteral("off")});
+    runTool({QStringLiteral("dpms"), QStringLiteral("force"), QStringLiteral("off")});
 }
 
 void XDisplayControl::declareUserActivity(const QString&) {
-    runDetached({QStringLiteral("dpms"), QStringLiteral("force"), QStringLiteral("on")});
+    runTool({QStringLiteral("dpms"), QStringLiteral("force"), QStringLiteral("on")});
 }
 
 QCoro::Task<bool> XDisplayControl::isAsleep() {

@@ -23,7 +23,7 @@ public:
     static bool reportsMonitorAsleep(const QString& queryOutput);
 
 private:
-    void runDetached(QStringList arguments);
+    void runTool(QStringList arguments);
 
     QString m_tool;
     QMap<QString, QString> m_environment;

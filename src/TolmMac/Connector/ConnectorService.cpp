@@ -475,7 +475,8 @@ QCoro::Task<> ConnectorService::stop() {
 QCoro::Task<> ConnectorService::startIgnoringOutcome() {
     try {
         co_await cli(QStringList(startWord), m_settings.timing.command);
-    } catch (...) {
+    } catch (const std::exception&) {
+        // Only the failure that came before it is reported.
     }
 }
 
@@ -486,7 +487,8 @@ QCoro::Task<std::optional<QString>> ConnectorService::pairAgain(PairingCodeProvi
     }
     try {
         co_await cli(QStringList(stopWord), m_settings.timing.command);
-    } catch (...) {
+    } catch (const std::exception&) {
+        // A connector that would not stop is paired all the same; the pairing says how it went.
     }
     if (!self) {
         throw Cancelled();

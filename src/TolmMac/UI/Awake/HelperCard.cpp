@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Awake/HelperCard.h"
 
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/UI/Awake/AwakeControls.h"
 #include "TolmMac/UI/Components/PrimaryButton.h"
 #include "TolmMac/UI/Components/SecondaryButton.h"
@@ -75,20 +76,18 @@ void HelperCard::refresh() {
 }
 
 void HelperCard::checkAgain() {
-    [](QPointer<HelperCard> self, AwakeControls* controls) -> QCoro::Task<> {
+    runDetached(this, [self = QPointer<HelperCard>(this), controls = &m_controls]() -> QCoro::Task<> {
         QString failure;
         try {
             co_await controls->refreshHelperStatus();
             co_return;
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
-        } catch (...) {
-            failure = QStringLiteral("Tolm could not check the helper.");
         }
         if (self) {
             Q_EMIT self->checkFailed(failure);
         }
-    }(QPointer<HelperCard>(this), &m_controls);
+    });
 }
 
 } // namespace tolm

@@ -1,6 +1,6 @@
 #include "TolmMac/UI/Chat/ChatConnectionControls.h"
 
-#include "TolmCore/DetachedTask.h"
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/UI/Chat/ChatIconButton.h"
 #include "TolmMac/UI/Chat/ChatMacStatusButton.h"
 #include "TolmMac/UI/Chat/ChatPageState.h"
@@ -38,7 +38,7 @@ ChatConnectionControls::ChatConnectionControls(ChatPageStore& store, ChatPageSta
     m_refresh->setObjectName(QStringLiteral("chat.refreshConversation"));
     m_refresh->setToolTip(tr("Refresh conversation"));
     connect(m_refresh, &QAbstractButton::clicked, this,
-            [this] { runDetached(m_store.refreshMessages(false)); });
+            [this] { runDetached(this, [this] { return m_store.refreshMessages(false); }); });
     m_info = new ChatIconButton(QStringLiteral("info.circle"), 13, Theme::Name::secondary, QSize(24, 24),
                                 tr("About Tolm Chat"));
     m_info->setObjectName(QStringLiteral("chat.about"));

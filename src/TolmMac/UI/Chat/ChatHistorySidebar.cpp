@@ -1,6 +1,6 @@
 #include "TolmMac/UI/Chat/ChatHistorySidebar.h"
 
-#include "TolmCore/DetachedTask.h"
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/UI/Chat/ChatHistoryButton.h"
 #include "TolmMac/UI/Chat/ChatHistoryList.h"
 #include "TolmMac/UI/Chat/ChatHistoryListModel.h"
@@ -75,7 +75,7 @@ ChatHistorySidebar::ChatHistorySidebar(ChatPageStore& store, ChatPageState& stat
     m_refresh->setObjectName(QStringLiteral("chatHistory.refresh"));
     m_refresh->setToolTip(tr("Refresh chats"));
     connect(m_refresh, &QAbstractButton::clicked, this,
-            [this] { runDetached(m_store.refreshThreads(false)); });
+            [this] { runDetached(this, [this] { return m_store.refreshThreads(false); }); });
     recentsRow->addWidget(m_refresh);
     column->addLayout(recentsRow);
 
@@ -96,7 +96,7 @@ ChatHistorySidebar::ChatHistorySidebar(ChatPageStore& store, ChatPageState& stat
     m_rows = new ChatHistoryList(*m_rowModel);
     connect(m_rows, &ChatHistoryList::chosen, this, [this](int row) {
         if (const ChatHistoryRow* chosen = m_rowModel->rowAt(row)) {
-            runDetached(m_store.select(chosen->thread));
+            runDetached(this, [this, chosen] { return m_store.select(chosen->thread); });
         }
     });
     // The list is as tall as its rows: the scroll area around it follows the row the keyboard is on.
@@ -117,7 +117,7 @@ ChatHistorySidebar::ChatHistorySidebar(ChatPageStore& store, ChatPageState& stat
     m_tryAgain = new ChatTextButton(tr("Try again"), 13, Theme::Name::accent, {10, 0, 10, 0});
     m_tryAgain->setObjectName(QStringLiteral("chatHistory.tryAgain"));
     connect(m_tryAgain, &QAbstractButton::clicked, this,
-            [this] { runDetached(m_store.refreshThreads(false)); });
+            [this] { runDetached(this, [this] { return m_store.refreshThreads(false); }); });
     m_loading = padded(new ActivitySpinner(16), 10);
     m_loading->setObjectName(QStringLiteral("chatHistory.loading"));
     m_empty = new ThemedLabel(tr("Your chats will appear here."), 12, Theme::Name::secondary);
@@ -126,7 +126,7 @@ ChatHistorySidebar::ChatHistorySidebar(ChatPageStore& store, ChatPageState& stat
     m_showMore = new ChatTextButton(tr("Show more"), 13, Theme::Name::secondary, {10, 10, 10, 10});
     m_showMore->setObjectName(QStringLiteral("chatHistory.showMore"));
     connect(m_showMore, &QAbstractButton::clicked, this,
-            [this] { runDetached(m_store.refreshThreads(true)); });
+            [this] { runDetached(this, [this] { return m_store.refreshThreads(true); }); });
     list->addWidget(m_error);
     list->addWidget(m_tryAgain, 0, Qt::AlignLeft);
     list->addWidget(m_loading);

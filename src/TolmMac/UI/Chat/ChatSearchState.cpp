@@ -2,6 +2,7 @@
 
 #include "TolmCore/Text.h"
 #include "TolmCore/TimerFactory.h"
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/UI/Chat/ChatSearchHost.h"
 #include "TolmMac/UI/Chat/ChatSearchStore.h"
 
@@ -24,16 +25,6 @@ qsizetype scalarCount(const QString& text) {
         ++count;
     }
     return count;
-}
-
-// Opens a chat on its own, so that closing the panel ends nothing; a failure stays with the store.
-QCoro::Task<> open(QPointer<ChatSearchStore> store, TolmChatThread thread) {
-    try {
-        if (store) {
-            co_await store->select(std::move(thread));
-        }
-    } catch (...) {
-    }
 }
 
 } // namespace
@@ -253,7 +244,9 @@ void ChatSearchState::activate(int index) {
         &store,
         [store = QPointer<ChatSearchStore>(&store), host = QPointer<ChatSearchHost>(&host), noted, thread] {
             if (store && host && host->userID() == noted) {
-                open(store, thread);
+                // The chat opens on its own, so that closing the panel ends nothing; a failure stays with the
+                // store.
+                runDetached(store, [store, thread] { return store->select(thread); });
             }
         },
         Qt::QueuedConnection);

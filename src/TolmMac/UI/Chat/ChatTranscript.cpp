@@ -1,6 +1,6 @@
 #include "TolmMac/UI/Chat/ChatTranscript.h"
 
-#include "TolmCore/DetachedTask.h"
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/UI/Chat/ChatIconButton.h"
 #include "TolmMac/UI/Chat/ChatPageState.h"
 #include "TolmMac/UI/Chat/ChatPageStore.h"
@@ -75,7 +75,7 @@ ChatTranscript::ChatTranscript(ChatPageStore& store, ChatPageState& state,
     m_loadEarlierRow = centred(m_loadEarlier);
     m_loadEarlierRow->setParent(viewport());
     connect(m_loadEarlier, &QAbstractButton::clicked, this,
-            [this] { runDetached(m_store.refreshMessages(true)); });
+            [this] { runDetached(this, [this] { return m_store.refreshMessages(true); }); });
 
     auto* spinner = new ActivitySpinner(16);
     m_progress = centred(spinner);

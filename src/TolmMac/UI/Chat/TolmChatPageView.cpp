@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Chat/TolmChatPageView.h"
 
 #include "TolmCore/Clock.h"
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/UI/Chat/ChatComposer.h"
 #include "TolmMac/UI/Chat/ChatComposerBox.h"
 #include "TolmMac/UI/Chat/ChatConnectionControls.h"
@@ -283,41 +284,40 @@ void TolmChatPageView::restartActivityLoop() {
     activityPass(m_activityGeneration);
 }
 
-QCoro::Task<> TolmChatPageView::threadPass(quint64 generation, bool first) {
-    QPointer self(this);
-    auto current = [&] { return self && generation == m_threadGeneration; };
-    try {
-        if (first) {
-            co_await m_models.store.refreshThreads(false);
-            if (!current()) {
-                co_return;
+// The store keeps its failures as its own state; the loops go on at their pace.
+void TolmChatPageView::threadPass(quint64 generation, bool first) {
+    runDetached(
+        this,
+        [this, generation, first]() -> QCoro::Task<> {
+            QPointer self(this);
+            if (first) {
+                co_await m_models.store.refreshThreads(false);
+                if (!self || generation != m_threadGeneration) {
+                    co_return;
+                }
             }
-        }
-        co_await m_models.store.refreshMessages(false);
-    } catch (...) {
-        // The store keeps its failures as its own state; the loop goes on at its pace.
-    }
-    if (!current()) {
-        co_return;
-    }
-    m_threadTimer =
-        m_models.timers.singleShot(messagesPeriod, [this, generation] { threadPass(generation, false); });
+            co_await m_models.store.refreshMessages(false);
+        },
+        [this, generation] {
+            if (generation == m_threadGeneration) {
+                m_threadTimer = m_models.timers.singleShot(
+                    messagesPeriod, [this, generation] { threadPass(generation, false); });
+            }
+        });
 }
 
-QCoro::Task<> TolmChatPageView::activityPass(quint64 generation) {
-    QPointer self(this);
+void TolmChatPageView::activityPass(quint64 generation) {
     if (!m_models.host.windowActive()) {
-        co_return;
+        return;
     }
-    try {
-        co_await m_models.store.refreshTaskActivity(std::nullopt);
-    } catch (...) {
-    }
-    if (!self || generation != m_activityGeneration) {
-        co_return;
-    }
-    m_activityTimer =
-        m_models.timers.singleShot(activityPeriod, [this, generation] { activityPass(generation); });
+    runDetached(
+        this, [this] { return m_models.store.refreshTaskActivity(std::nullopt); },
+        [this, generation] {
+            if (generation == m_activityGeneration) {
+                m_activityTimer = m_models.timers.singleShot(
+                    activityPeriod, [this, generation] { activityPass(generation); });
+            }
+        });
 }
 
 void TolmChatPageView::paintEvent(QPaintEvent*) {

@@ -66,8 +66,8 @@ private:
     void openedChat();
     void restartThreadLoop();
     void restartActivityLoop();
-    QCoro::Task<> threadPass(quint64 generation, bool first);
-    QCoro::Task<> activityPass(quint64 generation);
+    void threadPass(quint64 generation, bool first);
+    void activityPass(quint64 generation);
     QString activityKey() const;
 
     ChatPageModels m_models;

@@ -2,6 +2,7 @@
 
 #include "TolmCore/Clock.h"
 #include "TolmCore/TimerFactory.h"
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/UI/Chat/ChatIconButton.h"
 #include "TolmMac/UI/Chat/ChatMessageBody.h"
 #include "TolmMac/UI/Chat/ChatTaskActivityItem.h"
@@ -52,17 +53,6 @@ ThemedLabel* wrapped(double pixelSize, const QString& name) {
     label->setObjectName(name);
     label->setWordWrap(true);
     return label;
-}
-
-// The store's refresh runs to its end even when the card that asked for it goes away.
-QCoro::Task<> refreshTask(QPointer<ChatTaskFeeds> feeds, TolmComputerTaskReference reference) {
-    if (!feeds) {
-        co_return;
-    }
-    try {
-        co_await feeds->refreshTaskActivity(std::move(reference));
-    } catch (...) {
-    }
 }
 
 } // namespace
@@ -143,7 +133,12 @@ TolmComputerTaskView::TolmComputerTaskView(TolmComputerTaskReference reference, 
     m_activityColumn->addWidget(m_truncated);
     column->addWidget(m_activity);
 
-    connect(m_refresh, &QAbstractButton::clicked, this, [this] { refreshTask(m_feeds, m_reference); });
+    connect(m_refresh, &QAbstractButton::clicked, this, [this] {
+        // The store's refresh runs to its end even when the card that asked for it goes away.
+        runDetached(m_feeds, [feeds = m_feeds, reference = m_reference] {
+            return feeds->refreshTaskActivity(reference);
+        });
+    });
     connect(m_expand, &QAbstractButton::clicked, this, &TolmComputerTaskView::toggleExpanded);
     connect(&feeds, &ChatTaskFeeds::taskFeedsChanged, this, &TolmComputerTaskView::render);
     render();

@@ -1,20 +1,20 @@
 #include "TolmMac/UI/Home/AppModelHomeCommands.h"
 
-#include "TolmCore/DetachedTask.h"
 #include "TolmMac/App/AppModel.h"
+#include "TolmMac/Support/DetachedTask.h"
 
 namespace tolm {
 
 void AppModelHomeCommands::connectThisMac() {
-    runDetached(m_model.connectThisMac());
+    runDetached(&m_model, [&model = m_model] { return model.connectThisMac(); });
 }
 
 void AppModelHomeCommands::startConnector() {
-    runDetached(m_model.startConnector());
+    runDetached(&m_model, [&model = m_model] { return model.startConnector(); });
 }
 
 void AppModelHomeCommands::open(const MacSession& session) {
-    runDetached(m_model.open(session));
+    runDetached(&m_model, [&model = m_model, session] { return model.open(session); });
 }
 
 void AppModelHomeCommands::review(const PendingDecision& decision) {

@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Home/AssistantToolsRow.h"
 
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/UI/Components/ActivitySpinner.h"
 #include "TolmMac/UI/Components/ProviderGlyph.h"
 #include "TolmMac/UI/Components/SecondaryButton.h"
@@ -170,19 +171,18 @@ void AssistantToolsRow::render() {
 void AssistantToolsRow::retry() {
     m_retrying = true;
     render();
-    [](QPointer<AssistantToolsRow> self, AssistantToolsFeed& feed) -> QCoro::Task<> {
-        try {
+    // The model reports a failure as its notice.
+    runDetached(
+        this,
+        [&feed = m_feed]() -> QCoro::Task<> {
             if (!feed.setupRunning()) {
                 co_await feed.restartConnectorForUpdate();
             }
-        } catch (...) {
-            // The model reports failures as its notice.
-        }
-        if (self) {
-            self->m_retrying = false;
-            self->render();
-        }
-    }(QPointer<AssistantToolsRow>(this), m_feed);
+        },
+        [this] {
+            m_retrying = false;
+            render();
+        });
 }
 
 } // namespace tolm

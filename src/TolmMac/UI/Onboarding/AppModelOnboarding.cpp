@@ -3,8 +3,8 @@
 #include "Platform/LaunchAtLogin.h"
 #include "Platform/Notifier.h"
 #include "TolmMac/App/AppModel.h"
-#include "TolmMac/App/DetachedModelCall.h"
 #include "TolmMac/Connector/AssistantDetector.h"
+#include "TolmMac/Support/DetachedTask.h"
 
 namespace tolm {
 
@@ -38,7 +38,7 @@ QCoro::Task<> AppModelOnboarding::startAutomaticSetup() {
 }
 
 void AppModelOnboarding::connectThisMac() {
-    startDetachedModelCall(m_model, [](AppModel& model) { return model.connectThisMac(); });
+    runDetached(&m_model, [&model = m_model] { return model.connectThisMac(); });
 }
 
 bool AppModelOnboarding::openAtLogin() const {

@@ -1,7 +1,7 @@
 #include "TolmMac/UI/Onboarding/AppModelSignIn.h"
 
 #include "TolmMac/App/AppModel.h"
-#include "TolmMac/App/DetachedModelCall.h"
+#include "TolmMac/Support/DetachedTask.h"
 
 namespace tolm {
 
@@ -38,16 +38,15 @@ QUrl AppModelSignIn::website() const {
 }
 
 void AppModelSignIn::signIn(OAuthProvider provider) {
-    startDetachedModelCall(m_model, [provider](AppModel& model) { return model.signIn(provider); });
+    runDetached(&m_model, [&model = m_model, provider] { return model.signIn(provider); });
 }
 
 void AppModelSignIn::sendEmailCode(const QString& email) {
-    startDetachedModelCall(m_model, [email](AppModel& model) { return model.sendEmailCode(email); });
+    runDetached(&m_model, [&model = m_model, email] { return model.sendEmailCode(email); });
 }
 
 void AppModelSignIn::verifyEmailCode(const QString& email, const QString& code) {
-    startDetachedModelCall(m_model,
-                           [email, code](AppModel& model) { return model.verifyEmailCode(email, code); });
+    runDetached(&m_model, [&model = m_model, email, code] { return model.verifyEmailCode(email, code); });
 }
 
 } // namespace tolm

@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Onboarding/AwakeStep.h"
 
 #include "TolmCore/TimerFactory.h"
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/UI/Awake/AwakeControls.h"
 #include "TolmMac/UI/Components/PrimaryButton.h"
 #include "TolmMac/UI/Components/QuietButton.h"
@@ -136,18 +137,14 @@ void AwakeStep::hideEvent(QHideEvent* event) {
 }
 
 void AwakeStep::poll() {
-    const auto look = [](QPointer<AwakeStep> self, int polling) -> QCoro::Task<> {
-        try {
-            co_await self->m_controls.refreshHelperStatus();
-        } catch (...) {
-            // The controller keeps the failure as its last error; the step shows no error of its own.
-        }
-        if (self && self->m_polling == polling) {
-            AwakeStep* step = self.data();
-            self->m_nextLook = self->m_timers.singleShot(pollMilliseconds, [step] { step->poll(); });
-        }
-    };
-    look(QPointer<AwakeStep>(this), m_polling);
+    // The controller keeps a failure as its last error; the step shows no error of its own.
+    runDetached(
+        this, [this] { return m_controls.refreshHelperStatus(); },
+        [this, polling = m_polling] {
+            if (m_polling == polling) {
+                m_nextLook = m_timers.singleShot(pollMilliseconds, [this] { poll(); });
+            }
+        });
 }
 
 } // namespace tolm

@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Onboarding/ConnectStep.h"
 
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/UI/Components/PrimaryButton.h"
 #include "TolmMac/UI/Components/QuietButton.h"
 #include "TolmMac/UI/Components/SymbolView.h"
@@ -138,16 +139,12 @@ void ConnectStep::setUpIfNeeded() {
         return;
     }
     m_started = true;
-    [](QPointer<ConnectStep> self, OnboardingModel* model) -> QCoro::Task<> {
-        try {
-            co_await model->refresh();
-            if (!self) {
-                co_return;
-            }
+    runDetached(this, [self = QPointer<ConnectStep>(this), model = &m_model]() -> QCoro::Task<> {
+        co_await model->refresh();
+        if (self) {
             co_await model->startAutomaticSetup();
-        } catch (...) {
         }
-    }(QPointer<ConnectStep>(this), &m_model);
+    });
 }
 
 } // namespace tolm

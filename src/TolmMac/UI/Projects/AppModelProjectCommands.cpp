@@ -1,7 +1,7 @@
 #include "TolmMac/UI/Projects/AppModelProjectCommands.h"
 
 #include "TolmMac/App/AppModel.h"
-#include "TolmMac/App/DetachedModelCall.h"
+#include "TolmMac/Support/DetachedTask.h"
 
 namespace tolm {
 
@@ -9,7 +9,7 @@ AppModelProjectCommands::AppModelProjectCommands(AppModel& model)
     : m_model(model) {}
 
 void AppModelProjectCommands::open(const MacSession& session) {
-    startDetachedModelCall(m_model, [session](AppModel& model) { return model.open(session); });
+    runDetached(&m_model, [&model = m_model, session] { return model.open(session); });
 }
 
 void AppModelProjectCommands::openInTerminal(AssistantProvider provider, const ProjectSummary& project) {

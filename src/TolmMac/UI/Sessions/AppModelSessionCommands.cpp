@@ -1,8 +1,8 @@
 #include "TolmMac/UI/Sessions/AppModelSessionCommands.h"
 
 #include "TolmMac/App/AppModel.h"
-#include "TolmMac/App/DetachedModelCall.h"
 #include "TolmMac/Backend/AssistantSocket.h"
+#include "TolmMac/Support/DetachedTask.h"
 
 namespace tolm {
 
@@ -10,11 +10,11 @@ AppModelSessionCommands::AppModelSessionCommands(AppModel& model)
     : m_model(model) {}
 
 void AppModelSessionCommands::refresh() {
-    startDetachedModelCall(m_model, [](AppModel& model) { return model.refresh(); });
+    runDetached(&m_model, [&model = m_model] { return model.refresh(); });
 }
 
 void AppModelSessionCommands::open(const MacSession& session) {
-    startDetachedModelCall(m_model, [session](AppModel& model) { return model.open(session); });
+    runDetached(&m_model, [&model = m_model, session] { return model.open(session); });
 }
 
 void AppModelSessionCommands::review(const PendingDecision& decision) {
@@ -22,8 +22,7 @@ void AppModelSessionCommands::review(const PendingDecision& decision) {
 }
 
 void AppModelSessionCommands::answer(const PendingDecision& decision, const DecisionAnswer& answer) {
-    startDetachedModelCall(m_model,
-                           [decision, answer](AppModel& model) { return model.answer(decision, answer); });
+    runDetached(&m_model, [&model = m_model, decision, answer] { return model.answer(decision, answer); });
 }
 
 void AppModelSessionCommands::answer(const TerminalDecision& decision, const DecisionAnswer& answer) {

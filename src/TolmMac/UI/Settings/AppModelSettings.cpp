@@ -2,8 +2,8 @@
 
 #include "Platform/NotificationSettingsOpener.h"
 #include "TolmMac/App/AppModel.h"
-#include "TolmMac/App/DetachedModelCall.h"
 #include "TolmMac/Connector/AssistantDetector.h"
+#include "TolmMac/Support/DetachedTask.h"
 
 #include <QSysInfo>
 
@@ -73,31 +73,31 @@ std::optional<AppRelease> AppModelSettings::update() const {
 }
 
 void AppModelSettings::signOut() {
-    startDetachedModelCall(m_model, [](AppModel& model) { return model.signOut(); });
+    runDetached(&m_model, [&model = m_model] { return model.signOut(); });
 }
 
 void AppModelSettings::setThisMacEnabled(bool enabled) {
-    startDetachedModelCall(m_model, [enabled](AppModel& model) { return model.setThisMacEnabled(enabled); });
+    runDetached(&m_model, [&model = m_model, enabled] { return model.setThisMacEnabled(enabled); });
 }
 
 void AppModelSettings::startConnector() {
-    startDetachedModelCall(m_model, [](AppModel& model) { return model.startConnector(); });
+    runDetached(&m_model, [&model = m_model] { return model.startConnector(); });
 }
 
 void AppModelSettings::stopConnector() {
-    startDetachedModelCall(m_model, [](AppModel& model) { return model.stopConnector(); });
+    runDetached(&m_model, [&model = m_model] { return model.stopConnector(); });
 }
 
 void AppModelSettings::restartConnectorForUpdate() {
-    startDetachedModelCall(m_model, [](AppModel& model) { return model.restartConnectorForUpdate(); });
+    runDetached(&m_model, [&model = m_model] { return model.restartConnectorForUpdate(); });
 }
 
 void AppModelSettings::connectThisMac() {
-    startDetachedModelCall(m_model, [](AppModel& model) { return model.connectThisMac(); });
+    runDetached(&m_model, [&model = m_model] { return model.connectThisMac(); });
 }
 
 void AppModelSettings::removeDevice(const MacDevice& device) {
-    startDetachedModelCall(m_model, [device](AppModel& model) { return model.removeDevice(device); });
+    runDetached(&m_model, [&model = m_model, device] { return model.removeDevice(device); });
 }
 
 void AppModelSettings::openNotificationSettings() {

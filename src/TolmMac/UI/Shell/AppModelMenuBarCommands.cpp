@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Shell/AppModelMenuBarCommands.h"
 
 #include "TolmMac/App/AppModel.h"
+#include "TolmMac/Support/DetachedTask.h"
 
 namespace tolm {
 
@@ -18,13 +19,8 @@ void AppModelMenuBarCommands::review(const PendingDecision& decision) {
 }
 
 void AppModelMenuBarCommands::open(const MacSession& session) {
-    [](AppModel& model, MacSession session) -> QCoro::Task<> {
-        try {
-            co_await model.open(std::move(session));
-        } catch (...) {
-            // The model reports a failed open as its notice.
-        }
-    }(m_model, session);
+    // The model reports a failed open as its notice.
+    runDetached(&m_model, [&model = m_model, session] { return model.open(session); });
 }
 
 void AppModelMenuBarCommands::quit() {

@@ -1,9 +1,9 @@
 #include "TolmMac/UI/Shell/AppModelShell.h"
 
 #include "TolmMac/App/AppModel.h"
-#include "TolmMac/App/DetachedModelCall.h"
 #include "TolmMac/App/UpdateChecker.h"
 #include "TolmMac/Awake/AwakeController.h"
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/Support/Log.h"
 
 #include <QPointer>
@@ -113,7 +113,7 @@ void AppModelShell::turnOffLidClosedMode() {
 }
 
 void AppModelShell::checkForUpdates() {
-    startDetachedModelCall(m_model, [](AppModel& model) -> QCoro::Task<> {
+    runDetached(&m_model, [&model = m_model]() -> QCoro::Task<> {
         const AppServices& services = model.services();
         QPointer<AppModel> self(&model);
         const UpdateChecker::Outcome outcome =
@@ -141,11 +141,11 @@ void AppModelShell::checkForUpdates() {
 }
 
 void AppModelShell::signOut() {
-    startDetachedModelCall(m_model, [](AppModel& model) { return model.signOut(); });
+    runDetached(&m_model, [&model = m_model] { return model.signOut(); });
 }
 
 void AppModelShell::refresh() {
-    startDetachedModelCall(m_model, [](AppModel& model) { return model.refresh(); });
+    runDetached(&m_model, [&model = m_model] { return model.refresh(); });
 }
 
 } // namespace tolm
