@@ -1,5 +1,28 @@
 #include "TolmAwakeShared/AwakeEndReason.h"
 
+#include "TolmCore/RawValue.h"
+
+#include <array>
+#include <utility>
+
+namespace tolm {
+
+template <> struct RawValueTable<AwakeEndReason> {
+    static constexpr std::array cases{
+        std::pair{AwakeEndReason::released, QLatin1String("released")},
+        std::pair{AwakeEndReason::leaseExpired, QLatin1String("leaseExpired")},
+        std::pair{AwakeEndReason::deadlineReached, QLatin1String("deadlineReached")},
+        std::pair{AwakeEndReason::batteryFloor, QLatin1String("batteryFloor")},
+        std::pair{AwakeEndReason::batteryUnreadable, QLatin1String("batteryUnreadable")},
+        std::pair{AwakeEndReason::criticalHeat, QLatin1String("criticalHeat")},
+        std::pair{AwakeEndReason::restartRecovery, QLatin1String("restartRecovery")},
+        std::pair{AwakeEndReason::replaced, QLatin1String("replaced")},
+        std::pair{AwakeEndReason::failed, QLatin1String("failed")},
+    };
+};
+
+} // namespace tolm
+
 namespace tolm::AwakeEndReasons {
 
 const QList<AwakeEndReason>& allCases() {
@@ -12,37 +35,11 @@ const QList<AwakeEndReason>& allCases() {
 }
 
 QString rawValue(AwakeEndReason reason) {
-    switch (reason) {
-    case AwakeEndReason::released:
-        return QStringLiteral("released");
-    case AwakeEndReason::leaseExpired:
-        return QStringLiteral("leaseExpired");
-    case AwakeEndReason::deadlineReached:
-        return QStringLiteral("deadlineReached");
-    case AwakeEndReason::batteryFloor:
-        return QStringLiteral("batteryFloor");
-    case AwakeEndReason::batteryUnreadable:
-        return QStringLiteral("batteryUnreadable");
-    case AwakeEndReason::criticalHeat:
-        return QStringLiteral("criticalHeat");
-    case AwakeEndReason::restartRecovery:
-        return QStringLiteral("restartRecovery");
-    case AwakeEndReason::replaced:
-        return QStringLiteral("replaced");
-    case AwakeEndReason::failed:
-        return QStringLiteral("failed");
-    }
-    Q_UNREACHABLE();
-    return {};
+    return tolm::rawValue(reason);
 }
 
 std::optional<AwakeEndReason> fromRawValue(const QString& raw) {
-    for (AwakeEndReason reason : allCases()) {
-        if (rawValue(reason) == raw) {
-            return reason;
-        }
-    }
-    return std::nullopt;
+    return tolm::fromRawValue<AwakeEndReason>(raw);
 }
 
 QString explanation(AwakeEndReason reason) {

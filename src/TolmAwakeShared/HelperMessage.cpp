@@ -1,32 +1,28 @@
 #include "TolmAwakeShared/HelperMessage.h"
 
 #include "TolmAwakeShared/AwakeJSON.h"
+#include "TolmCore/RawValue.h"
+
+#include <array>
+#include <utility>
 
 namespace tolm {
 
+template <> struct RawValueTable<HelperCall> {
+    static constexpr std::array cases{
+        std::pair{HelperCall::helperInfo, QLatin1String("helperInfo")},
+        std::pair{HelperCall::hold, QLatin1String("hold")},
+        std::pair{HelperCall::release, QLatin1String("release")},
+        std::pair{HelperCall::status, QLatin1String("status")},
+    };
+};
+
 QString HelperCalls::rawValue(HelperCall call) {
-    switch (call) {
-    case HelperCall::helperInfo:
-        return QStringLiteral("helperInfo");
-    case HelperCall::hold:
-        return QStringLiteral("hold");
-    case HelperCall::release:
-        return QStringLiteral("release");
-    case HelperCall::status:
-        return QStringLiteral("status");
-    }
-    Q_UNREACHABLE();
-    return {};
+    return tolm::rawValue(call);
 }
 
 std::optional<HelperCall> HelperCalls::fromRawValue(const QString& raw) {
-    for (HelperCall call :
-         {HelperCall::helperInfo, HelperCall::hold, HelperCall::release, HelperCall::status}) {
-        if (rawValue(call) == raw) {
-            return call;
-        }
-    }
-    return std::nullopt;
+    return tolm::fromRawValue<HelperCall>(raw);
 }
 
 namespace {

@@ -1,5 +1,22 @@
 #include "TolmCore/AssistantProvider.h"
 
+#include "TolmCore/RawValue.h"
+
+#include <array>
+#include <utility>
+
+namespace tolm {
+
+template <> struct RawValueTable<AssistantProvider> {
+    static constexpr std::array cases{
+        std::pair{AssistantProvider::claude, QLatin1String("claude")},
+        std::pair{AssistantProvider::codex, QLatin1String("codex")},
+        std::pair{AssistantProvider::quib, QLatin1String("quib")},
+    };
+};
+
+} // namespace tolm
+
 namespace tolm::AssistantProviders {
 
 const QList<AssistantProvider>& allCases() {
@@ -9,25 +26,11 @@ const QList<AssistantProvider>& allCases() {
 }
 
 QString rawValue(AssistantProvider provider) {
-    switch (provider) {
-    case AssistantProvider::claude:
-        return QStringLiteral("claude");
-    case AssistantProvider::codex:
-        return QStringLiteral("codex");
-    case AssistantProvider::quib:
-        return QStringLiteral("quib");
-    }
-    Q_UNREACHABLE();
-    return {};
+    return tolm::rawValue(provider);
 }
 
 std::optional<AssistantProvider> fromRawValue(const QString& raw) {
-    for (AssistantProvider provider : allCases()) {
-        if (rawValue(provider) == raw) {
-            return provider;
-        }
-    }
-    return std::nullopt;
+    return tolm::fromRawValue<AssistantProvider>(raw);
 }
 
 QString displayName(AssistantProvider provider) {

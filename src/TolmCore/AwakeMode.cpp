@@ -1,5 +1,23 @@
 #include "TolmCore/AwakeMode.h"
 
+#include "TolmCore/RawValue.h"
+
+#include <array>
+#include <utility>
+
+namespace tolm {
+
+template <> struct RawValueTable<AwakeMode> {
+    static constexpr std::array cases{
+        std::pair{AwakeMode::off, QLatin1String("off")},
+        std::pair{AwakeMode::timed, QLatin1String("timed")},
+        std::pair{AwakeMode::untilTurnedOff, QLatin1String("untilTurnedOff")},
+        std::pair{AwakeMode::whileTasksRun, QLatin1String("whileTasksRun")},
+    };
+};
+
+} // namespace tolm
+
 namespace tolm::AwakeModes {
 
 const QList<AwakeMode>& allCases() {
@@ -9,26 +27,11 @@ const QList<AwakeMode>& allCases() {
 }
 
 QString rawValue(AwakeMode mode) {
-    switch (mode) {
-    case AwakeMode::off:
-        return QStringLiteral("off");
-    case AwakeMode::timed:
-        return QStringLiteral("timed");
-    case AwakeMode::untilTurnedOff:
-        return QStringLiteral("untilTurnedOff");
-    case AwakeMode::whileTasksRun:
-        return QStringLiteral("whileTasksRun");
-    }
-    return {};
+    return tolm::rawValue(mode);
 }
 
 std::optional<AwakeMode> fromRawValue(const QString& text) {
-    for (AwakeMode mode : allCases()) {
-        if (rawValue(mode) == text) {
-            return mode;
-        }
-    }
-    return std::nullopt;
+    return tolm::fromRawValue<AwakeMode>(text);
 }
 
 QString title(AwakeMode mode) {

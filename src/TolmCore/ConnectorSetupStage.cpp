@@ -1,5 +1,30 @@
 #include "TolmCore/ConnectorSetupStage.h"
 
+#include "TolmCore/RawValue.h"
+
+#include <array>
+#include <utility>
+
+namespace tolm {
+
+template <> struct RawValueTable<ConnectorSetupStage> {
+    static constexpr std::array cases{
+        std::pair{ConnectorSetupStage::download, QLatin1String("download")},
+        std::pair{ConnectorSetupStage::inspect, QLatin1String("inspect")},
+        std::pair{ConnectorSetupStage::verifyPackage, QLatin1String("verify_package")},
+        std::pair{ConnectorSetupStage::install, QLatin1String("install")},
+        std::pair{ConnectorSetupStage::findAssistants, QLatin1String("find_assistants")},
+        std::pair{ConnectorSetupStage::pairingCode, QLatin1String("pairing_code")},
+        std::pair{ConnectorSetupStage::pair, QLatin1String("pair")},
+        std::pair{ConnectorSetupStage::registerService, QLatin1String("register_service")},
+        std::pair{ConnectorSetupStage::start, QLatin1String("start")},
+        std::pair{ConnectorSetupStage::claudeShortcut, QLatin1String("claude_shortcut")},
+        std::pair{ConnectorSetupStage::verifyConnection, QLatin1String("verify_connection")},
+    };
+};
+
+} // namespace tolm
+
 namespace tolm::ConnectorSetupStages {
 
 const QList<ConnectorSetupStage>& allCases() {
@@ -33,41 +58,11 @@ const QList<ConnectorSetupStage>& checklist() {
 }
 
 QString rawValue(ConnectorSetupStage stage) {
-    switch (stage) {
-    case ConnectorSetupStage::download:
-        return QStringLiteral("download");
-    case ConnectorSetupStage::inspect:
-        return QStringLiteral("inspect");
-    case ConnectorSetupStage::verifyPackage:
-        return QStringLiteral("verify_package");
-    case ConnectorSetupStage::install:
-        return QStringLiteral("install");
-    case ConnectorSetupStage::findAssistants:
-        return QStringLiteral("find_assistants");
-    case ConnectorSetupStage::pairingCode:
-        return QStringLiteral("pairing_code");
-    case ConnectorSetupStage::pair:
-        return QStringLiteral("pair");
-    case ConnectorSetupStage::registerService:
-        return QStringLiteral("register_service");
-    case ConnectorSetupStage::start:
-        return QStringLiteral("start");
-    case ConnectorSetupStage::claudeShortcut:
-        return QStringLiteral("claude_shortcut");
-    case ConnectorSetupStage::verifyConnection:
-        return QStringLiteral("verify_connection");
-    }
-    Q_UNREACHABLE();
-    return {};
+    return tolm::rawValue(stage);
 }
 
 std::optional<ConnectorSetupStage> fromRawValue(const QString& raw) {
-    for (ConnectorSetupStage stage : allCases()) {
-        if (rawValue(stage) == raw) {
-            return stage;
-        }
-    }
-    return std::nullopt;
+    return tolm::fromRawValue<ConnectorSetupStage>(raw);
 }
 
 QString title(ConnectorSetupStage stage) {

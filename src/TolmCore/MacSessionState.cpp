@@ -1,33 +1,31 @@
 #include "TolmCore/MacSessionState.h"
 
+#include "TolmCore/RawValue.h"
+
 #include <array>
+#include <utility>
+
+namespace tolm {
+
+template <> struct RawValueTable<MacSessionState> {
+    static constexpr std::array cases{
+        std::pair{MacSessionState::ready, QLatin1String("ready")},
+        std::pair{MacSessionState::busy, QLatin1String("busy")},
+        std::pair{MacSessionState::offline, QLatin1String("offline")},
+        std::pair{MacSessionState::setup, QLatin1String("setup")},
+    };
+};
+
+} // namespace tolm
 
 namespace tolm::MacSessionStates {
 
 QString rawValue(MacSessionState state) {
-    switch (state) {
-    case MacSessionState::ready:
-        return QStringLiteral("ready");
-    case MacSessionState::busy:
-        return QStringLiteral("busy");
-    case MacSessionState::offline:
-        return QStringLiteral("offline");
-    case MacSessionState::setup:
-        return QStringLiteral("setup");
-    }
-    Q_UNREACHABLE();
-    return {};
+    return tolm::rawValue(state);
 }
 
 std::optional<MacSessionState> fromRawValue(const QString& raw) {
-    static constexpr std::array states{MacSessionState::ready, MacSessionState::busy,
-                                       MacSessionState::offline, MacSessionState::setup};
-    for (MacSessionState state : states) {
-        if (rawValue(state) == raw) {
-            return state;
-        }
-    }
-    return std::nullopt;
+    return tolm::fromRawValue<MacSessionState>(raw);
 }
 
 QString label(MacSessionState state) {

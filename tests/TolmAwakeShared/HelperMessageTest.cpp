@@ -4,6 +4,7 @@
 #include "TolmAwakeShared/HelperFrame.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -59,6 +60,20 @@ TEST(HelperMessage, CodesRequestsAndRepliesWithAbsentFieldsLeftOut) {
     ASSERT_TRUE(decoded.message);
     EXPECT_TRUE(decoded.message->isEmpty());
     EXPECT_EQ(AwakeJSON::decode<HelperReply>(R"({"id":3,"message":null})").message, std::nullopt);
+}
+
+TEST(HelperMessage, EveryCallTravelsByItsWireName) {
+    const std::pair<HelperCall, const char*> calls[] = {
+        {HelperCall::helperInfo, R"({"call":"helperInfo","id":1})"},
+        {HelperCall::hold, R"({"call":"hold","id":1})"},
+        {HelperCall::release, R"({"call":"release","id":1})"},
+        {HelperCall::status, R"({"call":"status","id":1})"},
+    };
+    for (const auto& [call, json] : calls) {
+        const HelperRequest request{1, call, std::nullopt};
+        EXPECT_EQ(AwakeJSON::encode(request), json);
+        EXPECT_EQ(AwakeJSON::decode<HelperRequest>(json), request) << json;
+    }
 }
 
 TEST(HelperMessage, RefusesRequestsThatAreNotTheHelpersCalls) {

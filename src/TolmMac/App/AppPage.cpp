@@ -1,5 +1,25 @@
 #include "TolmMac/App/AppPage.h"
 
+#include "TolmCore/RawValue.h"
+
+#include <array>
+#include <utility>
+
+namespace tolm {
+
+template <> struct RawValueTable<AppPage> {
+    static constexpr std::array cases{
+        std::pair{AppPage::home, QLatin1String("home")},
+        std::pair{AppPage::sessions, QLatin1String("sessions")},
+        std::pair{AppPage::projects, QLatin1String("projects")},
+        std::pair{AppPage::awake, QLatin1String("awake")},
+        std::pair{AppPage::profile, QLatin1String("profile")},
+        std::pair{AppPage::settings, QLatin1String("settings")},
+    };
+};
+
+} // namespace tolm
+
 namespace tolm::AppPages {
 
 const QList<AppPage>& allCases() {
@@ -9,30 +29,11 @@ const QList<AppPage>& allCases() {
 }
 
 QString rawValue(AppPage page) {
-    switch (page) {
-    case AppPage::home:
-        return QStringLiteral("home");
-    case AppPage::sessions:
-        return QStringLiteral("sessions");
-    case AppPage::projects:
-        return QStringLiteral("projects");
-    case AppPage::awake:
-        return QStringLiteral("awake");
-    case AppPage::profile:
-        return QStringLiteral("profile");
-    case AppPage::settings:
-        return QStringLiteral("settings");
-    }
-    return {};
+    return tolm::rawValue(page);
 }
 
 std::optional<AppPage> fromRawValue(const QString& rawValue) {
-    for (const AppPage page : allCases()) {
-        if (AppPages::rawValue(page) == rawValue) {
-            return page;
-        }
-    }
-    return std::nullopt;
+    return tolm::fromRawValue<AppPage>(rawValue);
 }
 
 } // namespace tolm::AppPages

@@ -1,24 +1,29 @@
 #include "TolmMac/Auth/OAuthProvider.h"
 
+#include "TolmCore/RawValue.h"
+
+#include <array>
+#include <utility>
+
+namespace tolm {
+
+template <> struct RawValueTable<OAuthProvider> {
+    static constexpr std::array cases{
+        std::pair{OAuthProvider::apple, QLatin1String("apple")},
+        std::pair{OAuthProvider::google, QLatin1String("google")},
+    };
+};
+
+} // namespace tolm
+
 namespace tolm::OAuthProviders {
 
 QString rawValue(OAuthProvider provider) {
-    switch (provider) {
-    case OAuthProvider::apple:
-        return QStringLiteral("apple");
-    case OAuthProvider::google:
-        return QStringLiteral("google");
-    }
-    return QString();
+    return tolm::rawValue(provider);
 }
 
 std::optional<OAuthProvider> fromRawValue(const QString& raw) {
-    for (const OAuthProvider provider : {OAuthProvider::apple, OAuthProvider::google}) {
-        if (rawValue(provider) == raw) {
-            return provider;
-        }
-    }
-    return std::nullopt;
+    return tolm::fromRawValue<OAuthProvider>(raw);
 }
 
 QString displayName(OAuthProvider provider) {
