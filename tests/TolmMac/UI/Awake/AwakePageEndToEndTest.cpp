@@ -14,6 +14,7 @@
 #include "testsupport/HelperDaemonProcess.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/RunTask.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -21,6 +22,8 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+using tolm::testing::requireChild;
 
 using namespace tolm;
 using tolm::testing::waitUntil;
@@ -54,7 +57,7 @@ TEST(AwakePageEndToEnd, SwitchingOnHoldsSleepOffAndSwitchingOffRestoresIt) {
     auto* title = page.findChild<QLabel*>("awake.status.title");
     EXPECT_EQ(title->text(), "Lid-closed mode is off");
 
-    Q_EMIT page.findChild<MenuPicker*>("awake.mode")->activated(2);
+    Q_EMIT requireChild<MenuPicker>(&page, "awake.mode")->activated(2);
     QTest::mouseClick(page.findChild<QAbstractButton*>("awake.turnOn"), Qt::LeftButton);
     ASSERT_TRUE(page.showingSafety());
     page.safetySheet()->understoodBox()->click();
@@ -64,14 +67,14 @@ TEST(AwakePageEndToEnd, SwitchingOnHoldsSleepOffAndSwitchingOffRestoresIt) {
         << controller.lastError().value_or("").toStdString();
     EXPECT_EQ(daemon.sleepSetting(), "1");
     EXPECT_EQ(title->text(), "On · Your Mac stays awake");
-    EXPECT_EQ(page.findChild<QLabel*>("awake.status.subtitle")->text(), "You can close the lid now.");
+    EXPECT_EQ(requireChild<QLabel>(&page, "awake.status.subtitle")->text(), "You can close the lid now.");
     EXPECT_TRUE(controller.settings().acknowledgedSafety);
 
     QTest::mouseClick(page.findChild<QAbstractButton*>("awake.turnOff"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !controller.holding() && !controller.working(); }));
     EXPECT_EQ(daemon.sleepSetting(), "0");
     EXPECT_EQ(title->text(), "Lid-closed mode is off");
-    EXPECT_FALSE(page.findChild<QLabel*>("awake.error")->isVisibleTo(&page));
+    EXPECT_FALSE(requireChild<QLabel>(&page, "awake.error")->isVisibleTo(&page));
 }
 
 } // namespace

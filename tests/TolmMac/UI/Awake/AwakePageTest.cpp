@@ -15,6 +15,7 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/UI/Awake/FakeAwakeControls.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,17 +29,15 @@
 #include <gtest/gtest.h>
 #include <string_view>
 
+using tolm::testing::requireChild;
+
 using namespace tolm;
 
 namespace {
 
 class AwakePageTest : public ::testing::Test {
 protected:
-    template <typename T> T* find(const QString& name) const {
-        auto* widget = page->findChild<T*>(name);
-        EXPECT_NE(widget, nullptr) << name.toStdString();
-        return widget;
-    }
+    template <typename T> T* find(const QString& name) const { return requireChild<T>(page, name); }
     QString text(const QString& name) const { return find<QLabel>(name)->text(); }
     bool shown(const QString& name) const { return find<QWidget>(name)->isVisibleTo(page.get()); }
     void click(const QString& name) { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }

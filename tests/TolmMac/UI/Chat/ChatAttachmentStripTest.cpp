@@ -11,6 +11,7 @@
 #include "testsupport/Platform/FakePasteboard.h"
 #include "testsupport/RunTask.h"
 #include "testsupport/TemporaryFolder.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -29,6 +30,8 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <sys/stat.h>
+
+using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
@@ -272,7 +275,7 @@ TEST_F(ChatAttachmentStripTest, ClickingAThumbnailOpensThePreviewAndClosingItEnd
     image.thumbnailButton()->click();
     EXPECT_TRUE(image.previewing());
     ASSERT_TRUE(testing::waitUntil([&] { return image.preview() != nullptr; }));
-    EXPECT_EQ(image.preview()->findChild<QLabel*>(QStringLiteral("chatAttachment.previewName"))->text(),
+    EXPECT_EQ(requireChild<QLabel>(image.preview(), QStringLiteral("chatAttachment.previewName"))->text(),
               QStringLiteral("tall.png"));
     image.preview()->close();
     EXPECT_FALSE(image.previewing());

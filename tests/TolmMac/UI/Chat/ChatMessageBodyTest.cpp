@@ -4,6 +4,7 @@
 #include "TolmMac/UI/Chat/ChatProseBlock.h"
 #include "TolmMac/UI/Chat/ChatProseText.h"
 #include "TolmMac/UI/Components/Fonts.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,6 +26,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <ostream>
+
+using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
@@ -221,7 +224,7 @@ TEST_F(ChatMessageBodyTest, TheLastCharacterOfALongCodeLineCanBeScrolledIntoView
     body.show();
     body.resize(500, body.heightForWidth(500));
     QApplication::processEvents();
-    QPlainTextEdit* view = body.findChild<ChatCodeBlock*>()->codeView();
+    QPlainTextEdit* view = requireChild<ChatCodeBlock>(&body)->codeView();
     QScrollBar* bar = view->horizontalScrollBar();
     bar->setValue(bar->maximum());
     QApplication::processEvents();

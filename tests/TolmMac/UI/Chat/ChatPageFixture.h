@@ -6,6 +6,7 @@
 #include "testsupport/UI/Chat/FakeChatPage.h"
 #include "testsupport/UI/Home/FakeAssistantToolsFeed.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,7 +33,7 @@ protected:
         page->show();
     }
 
-    template <typename T = QWidget> T* find(const QString& name) const { return page->findChild<T*>(name); }
+    template <typename T = QWidget> T* find(const QString& name) const { return requireChild<T>(page, name); }
     bool flag(ChatPageState::Flag which) const { return page->state().get(which); }
     // The calls the store received since the last look, then forgets them.
     QStringList takeCalls() { return std::exchange(store.calls, {}); }

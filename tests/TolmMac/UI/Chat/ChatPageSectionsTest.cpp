@@ -14,10 +14,13 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/ConnectionPill.h"
 #include "testsupport/RunTask.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
+
+using tolm::testing::requireChild;
 
 namespace {
 
@@ -339,7 +342,7 @@ TEST_F(ChatPageSectionsTest, PopoversOpenFromTheirButtonsAndCloseBackIntoThePage
     QTest::mouseClick(controls()->infoButton(), Qt::LeftButton);
     EXPECT_TRUE(flag(Flag::showingInfo));
     ASSERT_NE(controls()->infoPopover(), nullptr);
-    EXPECT_EQ(controls()->infoPopover()->findChild<QWidget*>(QStringLiteral("chat.about.popover"))->width(),
+    EXPECT_EQ(requireChild<QWidget>(controls()->infoPopover(), QStringLiteral("chat.about.popover"))->width(),
               290);
     controls()->infoPopover()->hide();
     EXPECT_FALSE(flag(Flag::showingInfo));
@@ -347,8 +350,9 @@ TEST_F(ChatPageSectionsTest, PopoversOpenFromTheirButtonsAndCloseBackIntoThePage
     QTest::mouseClick(controls()->macButton(), Qt::LeftButton);
     EXPECT_TRUE(flag(Flag::showingMac));
     ASSERT_NE(controls()->macPopover(), nullptr);
-    EXPECT_EQ(controls()->macPopover()->findChild<QWidget*>(QStringLiteral("home.macStatus.popover"))->size(),
-              QSize(600, 600));
+    EXPECT_EQ(
+        requireChild<QWidget>(controls()->macPopover(), QStringLiteral("home.macStatus.popover"))->size(),
+        QSize(600, 600));
     page->state().set(Flag::showingMac, false);
     EXPECT_FALSE(controls()->macPopover()->isVisible());
 }

@@ -5,6 +5,7 @@
 #include "TolmMac/UI/Chat/ChatSearchState.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
@@ -34,7 +37,7 @@ protected:
     }
 
     template <typename T = QWidget> T* find(const char* name) const {
-        return overlay->findChild<T*>(QString::fromUtf8(name));
+        return requireChild<T>(overlay, QString::fromUtf8(name));
     }
     QString text(const char* name) const { return find<QLabel>(name)->text(); }
     void answerLast(const QStringList& ids, std::optional<QString> next = std::nullopt) {

@@ -15,6 +15,7 @@
 #include "testsupport/UI/Chat/TaskChatSeed.h"
 #include "testsupport/UI/Home/FakeAssistantToolsFeed.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -22,6 +23,8 @@
 #include <QLabel>
 
 #include <gtest/gtest.h>
+
+using tolm::testing::requireChild;
 
 namespace {
 
@@ -73,7 +76,7 @@ protected:
     }
     QString status() const {
         TolmComputerTaskView* shown = card();
-        return shown ? shown->findChild<QLabel*>(QStringLiteral("chat.task.status"))->text() : QString();
+        return shown ? requireChild<QLabel>(shown, QStringLiteral("chat.task.status"))->text() : QString();
     }
 
     ManualClock clock;
@@ -102,7 +105,7 @@ TEST_F(ChatTaskCardEndToEndTest, TheActivityLoopAndTheCardsRefreshKeepTheCardCur
     // The page's activity loop checks the task on its next pass.
     clock.advance(TolmChatPageView::activityPeriod);
     ASSERT_TRUE(waitUntil([&] { return status() == QStringLiteral("Working"); }));
-    EXPECT_EQ(card()->findChild<ChatMessageBody*>(QStringLiteral("chat.task.latest"))->text(),
+    EXPECT_EQ(requireChild<ChatMessageBody>(card(), QStringLiteral("chat.task.latest"))->text(),
               QStringLiteral("Reading the failing test"));
 
     seed.finish(service.chat());
@@ -110,9 +113,9 @@ TEST_F(ChatTaskCardEndToEndTest, TheActivityLoopAndTheCardsRefreshKeepTheCardCur
     ASSERT_TRUE(waitUntil([&] { return refresh->isEnabled(); }));
     refresh->click();
     ASSERT_TRUE(waitUntil([&] { return status() == QStringLiteral("Completed"); }));
-    EXPECT_EQ(card()->findChild<SymbolView*>(QStringLiteral("chat.task.mark"))->symbol(),
+    EXPECT_EQ(requireChild<SymbolView>(card(), QStringLiteral("chat.task.mark"))->symbol(),
               QStringLiteral("checkmark.circle.fill"));
-    EXPECT_EQ(card()->findChild<ChatMessageBody*>(QStringLiteral("chat.task.latest"))->text(),
+    EXPECT_EQ(requireChild<ChatMessageBody>(card(), QStringLiteral("chat.task.latest"))->text(),
               QStringLiteral("The test passes now."));
 }
 

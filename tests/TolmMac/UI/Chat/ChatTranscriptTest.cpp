@@ -5,12 +5,15 @@
 #include "TolmMac/UI/Chat/ChatPageState.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "testsupport/UI/Chat/FakeChatPage.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+using tolm::testing::requireChild;
 
 namespace {
 
@@ -207,7 +210,7 @@ TEST_F(ChatTranscriptTest, ActivityLineShowsOnlyWhileAReplyIsReceived) {
     EXPECT_FALSE(transcript->activityRow()->isVisible());
     store.setReply(true, QStringLiteral("Searching the web"));
     EXPECT_TRUE(transcript->activityRow()->isVisible());
-    EXPECT_EQ(transcript->findChild<ThemedLabel*>(QStringLiteral("chatTranscript.activityText"))->text(),
+    EXPECT_EQ(requireChild<ThemedLabel>(transcript, QStringLiteral("chatTranscript.activityText"))->text(),
               QStringLiteral("Searching the web"));
     store.setReply(false);
     EXPECT_FALSE(transcript->activityRow()->isVisible());

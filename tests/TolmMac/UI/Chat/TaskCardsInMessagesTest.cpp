@@ -5,6 +5,7 @@
 #include "testsupport/ManualClock.h"
 #include "testsupport/UI/Chat/FakeChatPage.h"
 #include "testsupport/UI/Chat/FakeChatTaskFeeds.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+using tolm::testing::requireChild;
 
 namespace {
 
@@ -55,7 +58,7 @@ TEST(TaskCardsInMessagesTest, ACardKeepsItsStateWhileItsReplyIsRedrawn) {
     QPointer<TolmComputerTaskView> card =
         view.findChild<TolmComputerTaskView*>(QStringLiteral("chat.task.t1"));
     ASSERT_NE(card, nullptr);
-    card->findChild<QAbstractButton*>(QStringLiteral("chat.task.expand"))->click();
+    requireChild<QAbstractButton>(card, QStringLiteral("chat.task.expand"))->click();
     const int collapsedHeight = view.heightForWidth(700);
 
     // The reply ends and gains a second task: the whole message is laid out again, the first card stays.
@@ -105,7 +108,7 @@ TEST(TaskCardsInMessagesTest, OpeningACardsActivityInTheTranscriptMovesTheRowsBe
     const int below = transcript.rowView(2)->geometry().top();
     auto* card = transcript.rowView(1)->findChild<TolmComputerTaskView*>(QStringLiteral("chat.task.t1"));
     ASSERT_NE(card, nullptr);
-    card->findChild<QAbstractButton*>(QStringLiteral("chat.task.expand"))->click();
+    requireChild<QAbstractButton>(card, QStringLiteral("chat.task.expand"))->click();
     for (int turn = 0; turn < 3; ++turn) {
         QApplication::processEvents();
     }
@@ -156,7 +159,7 @@ TEST(TaskCardsInMessagesTest, ARowScrolledFarAwayComesBackWithItsOpenCardAndSele
         return nullptr;
     };
     ASSERT_NE(transcript.rowView(last), nullptr);
-    transcript.rowView(last)->findChild<TolmComputerTaskView*>()->setExpanded(true);
+    requireChild<TolmComputerTaskView>(transcript.rowView(last))->setExpanded(true);
     QTextEdit* text = selectableText(transcript.rowView(last));
     ASSERT_NE(text, nullptr);
     QTextCursor selecting = text->textCursor();

@@ -7,6 +7,7 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/UI/Chat/FakeChatTaskFeeds.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+
+using tolm::testing::requireChild;
 
 namespace {
 
@@ -37,7 +40,7 @@ protected:
         return *card;
     }
 
-    template <typename T = QWidget> T* find(const QString& name) const { return card->findChild<T*>(name); }
+    template <typename T = QWidget> T* find(const QString& name) const { return requireChild<T>(card, name); }
     bool shown(const QString& name) const {
         QWidget* widget = find(name);
         return widget && widget->isVisibleTo(card.get());

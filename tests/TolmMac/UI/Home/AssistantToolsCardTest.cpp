@@ -8,10 +8,13 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/AssistantToolsRow.h"
 #include "testsupport/UI/Home/FakeAssistantToolsFeed.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
@@ -112,7 +115,7 @@ protected:
         return row->findChild<SecondaryButton*>(QStringLiteral("button"));
     }
     static bool spinning(AssistantToolsRow* row) {
-        return row->findChild<ActivitySpinner*>(QStringLiteral("spinner"))->isVisible();
+        return requireChild<ActivitySpinner>(row, QStringLiteral("spinner"))->isVisible();
     }
 
     testing::FakeAssistantToolsFeed feed;
@@ -127,7 +130,7 @@ TEST_F(AssistantToolsCardTest, EachStateShowsItsWordDotSentenceAndButton) {
         feed.setTools({expected.row});
         AssistantToolsRow* shown = row(expected.row.provider);
         ASSERT_NE(shown, nullptr);
-        const StatePill::Look pill = shown->findChild<StatePill*>(QStringLiteral("pill"))->currentLook();
+        const StatePill::Look pill = requireChild<StatePill>(shown, QStringLiteral("pill"))->currentLook();
         EXPECT_EQ(pill.text, QLatin1String(expected.word));
         EXPECT_EQ(pill.dot, expected.dot);
         EXPECT_EQ(pill.pulsing, expected.pulsing);
@@ -154,7 +157,7 @@ TEST_F(AssistantToolsCardTest, NothingToReportTakesNoRoomAndRowsAreDividedInOrde
     EXPECT_EQ(rows.at(1)->provider(), AssistantProvider::codex);
     EXPECT_EQ(card->findChildren<Divider*>().size(), 1);
     QCoreApplication::processEvents();
-    const QRect divider = card->findChild<Divider*>()->geometry();
+    const QRect divider = requireChild<Divider>(card)->geometry();
     EXPECT_LE(rows.at(0)->geometry().bottom(), divider.top());
     EXPECT_GE(rows.at(1)->geometry().top(), divider.bottom());
     feed.setTools({});
@@ -173,7 +176,8 @@ TEST_F(AssistantToolsCardTest, AToolFoundInsideADesktopAppSaysWhichApp) {
     auto* from = row(AssistantProvider::claude)->findChild<ThemedLabel*>(QStringLiteral("from"));
     EXPECT_TRUE(from->isVisible());
     EXPECT_EQ(from->text(), QStringLiteral("from the Claude app"));
-    EXPECT_FALSE(row(AssistantProvider::codex)->findChild<ThemedLabel*>(QStringLiteral("from"))->isVisible());
+    EXPECT_FALSE(
+        requireChild<ThemedLabel>(row(AssistantProvider::codex), QStringLiteral("from"))->isVisible());
 }
 
 TEST_F(AssistantToolsCardTest, RetryShowsASpinnerUntilTheRestartEndsAndSurvivesANewReport) {

@@ -6,11 +6,14 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "testsupport/UI/Components/ToolTipText.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
+
+using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
@@ -56,8 +59,9 @@ TEST(ConnectionPillTest, WordsAndDotFollowEveryLinkState) {
         ASSERT_EQ(std::string(named.name), std::string(row.link));
         feed.setLink(named.link);
         EXPECT_EQ(ConnectionPill::words(named.link), row.words);
-        EXPECT_EQ(pill.findChild<ThemedLabel*>(QStringLiteral("connectionPill.words"))->text(), row.words);
-        EXPECT_EQ(pill.findChild<ElidedLabel*>(QStringLiteral("connectionPill.name"))->text(),
+        EXPECT_EQ(requireChild<ThemedLabel>(&pill, QStringLiteral("connectionPill.words"))->text(),
+                  row.words);
+        EXPECT_EQ(requireChild<ElidedLabel>(&pill, QStringLiteral("connectionPill.name"))->text(),
                   QStringLiteral("Ada's MacBook Pro"));
         EXPECT_EQ(pill.dot()->color(), row.dot);
         EXPECT_EQ(pill.dot()->isPulsing(), row.pulses);
@@ -70,7 +74,7 @@ TEST(ConnectionPillTest, WithoutADeviceEntryTheNameIsThisMac) {
     FakeHomeFeed feed;
     feed.setLink(LinkState::of(LinkState::Kind::notLinked));
     ConnectionPill pill(feed);
-    EXPECT_EQ(pill.findChild<ElidedLabel*>(QStringLiteral("connectionPill.name"))->text(),
+    EXPECT_EQ(requireChild<ElidedLabel>(&pill, QStringLiteral("connectionPill.name"))->text(),
               QStringLiteral("This Mac"));
     EXPECT_EQ(pill.accessibleName(), QStringLiteral("This Mac, Not linked"));
 }

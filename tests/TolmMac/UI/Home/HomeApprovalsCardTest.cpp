@@ -6,10 +6,13 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/ApprovalReviewButton.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
@@ -21,10 +24,10 @@ TEST(HomeApprovalsCardTest, NothingWaitingShowsTheCalmLine) {
     FakeHomeCommands commands;
     HomeApprovalsCard card(feed, commands);
     card.show();
-    EXPECT_TRUE(card.findChild<LineLimitedLabel*>(QStringLiteral("approvalsCard.empty"))->isVisible());
-    EXPECT_EQ(card.findChild<LineLimitedLabel*>(QStringLiteral("approvalsCard.empty"))->text(),
+    EXPECT_TRUE(requireChild<LineLimitedLabel>(&card, QStringLiteral("approvalsCard.empty"))->isVisible());
+    EXPECT_EQ(requireChild<LineLimitedLabel>(&card, QStringLiteral("approvalsCard.empty"))->text(),
               QStringLiteral("Nothing is waiting for you. Requests from Claude and Codex appear here."));
-    EXPECT_FALSE(card.findChild<ThemedLabel*>(QStringLiteral("approvalsCard.count"))->isVisible());
+    EXPECT_FALSE(requireChild<ThemedLabel>(&card, QStringLiteral("approvalsCard.count"))->isVisible());
     EXPECT_EQ(card.findChild<ApprovalReviewButton*>(), nullptr);
     auto* symbol = card.findChild<SymbolView*>(QStringLiteral("approvalsCard.symbol"));
     EXPECT_EQ(symbol->symbol(), QStringLiteral("checkmark.shield"));
@@ -59,8 +62,8 @@ TEST(HomeApprovalsCardTest, ThreeWaitingShowTheCountAndReviewOnlyTheFirst) {
     auto* count = card.findChild<ThemedLabel*>(QStringLiteral("approvalsCard.count"));
     EXPECT_TRUE(count->isVisible());
     EXPECT_EQ(count->text(), QStringLiteral("3 waiting"));
-    EXPECT_FALSE(card.findChild<LineLimitedLabel*>(QStringLiteral("approvalsCard.empty"))->isVisible());
-    EXPECT_EQ(card.findChild<SymbolView*>(QStringLiteral("approvalsCard.symbol"))->symbol(),
+    EXPECT_FALSE(requireChild<LineLimitedLabel>(&card, QStringLiteral("approvalsCard.empty"))->isVisible());
+    EXPECT_EQ(requireChild<SymbolView>(&card, QStringLiteral("approvalsCard.symbol"))->symbol(),
               QStringLiteral("exclamationmark.shield.fill"));
     const QList<ApprovalReviewButton*> buttons = card.findChildren<ApprovalReviewButton*>();
     ASSERT_EQ(buttons.size(), 1);

@@ -6,10 +6,13 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
@@ -75,7 +78,7 @@ protected:
     }
     Switch* toggle() const { return card->findChild<Switch*>(QStringLiteral("awakeCard.switch")); }
     QString subtitle() const {
-        return card->findChild<LineLimitedLabel*>(QStringLiteral("awakeCard.subtitle"))->text();
+        return requireChild<LineLimitedLabel>(card, QStringLiteral("awakeCard.subtitle"))->text();
     }
 
     testing::ManualClock clock;

@@ -7,11 +7,14 @@
 #include "testsupport/ManualClock.h"
 #include "testsupport/UI/Home/FakeAssistantToolsFeed.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QCoreApplication>
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
@@ -28,7 +31,7 @@ protected:
         overview->show();
     }
     bool setupCardShown() const {
-        return overview->findChild<SetupCard*>(QStringLiteral("home.setupCard"))->isVisible();
+        return requireChild<SetupCard>(overview, QStringLiteral("home.setupCard"))->isVisible();
     }
 
     testing::ManualClock clock;

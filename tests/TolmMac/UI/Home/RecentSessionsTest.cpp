@@ -5,10 +5,13 @@
 #include "TolmMac/UI/Components/RowListView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
@@ -54,7 +57,7 @@ TEST(RecentSessionsTest, RowsOpenTheirSessionAndSeeAllOpensTheSessionsPage) {
     ASSERT_EQ(list->model()->rowCount(), 6);
     EXPECT_EQ(list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
               QStringLiteral("Claude, Session busy1, Working"));
-    EXPECT_FALSE(recent.findChild<ThemedLabel*>(QStringLiteral("recentSessions.empty"))->isVisible());
+    EXPECT_FALSE(requireChild<ThemedLabel>(&recent, QStringLiteral("recentSessions.empty"))->isVisible());
 
     list->setFocus();
     list->setCurrentIndex(list->model()->index(1, 0));
@@ -76,8 +79,8 @@ TEST(RecentSessionsTest, EmptyListSaysWhySessionsAreMissing) {
     auto* empty = recent.findChild<ThemedLabel*>(QStringLiteral("recentSessions.empty"));
     EXPECT_TRUE(empty->isVisible());
     EXPECT_EQ(empty->text(), QStringLiteral("Sessions appear once this Mac is connected."));
-    EXPECT_FALSE(recent.findChild<QuietButton*>(QStringLiteral("recentSessions.seeAll"))->isVisible());
-    EXPECT_FALSE(recent.findChild<RowListView*>(QStringLiteral("recentSessions.list"))->isVisible());
+    EXPECT_FALSE(requireChild<QuietButton>(&recent, QStringLiteral("recentSessions.seeAll"))->isVisible());
+    EXPECT_FALSE(requireChild<RowListView>(&recent, QStringLiteral("recentSessions.list"))->isVisible());
     feed.setLink(LinkState::of(LinkState::Kind::connected));
     EXPECT_EQ(empty->text(), QStringLiteral("Start Claude or Codex in a project and it appears here."));
 }

@@ -6,10 +6,13 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Home/SetupChecklist.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
@@ -69,14 +72,16 @@ TEST_P(SetupCardTable, TitleMessageButtonAndChecklistFollowTheLinkAndTheSetup) {
     feed.setSetup(progress(row.setup));
     card.show();
 
-    EXPECT_EQ(card.findChild<ThemedLabel*>(QStringLiteral("setupCard.title"))->text(), row.title);
-    EXPECT_EQ(card.findChild<ThemedLabel*>(QStringLiteral("setupCard.message"))->text(), row.message);
+    EXPECT_EQ(requireChild<ThemedLabel>(&card, QStringLiteral("setupCard.title"))->text(), row.title);
+    EXPECT_EQ(requireChild<ThemedLabel>(&card, QStringLiteral("setupCard.message"))->text(), row.message);
     auto* button = card.findChild<PrimaryButton*>(QStringLiteral("setupCard.button"));
     EXPECT_EQ(button->text(), row.button);
     EXPECT_EQ(button->isEnabled(), !row.busy);
     EXPECT_FALSE(button->isLarge());
-    EXPECT_EQ(card.findChild<ActivitySpinner*>(QStringLiteral("setupCard.spinner"))->isVisible(), row.busy);
-    EXPECT_EQ(card.findChild<SetupChecklist*>(QStringLiteral("setupChecklist"))->isVisible(), row.checklist);
+    EXPECT_EQ(requireChild<ActivitySpinner>(&card, QStringLiteral("setupCard.spinner"))->isVisible(),
+              row.busy);
+    EXPECT_EQ(requireChild<SetupChecklist>(&card, QStringLiteral("setupChecklist"))->isVisible(),
+              row.checklist);
 }
 
 const QString settingUp = QStringLiteral("Setting up\u2026");

@@ -3,8 +3,11 @@
 #include "HomeTestData.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <gtest/gtest.h>
+
+using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
@@ -41,14 +44,14 @@ TEST_P(SetupChecklistMarks, EachStageShowsItsMarkAndTitleColour) {
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->property("mark").toInt(), int(row.marks[index]));
         const bool reached = row.setup.reached.contains(stages[index]) || row.setup.current == stages[index];
-        EXPECT_EQ(shown->findChild<ThemedLabel*>(QStringLiteral("title"))->color(),
+        EXPECT_EQ(requireChild<ThemedLabel>(shown, QStringLiteral("title"))->color(),
                   reached ? Theme::Name::ink : Theme::Name::tertiary);
         EXPECT_TRUE(shown->accessibleName().endsWith(SetupChecklist::markName(row.marks[index])));
     }
     auto* error = checklist.findChild<QWidget*>(QStringLiteral("setupChecklist.error"));
     EXPECT_EQ(error->isVisible(), row.setup.error.has_value());
     if (row.setup.error) {
-        EXPECT_EQ(error->findChild<ThemedLabel*>(QStringLiteral("text"))->text(), *row.setup.error);
+        EXPECT_EQ(requireChild<ThemedLabel>(error, QStringLiteral("text"))->text(), *row.setup.error);
     }
 }
 
@@ -85,7 +88,7 @@ TEST(SetupChecklistTest, TitlesFollowTheStagesInOrder) {
                                QStringLiteral("Checking the connection")};
     for (int index = 0; index < expected.size(); ++index) {
         auto* row = checklist.findChild<QWidget*>(QStringLiteral("setupChecklist.row.%1").arg(index));
-        EXPECT_EQ(row->findChild<ThemedLabel*>(QStringLiteral("title"))->text(), expected[index]);
+        EXPECT_EQ(requireChild<ThemedLabel>(row, QStringLiteral("title"))->text(), expected[index]);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Onboarding/ConnectStep.h"
 
 #include "OnboardingFixture.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -102,7 +103,7 @@ TEST_F(ConnectShowing, ConnectedWhileASetupStillRunsKeepsTheChecklistUntilItEnds
     EXPECT_EQ(primary->text(), "Setting up\u2026");
     setup.setSetup(SetupProgress());
     EXPECT_FALSE(primary->isVisibleTo(step.get()));
-    EXPECT_TRUE(step->findChild<QWidget*>("connect.connected")->isVisibleTo(step.get()));
+    EXPECT_TRUE(requireChild<QWidget>(step, "connect.connected")->isVisibleTo(step.get()));
     QSignalSpy next(step.get(), &ConnectStep::next);
     step->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(step.get()));

@@ -6,6 +6,7 @@
 #include "testsupport/UI/Home/FakeHomeModels.h"
 #include "testsupport/UI/Onboarding/FakeOnboardingModel.h"
 #include "testsupport/UI/Onboarding/FakeSignInModel.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -29,9 +30,7 @@ protected:
     }
 
     template <typename T = QAbstractButton> T* find(const char* name) const {
-        T* found = view->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return requireChild<T>(view, QLatin1String(name));
     }
     QString text(const char* name) const { return find<QLabel>(name)->text(); }
     // Shown now, inside the view.

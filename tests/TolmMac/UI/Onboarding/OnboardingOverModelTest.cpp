@@ -3,6 +3,7 @@
 #include "TolmMac/UI/Shell/AppModelPages.h"
 #include "TolmMac/UI/Shell/AppModelShell.h"
 #include "TolmMac/UI/Shell/RootView.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -32,9 +33,7 @@ protected:
     }
 
     template <typename T = QAbstractButton> T* find(const char* name) const {
-        T* found = view->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return requireChild<T>(view, QLatin1String(name));
     }
     void click(const char* name) {
         QAbstractButton* button = find(name);
@@ -120,7 +119,7 @@ TEST_F(OnboardingOverModel, TheConnectStepSetsUpOnceFollowsTheStagesAndOffersTry
     EXPECT_EQ(find("connect.primary")->text(), "Try again");
     EXPECT_TRUE(find("connect.primary")->isEnabled());
     EXPECT_TRUE(showing("setupChecklist.error"));
-    EXPECT_EQ(find<QWidget>("setupChecklist.error")->findChild<QLabel*>("text")->text(),
+    EXPECT_EQ(requireChild<QLabel>(find<QWidget>("setupChecklist.error"), "text")->text(),
               *fake->installFailure);
 
     // Showing the step again in the same view asks nothing more of the model.

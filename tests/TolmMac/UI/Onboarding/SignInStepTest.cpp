@@ -1,6 +1,7 @@
 #include "TolmMac/UI/Onboarding/SignInStep.h"
 
 #include "OnboardingFixture.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -18,9 +19,7 @@ protected:
         return *step;
     }
     template <typename T = QAbstractButton> T* part(const char* name) const {
-        T* found = step->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return requireChild<T>(step, QLatin1String(name));
     }
     bool shown(const char* name) const { return part<QWidget>(name)->isVisibleTo(step.get()); }
     bool usable(const char* name) const { return part<QWidget>(name)->isEnabled(); }

@@ -7,6 +7,7 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Projects/ProjectSessionRowDelegate.h"
 #include "testsupport/UI/Projects/FakeProjectsModels.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
@@ -151,10 +154,10 @@ TEST_F(ProjectDetailTest, FolderWithoutSessionsOffersNewSessionsOnly) {
     auto detail = shown(project({}));
     EXPECT_EQ(labels(*detail), (QStringList{"New Claude", "New Codex", "New Zudivuv"}));
     EXPECT_EQ(hint(*detail), QStringLiteral("Start a session to make this folder available on your phone."));
-    EXPECT_EQ(detail->findChild<ThemedLabel*>(QStringLiteral("projectDetail.count"))->text(),
+    EXPECT_EQ(requireChild<ThemedLabel>(detail, QStringLiteral("projectDetail.count"))->text(),
               QStringLiteral("0"));
-    EXPECT_TRUE(detail->findChild<ThemedLabel*>(QStringLiteral("projectDetail.empty"))->isVisible());
-    EXPECT_FALSE(detail->findChild<RowListView*>(QStringLiteral("projectDetail.sessions"))->isVisible());
+    EXPECT_TRUE(requireChild<ThemedLabel>(detail, QStringLiteral("projectDetail.empty"))->isVisible());
+    EXPECT_FALSE(requireChild<RowListView>(detail, QStringLiteral("projectDetail.sessions"))->isVisible());
 
     QTest::mouseClick(button(*detail, P::quib), Qt::LeftButton);
     ASSERT_EQ(models.commands.terminals.size(), 1);
@@ -209,7 +212,7 @@ TEST_F(ProjectDetailTest, ShowInFinderSaysSoWhenThereIsNoFolder) {
 TEST_F(ProjectDetailTest, SessionRowsOpenTheirSessionWhateverItsState) {
     auto detail =
         shown(project({made("off", "Offline work", S::offline), made("busy", "Working now", S::busy)}));
-    EXPECT_EQ(detail->findChild<ThemedLabel*>(QStringLiteral("projectDetail.count"))->text(),
+    EXPECT_EQ(requireChild<ThemedLabel>(detail, QStringLiteral("projectDetail.count"))->text(),
               QStringLiteral("2"));
     auto* list = detail->findChild<RowListView*>(QStringLiteral("projectDetail.sessions"));
     ASSERT_EQ(list->model()->rowCount(), 2);

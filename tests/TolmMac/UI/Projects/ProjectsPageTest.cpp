@@ -10,6 +10,7 @@
 #include "TolmMac/UI/Projects/ProjectFilter.h"
 #include "TolmMac/UI/Projects/ProjectListRow.h"
 #include "testsupport/UI/Projects/FakeProjectsModels.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -18,6 +19,8 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
@@ -108,7 +111,8 @@ TEST(ProjectListRowTest, CountsAndPathsAsShown) {
     } places[] = {{"/Users/ada", "~"}, {"/Users/ada/code/web", "~/code/web"}, {"/srv/build", "/srv/build"}};
     for (const auto& place : places) {
         ProjectListRow widget(folder(place.path), QStringLiteral("/Users/ada"));
-        EXPECT_EQ(widget.findChild<ElidedLabel*>(QStringLiteral("projects.row.path"))->text(), place.shown);
+        EXPECT_EQ(requireChild<ElidedLabel>(&widget, QStringLiteral("projects.row.path"))->text(),
+                  place.shown);
         QTextDocument tip;
         tip.setHtml(widget.toolTip());
         EXPECT_EQ(tip.toPlainText(), place.path);
@@ -214,7 +218,7 @@ TEST_F(ProjectsPageTest, FilteringFallsBackWithoutForgettingTheChosenFolder) {
     EXPECT_EQ(selectedRow(*page), QStringLiteral("/Users/ada/code/web-app"));
     EXPECT_EQ(page->selectedPath(), QStringLiteral("/Users/ada/notes"))
         << "the fallback is never written back";
-    EXPECT_EQ(page->findChild<ThemedLabel*>(QStringLiteral("projects.count"))->text(),
+    EXPECT_EQ(requireChild<ThemedLabel>(page, QStringLiteral("projects.count"))->text(),
               QStringLiteral("2 folders"));
 
     auto* clear = page->findChild<SymbolButton*>(QStringLiteral("projects.clearSearch"));
@@ -228,13 +232,13 @@ TEST_F(ProjectsPageTest, FilteringFallsBackWithoutForgettingTheChosenFolder) {
 TEST_F(ProjectsPageTest, NoMatchFillsTheListAndDropsTheDetail) {
     auto page = shownPage();
     type(*page, QStringLiteral("nothing-like-this"));
-    EXPECT_TRUE(page->findChild<EmptyState*>(QStringLiteral("projects.noMatches"))->isVisible());
-    EXPECT_FALSE(page->findChild<QScrollArea*>(QStringLiteral("projects.list"))->isVisible());
-    EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("projects.detailColumn"))->isVisible());
-    EXPECT_EQ(page->findChild<ThemedLabel*>(QStringLiteral("projects.count"))->text(),
+    EXPECT_TRUE(requireChild<EmptyState>(page, QStringLiteral("projects.noMatches"))->isVisible());
+    EXPECT_FALSE(requireChild<QScrollArea>(page, QStringLiteral("projects.list"))->isVisible());
+    EXPECT_FALSE(requireChild<QWidget>(page, QStringLiteral("projects.detailColumn"))->isVisible());
+    EXPECT_EQ(requireChild<ThemedLabel>(page, QStringLiteral("projects.count"))->text(),
               QStringLiteral("0 folders"));
     type(*page, QStringLiteral("notes"));
-    EXPECT_EQ(page->findChild<ThemedLabel*>(QStringLiteral("projects.count"))->text(),
+    EXPECT_EQ(requireChild<ThemedLabel>(page, QStringLiteral("projects.count"))->text(),
               QStringLiteral("1 folder"));
 }
 
@@ -279,7 +283,8 @@ TEST_F(ProjectsPageTest, AddingFoldersPassesTheChosenOnesAndChangesNothingElse) 
     QTest::mouseClick(add, Qt::LeftButton);
     ASSERT_EQ(models.commands.added.size(), 1);
     EXPECT_EQ(models.commands.added.first(), models.chooser.answer);
-    EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("projects.search"))->text(), QStringLiteral("code"));
+    EXPECT_EQ(requireChild<QLineEdit>(page, QStringLiteral("projects.search"))->text(),
+              QStringLiteral("code"));
     EXPECT_EQ(page->selectedPath(), QStringLiteral("/Users/ada/code/web-app"));
 }
 
@@ -290,7 +295,7 @@ TEST_F(ProjectsPageTest, WithoutFoldersOnlyTheInvitationShows) {
     auto* empty = page->findChild<EmptyState*>(QStringLiteral("projects.noFolders"));
     EXPECT_TRUE(empty->isVisible());
     EXPECT_EQ(empty->titleLabel()->text(), QStringLiteral("Add your first project"));
-    EXPECT_FALSE(page->findChild<QLineEdit*>(QStringLiteral("projects.search"))->isVisible());
+    EXPECT_FALSE(requireChild<QLineEdit>(page, QStringLiteral("projects.search"))->isVisible());
     EXPECT_TRUE(page->findChildren<ProjectDetail*>().isEmpty());
 }
 

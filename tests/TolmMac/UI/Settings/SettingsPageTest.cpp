@@ -10,6 +10,7 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "testsupport/UI/Components/ToolTipText.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/RequireChild.h"
 #include "testsupport/UI/Settings/FakeSettingsModel.h"
 
 #include <QAbstractButton>
@@ -23,6 +24,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
+
+using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
@@ -102,7 +105,7 @@ TEST(SettingsPage, ServiceVersionAndUpdateFollowTheModel) {
     model.setUpdate(release);
     QCoreApplication::processEvents();
     EXPECT_EQ(value(&page, "service"), QStringLiteral("Tolm development"));
-    EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("updateOffer"))->text(),
+    EXPECT_EQ(requireChild<QLabel>(&page, QStringLiteral("updateOffer"))->text(),
               QStringLiteral("Tolm 1.5.0 is available."));
 }
 
@@ -276,7 +279,7 @@ TEST(SettingsPage, ThisMacShowsTheConnectorItsLastErrorAndTheSetup) {
     model.setComputerName(QStringLiteral("studio.local"));
     EXPECT_EQ(value(&page, "thisMac.name"), QStringLiteral("studio.local"));
     EXPECT_EQ(value(&page, "thisMac.connector"), QStringLiteral("Not installed"));
-    EXPECT_EQ(page.findChild<QAbstractButton*>(QStringLiteral("thisMac.repair"))->text(),
+    EXPECT_EQ(requireChild<QAbstractButton>(&page, QStringLiteral("thisMac.repair"))->text(),
               QStringLiteral("Set Up This Mac"));
 
     ConnectorLocalState local;
@@ -286,7 +289,7 @@ TEST(SettingsPage, ThisMacShowsTheConnectorItsLastErrorAndTheSetup) {
     local.status->lastError = QStringLiteral("Could not reach <b>Tolm</b>.");
     model.setLocal(local);
     EXPECT_EQ(value(&page, "thisMac.connector"), QStringLiteral("Version 0.9.3"));
-    EXPECT_EQ(page.findChild<QAbstractButton*>(QStringLiteral("thisMac.repair"))->text(),
+    EXPECT_EQ(requireChild<QAbstractButton>(&page, QStringLiteral("thisMac.repair"))->text(),
               QStringLiteral("Repair or Update"));
     EXPECT_EQ(value(&page, "thisMac.lastError"), QStringLiteral("<none>"))
         << "connected hides the last error";
@@ -302,7 +305,7 @@ TEST(SettingsPage, ThisMacShowsTheConnectorItsLastErrorAndTheSetup) {
     running.running = true;
     setup.setSetup(running);
     EXPECT_NE(page.findChild<QWidget*>(QStringLiteral("thisMac.checklist")), nullptr);
-    EXPECT_FALSE(page.findChild<QAbstractButton*>(QStringLiteral("thisMac.repair"))->isEnabled());
+    EXPECT_FALSE(requireChild<QAbstractButton>(&page, QStringLiteral("thisMac.repair"))->isEnabled());
     SetupProgress failed;
     failed.error = QStringLiteral("A task is running.");
     failed.errorCode = SettingsPage::updateRequiresRestart;
@@ -426,7 +429,7 @@ TEST(SettingsPage, RemovingThisMacAsksFirstAndRemovesTheDeviceShownThen) {
     MacDevice renamed = device;
     renamed.id = QStringLiteral("m2");
     model.setDevice(renamed);
-    confirmed->findChild<QAbstractButton*>("removeConfirmation.remove")->click();
+    requireChild<QAbstractButton>(confirmed, "removeConfirmation.remove")->click();
     EXPECT_EQ(model.calls, QStringList{QStringLiteral("remove m1")});
 }
 

@@ -5,6 +5,7 @@
 #include "TolmMac/UI/Shell/SingleInstance.h"
 #include "TolmMac/UI/Shell/TrayIcon.h"
 #include "testsupport/TemporaryFolder.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QFile>
 #include <QMenu>
@@ -12,6 +13,8 @@
 #include <QSystemTrayIcon>
 #include <QUuid>
 #include <qcoro/qcorotimer.h>
+
+using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
@@ -128,10 +131,10 @@ TEST(TrayIconTest, BadgeWhileTheModeHoldsOrDecisionsWait) {
     model.setAwakeHolding(true);
     EXPECT_TRUE(tray.showsBadge());
     QSignalSpy quit(&tray, &TrayIcon::quitRequested);
-    tray.menu()->findChild<QAction*>(QStringLiteral("tray.quit"))->trigger();
+    requireChild<QAction>(tray.menu(), QStringLiteral("tray.quit"))->trigger();
     EXPECT_EQ(quit.size(), 1);
     QSignalSpy show(&tray, &TrayIcon::showWindowRequested);
-    tray.menu()->findChild<QAction*>(QStringLiteral("tray.sessions"))->trigger();
+    requireChild<QAction>(tray.menu(), QStringLiteral("tray.sessions"))->trigger();
     EXPECT_EQ(model.page(), AppPage::sessions);
     EXPECT_EQ(show.size(), 1);
 }

@@ -7,9 +7,12 @@
 #include "TolmMac/UI/Shell/AppModelMenuBarCommands.h"
 #include "TolmMac/UI/Shell/AwakeControllerMenuBar.h"
 #include "TolmMac/UI/Shell/MenuBarPanel.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QAbstractButton>
 #include <QSignalSpy>
+
+using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
@@ -44,7 +47,7 @@ TEST_F(MenuBarAdaptersTest, ThePanelOverTheApplicationModelShowsItsStateAndActsO
 
     // The helper is not approved yet: "1 h" turns nothing on and opens the lid-closed page.
     model.setPage(AppPage::projects);
-    panel.findChild<QAbstractButton*>(QStringLiteral("menuBar.quick.1 h"))->click();
+    requireChild<QAbstractButton>(&panel, QStringLiteral("menuBar.quick.1 h"))->click();
     EXPECT_EQ(model.awake().settings().mode, AwakeMode::off);
     EXPECT_EQ(model.page(), AppPage::awake);
     EXPECT_EQ(windowsOpened, 1);
@@ -57,13 +60,13 @@ TEST_F(MenuBarAdaptersTest, ThePanelOverTheApplicationModelShowsItsStateAndActsO
     turnOff->click();
     EXPECT_EQ(model.awake().settings().mode, AwakeMode::off);
     EXPECT_FALSE(turnOff->isVisible());
-    EXPECT_EQ(panel.findChild<LineLimitedLabel*>(QStringLiteral("menuBar.awakeSubtitle"))->text(),
+    EXPECT_EQ(requireChild<LineLimitedLabel>(&panel, QStringLiteral("menuBar.awakeSubtitle"))->text(),
               QStringLiteral("Off"));
 
-    panel.findChild<QAbstractButton*>(QStringLiteral("menuBar.openTolm"))->click();
+    requireChild<QAbstractButton>(&panel, QStringLiteral("menuBar.openTolm"))->click();
     EXPECT_EQ(model.page(), AppPage::home);
     EXPECT_EQ(windowsOpened, 2);
-    panel.findChild<QAbstractButton*>(QStringLiteral("menuBar.quit"))->click();
+    requireChild<QAbstractButton>(&panel, QStringLiteral("menuBar.quit"))->click();
     EXPECT_EQ(quits, 1);
 }
 

@@ -9,6 +9,7 @@
 #include "TolmMac/UI/Home/ApprovalReviewButton.h"
 #include "TolmMac/UI/Shell/MenuBarPopup.h"
 #include "testsupport/UI/Home/FakeHomeModels.h"
+#include "testsupport/UI/RequireChild.h"
 #include "testsupport/UI/Shell/FakeMenuBarAwake.h"
 #include "testsupport/UI/Shell/RecordingMenuBarCommands.h"
 
@@ -18,6 +19,8 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+
+using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
@@ -34,7 +37,7 @@ protected:
         panel->show();
     }
     template <typename T = QWidget> T* named(const char* name) const {
-        return panel->findChild<T*>(QLatin1String(name));
+        return requireChild<T>(panel, QLatin1String(name));
     }
     QAbstractButton* button(const char* name) const { return named<QAbstractButton>(name); }
     QString subtitle() const { return named<LineLimitedLabel>("menuBar.awakeSubtitle")->text(); }
@@ -365,7 +368,7 @@ TEST(MenuBarPopupTest, EscapeAndLeavingThePanelCloseIt) {
 
     popup.toggle(QRect(100, 0, 24, 24));
     ASSERT_TRUE(popup.isVisible());
-    panel->findChild<QAbstractButton*>(QStringLiteral("menuBar.openTolm"))->click();
+    requireChild<QAbstractButton>(panel, QStringLiteral("menuBar.openTolm"))->click();
     EXPECT_FALSE(popup.isVisible());
     EXPECT_EQ(commands.calls, QStringList{QStringLiteral("window home")});
 

@@ -25,6 +25,7 @@
 #include "TolmMac/UI/Shell/ProfileRailButton.h"
 #include "TolmMac/UI/Shell/RootView.h"
 #include "WiredWindowFixture.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -53,7 +54,7 @@ TEST_F(WiredPagesTest, TheRailTheGoMenuAndTheSettingsCommandReachTheBuiltPages) 
     window->command(QStringLiteral("command.settings"))->trigger();
     auto* settings = shown<SettingsPage>();
     ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->findChild<InfoRow*>(QStringLiteral("signedInAs"))->valueLabel()->text(),
+    EXPECT_EQ(requireChild<InfoRow>(settings, QStringLiteral("signedInAs"))->valueLabel()->text(),
               user.email.value_or(QString()));
 
     QTest::mouseClick(window->rootView()->shell()->rail()->profileButton(), Qt::LeftButton);
@@ -170,11 +171,11 @@ TEST_F(WiredPagesTest, TheSettingsPageRemovesThisMacAndOpensOutsidePlacesThrough
     AppModelPages wired(model, clock, [&opened](const QUrl& url) { opened.append(url); });
     std::unique_ptr<QWidget> page(wired.page(AppPage::settings, nullptr));
     page->show();
-    EXPECT_EQ(page->findChild<InfoRow*>(QStringLiteral("thisMac.name"))->valueLabel()->text(),
+    EXPECT_EQ(requireChild<InfoRow>(page, QStringLiteral("thisMac.name"))->valueLabel()->text(),
               QStringLiteral("Studio"));
 
     model.setAutomaticConnectorUpdates(false);
-    EXPECT_FALSE(page->findChild<SettingToggle*>(QStringLiteral("automaticUpdates"))->isOn());
+    EXPECT_FALSE(requireChild<SettingToggle>(page, QStringLiteral("automaticUpdates"))->isOn());
     AppRelease release;
     release.version = QStringLiteral("9.0.0");
     model.setUpdate(release);

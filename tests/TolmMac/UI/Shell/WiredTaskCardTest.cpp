@@ -8,6 +8,7 @@
 #include "TolmMac/UI/Shell/RootView.h"
 #include "WiredWindowFixture.h"
 #include "testsupport/UI/Chat/TaskChatSeed.h"
+#include "testsupport/UI/RequireChild.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -35,7 +36,7 @@ protected:
     }
     QString status() const {
         TolmComputerTaskView* shown = card();
-        return shown ? shown->findChild<QLabel*>(QStringLiteral("chat.task.status"))->text() : QString();
+        return shown ? requireChild<QLabel>(shown, QStringLiteral("chat.task.status"))->text() : QString();
     }
 
     TaskChatSeed seed;
