@@ -1,14 +1,13 @@
 #include "TolmAwakeHelperKit/LogindLidPolicy.h"
 #include "TolmAwakeHelperKit/PolkitHoldAuthority.h"
+#include "testsupport/Platform/PrivateMessageBus.h"
 #include "testsupport/RunTask.h"
-#include "testsupport/TemporaryFolder.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QMutex>
-#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -17,47 +16,14 @@
 namespace {
 
 using namespace tolm;
-using tolm::testing::TemporaryFolder;
 using tolm::testing::waitUntil;
-
-// A message bus of the test's own, with a daemon of its own, standing in for the system bus.
-class PrivateBus {
-public:
-    PrivateBus() {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--address=unix:dir=") + m_folder.path(),
-                        QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (m_daemon.waitForStarted() && waitUntil([this] { return m_daemon.canReadLine(); })) {
-            m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
-        }
-    }
-    ~PrivateBus() {
-        for (const QString& name : m_names) {
-            QDBusConnection::disconnectFromBus(name);
-        }
-        m_daemon.terminate();
-        m_daemon.waitForFinished();
-    }
-
-    bool running() const { return !m_address.isEmpty(); }
-    QDBusConnection connect(const QString& name) {
-        m_names.append(name);
-        return QDBusConnection::connectToBus(m_address, name);
-    }
-
-private:
-    TemporaryFolder m_folder;
-    QProcess m_daemon;
-    QString m_address;
-    QStringList m_names;
-};
 
 // A service on the private bus, served from a thread of its own so that blocking calls reach it.
 class FakeService : public QDBusVirtualObject {
 public:
     QString introspect(const QString&) const override { return {}; }
 
-    void publish(PrivateBus& bus, const QString& name, const QString& path) {
+    void publish(PrivateMessageBus& bus, const QString& name, const QString& path) {
         QDBusConnection connection = bus.connect(name + QStringLiteral(".fake"));
         m_thread.start();
         moveToThread(&m_thread);
@@ -153,7 +119,7 @@ private:
 class SystemBus : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!bus.running()) {
+        if (!bus.isRunning()) {
             GTEST_SKIP() << "dbus-daemon could not be started";
         }
     }
@@ -165,7 +131,7 @@ protected:
         return answer;
     }
 
-    PrivateBus bus;
+    PrivateMessageBus bus;
 };
 
 TEST_F(SystemBus, ThePolicyKitDecidesForTheCallingProcessByIdAndStartTime) {

@@ -4,6 +4,7 @@
 #include "TolmMac/Awake/SystemBus.h"
 #include "TolmMac/Awake/UPowerPowerSource.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/Platform/PrivateMessageBus.h"
 #include "testsupport/TemporaryFolder.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -133,17 +134,15 @@ private:
 class PrivateBus : public ::testing::Test {
 protected:
     void SetUp() override {
-        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                     QStringLiteral("--print-address")});
-        if (!daemon.waitForStarted() || !daemon.waitForReadyRead(10'000)) {
+        bus = std::make_unique<PrivateMessageBus>();
+        if (!bus->isRunning()) {
             GTEST_SKIP() << "no dbus-daemon";
         }
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
         ++connections;
-        service = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address, QStringLiteral("service-%1").arg(connections)));
-        client = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address, QStringLiteral("client-%1").arg(connections)));
+        service =
+            std::make_unique<QDBusConnection>(bus->connect(QStringLiteral("service-%1").arg(connections)));
+        client =
+            std::make_unique<QDBusConnection>(bus->connect(QStringLiteral("client-%1").arg(connections)));
         ASSERT_TRUE(service->isConnected());
         ASSERT_TRUE(client->isConnected());
     }
@@ -155,11 +154,8 @@ protected:
             for (const QString& objectPath : paths) {
                 service->unregisterObject(objectPath);
             }
-            QDBusConnection::disconnectFromBus(service->name());
-            QDBusConnection::disconnectFromBus(client->name());
         }
-        daemon.kill();
-        daemon.waitForFinished();
+        bus.reset();
     }
 
     void serve(const QString& name, const QStringList& objectPaths) {
@@ -190,8 +186,7 @@ protected:
     }
 
     static inline int connections = 0;
-    QProcess daemon;
-    QString address;
+    std::unique_ptr<PrivateMessageBus> bus;
     QStringList paths;
     QThread serviceThread;
     std::unique_ptr<QDBusConnection> service;
