@@ -448,7 +448,7 @@ TEST(SettingsPage, TheRemoveConfirmationDrawsWithTheThemesColoursInBothLooks) {
         FakeHomeFeed setup;
         SettingsPage page(model, setup, login);
         page.show();
-        page.findChild<QAbstractButton*>(QStringLiteral("removeThisMac"))->click();
+        requireChild<QAbstractButton>(&page, QStringLiteral("removeThisMac"))->click();
         QMessageBox* confirmation = page.removeConfirmation();
         ASSERT_NE(confirmation, nullptr);
         QCoreApplication::processEvents();
