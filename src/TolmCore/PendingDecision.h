@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TolmCore/AssistantProvider.h"
+#include "TolmCore/MacSession.h"
 #include "TolmCore/TerminalDecision.h"
 
 #include <QString>
@@ -16,6 +17,8 @@ struct PendingDecision {
 
     // "<deviceId>/<provider>/<sessionId>/<decision id>": the identity the application keeps marks under.
     QString id() const;
+    // The same device, assistant and session id: a session id is unique only within its device and assistant.
+    bool belongsTo(const MacSession& session) const;
 
     friend bool operator==(const PendingDecision&, const PendingDecision&) = default;
 };

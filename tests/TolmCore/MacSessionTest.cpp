@@ -207,4 +207,28 @@ TEST(PendingDecisionIdentity, JoinsPlaceAndDecisionId) {
     EXPECT_EQ(pending.id(), "d1/quib/s1/q7");
 }
 
+tolm::MacSession placed(const char* id, const char* device, AssistantProvider provider) {
+    tolm::MacSession session;
+    session.id = id;
+    session.deviceId = device;
+    session.provider = provider;
+    return session;
+}
+
+TEST(PendingDecisionIdentity, BelongsOnlyToTheSessionOfItsDeviceAssistantAndId) {
+    const tolm::PendingDecision pending{"d1", AssistantProvider::codex, "s1", {}};
+    EXPECT_TRUE(pending.belongsTo(placed("s1", "d1", AssistantProvider::codex)));
+    const struct {
+        const char* name;
+        tolm::MacSession session;
+    } others[] = {
+        {"another assistant", placed("s1", "d1", AssistantProvider::claude)},
+        {"another device", placed("s1", "d2", AssistantProvider::codex)},
+        {"another session", placed("s2", "d1", AssistantProvider::codex)},
+    };
+    for (const auto& other : others) {
+        EXPECT_FALSE(pending.belongsTo(other.session)) << other.name;
+    }
+}
+
 } // namespace

@@ -39,7 +39,7 @@ QString lastPathComponent(const QString& path) {
 UserNotification decision(const PendingDecision& decision, const MacSnapshot& snapshot) {
     QString body = decision.decision.title;
     for (const MacSession& session : snapshot.sessions) {
-        if (session.id == decision.sessionId && session.deviceId == decision.deviceId) {
+        if (decision.belongsTo(session)) {
             body += separator + lastPathComponent(session.cwd);
             break;
         }

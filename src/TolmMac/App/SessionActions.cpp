@@ -118,10 +118,8 @@ void SessionActions::answer(const TerminalDecision& decision, const DecisionAnsw
 
 void SessionActions::review(const PendingDecision& decision) {
     const QList<MacSession>& sessions = m_model.snapshot().sessions;
-    const auto found = std::find_if(sessions.cbegin(), sessions.cend(), [&](const MacSession& session) {
-        return session.deviceId == decision.deviceId && session.id == decision.sessionId &&
-               session.provider == decision.provider;
-    });
+    const auto found = std::find_if(sessions.cbegin(), sessions.cend(),
+                                    [&](const MacSession& session) { return decision.belongsTo(session); });
     if (found == sessions.cend()) {
         m_model.showNotice(Notice::Tone::warning, sessionGone);
         return;

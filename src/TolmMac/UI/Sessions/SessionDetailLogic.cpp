@@ -16,8 +16,7 @@ bool isLive(const AssistantConversationState& state, const MacSession& session) 
 QList<PendingDecision> pendingFor(const MacSession& session, const QList<PendingDecision>& pending) {
     QList<PendingDecision> mine;
     for (const PendingDecision& decision : pending) {
-        if (decision.deviceId == session.deviceId && decision.provider == session.provider &&
-            decision.sessionId == session.id) {
+        if (decision.belongsTo(session)) {
             mine.append(decision);
         }
     }
