@@ -1,6 +1,7 @@
 #include "Platform/Notifier.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/App/AppModel.h"
+#include "TolmMac/App/ApplicationServices.h"
 #include "TolmMac/Auth/AuthCallbackServer.h"
 #include "TolmMac/Support/Bundle.h"
 #include "TolmMac/Support/DetachedTask.h"
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
     tolm::Fonts::load();
     tolm::Theme::followDesktop();
 
-    tolm::AppModel& model = tolm::AppModel::shared();
+    tolm::ApplicationServices system;
+    tolm::AppModel model(system.services());
     tolm::SystemClock& clock = tolm::SystemClock::shared();
     tolm::AppModelShell shell(
         model, [](const QUrl& url) { QDesktopServices::openUrl(url); },

@@ -3,11 +3,14 @@
 #include "TolmCore/ProjectCatalog.h"
 #include "TolmCore/QuibRunPreference.h"
 #include "TolmMac/App/AccountFlows.h"
-#include "TolmMac/App/ApplicationServices.h"
+#include "TolmMac/App/ApplicationUpdate.h"
 #include "TolmMac/App/ConnectorCommands.h"
 #include "TolmMac/App/ConnectorSetupFlow.h"
+#include "TolmMac/App/InstalledAssistants.h"
 #include "TolmMac/App/LinkAndSnapshot.h"
+#include "TolmMac/App/LoginItem.h"
 #include "TolmMac/App/ModelPreferences.h"
+#include "TolmMac/App/NoticeBoard.h"
 #include "TolmMac/App/PendingDecisions.h"
 #include "TolmMac/App/PreferencesProblemText.h"
 #include "TolmMac/App/PreferencesStore.h"
@@ -61,7 +64,18 @@ void tellPreferencesProblems(AppModel& model, PreferencesStore& store) {
 
 AppModel::AppModel(AppServices services, QObject* parent)
     : QObject(parent)
-    , m_services(std::move(services)) {
+    , m_services(std::move(services))
+    , m_notices(std::make_unique<NoticeBoard>()) {
+    connect(m_notices.get(), &NoticeBoard::noticeChanged, this, &AppModel::noticeChanged);
+    m_update = std::make_unique<ApplicationUpdate>(
+        ApplicationUpdate::Feed{m_services.transport, m_services.environment.updateFeedURL(),
+                                m_services.shortVersion, m_services.environment.websiteURL.host()},
+        m_services.clock, *m_notices);
+    connect(m_update.get(), &ApplicationUpdate::offeredChanged, this, &AppModel::updateChanged);
+    m_assistants = std::make_unique<InstalledAssistants>(m_services.home, m_services.applications);
+    connect(m_assistants.get(), &InstalledAssistants::installsChanged, this, &AppModel::installsChanged);
+    m_loginItem = std::make_unique<LoginItem>(m_services.launchAtLogin, *m_notices);
+    connect(m_loginItem.get(), &LoginItem::wantedChanged, this, &AppModel::openAtLoginChanged);
     m_awake = std::make_unique<AwakeController>(m_services.awake);
     m_profile = std::make_unique<ProfileStore>(m_services.clock, m_services.loadImage);
     m_webSignIn = std::make_unique<WebSignIn>(m_services.webAuthSessions);
@@ -100,9 +114,9 @@ AppModel::AppModel(AppServices services, QObject* parent)
     m_connectorCommands = std::make_unique<ConnectorCommands>(*this, *m_setupFlow);
     m_sessionActions = std::make_unique<SessionActions>(*this, m_services.terminal);
 
-    connect(m_profile.get(), &ProfileStore::nameChanged, this, &AppModel::announceDerived);
-    connect(m_profile.get(), &ProfileStore::ownerChanged, this, &AppModel::announceDerived);
-    connect(m_socket.get(), &AssistantSocket::stateChanged, this, &AppModel::announceDerived);
+    connect(m_profile.get(), &ProfileStore::nameChanged, this, [this] { announceDerived(profileSource); });
+    connect(m_profile.get(), &ProfileStore::ownerChanged, this, [this] { announceDerived(profileSource); });
+    connect(m_socket.get(), &AssistantSocket::stateChanged, this, [this] { announceDerived(socketSource); });
     m_announced = derive();
     tellPreferencesProblems(*this, m_services.preferences);
 
@@ -121,12 +135,6 @@ AppModel::AppModel(AppServices services, QObject* parent)
 
 AppModel::~AppModel() = default;
 
-AppModel& AppModel::shared() {
-    static ApplicationServices* system = new ApplicationServices();
-    static AppModel* model = new AppModel(system->services());
-    return *model;
-}
-
 void AppModel::setShowingChatSearch(bool value) {
     assign(m_showingChatSearch, value, &AppModel::showingChatSearchChanged);
 }
@@ -139,14 +147,14 @@ void AppModel::setAccount(AccountState value) {
     const std::optional<QString> oldId = m_account.userId();
     const std::optional<QString> newId = value.userId();
     if (oldId == newId) {
-        assign(m_account, std::move(value), &AppModel::accountChanged);
+        assign(m_account, std::move(value), &AppModel::accountChanged, accountSource);
         return;
     }
     // The stores belong to the new user before anyone hears of the change: a page that reloads on it asks
     // for that user's profile and chats, and a reset after its request would drop them.
     m_profile->reset(newId);
     m_chat->reset(newId);
-    assign(m_account, std::move(value), &AppModel::accountChanged);
+    assign(m_account, std::move(value), &AppModel::accountChanged, accountSource);
     cancelAutomaticSetup();
     m_automaticSetupFor.reset();
     if (m_setupFlow) {
@@ -160,11 +168,11 @@ void AppModel::setLink(LinkState value) {
 }
 
 void AppModel::setLocal(ConnectorLocalState value) {
-    assign(m_local, std::move(value), &AppModel::localChanged);
+    assign(m_local, std::move(value), &AppModel::localChanged, localSource);
 }
 
 void AppModel::setSnapshot(MacSnapshot value) {
-    assign(m_snapshot, std::move(value), &AppModel::snapshotChanged);
+    assign(m_snapshot, std::move(value), &AppModel::snapshotChanged, snapshotSource);
 }
 
 void AppModel::setSnapshotLoaded(bool value) {
@@ -175,8 +183,12 @@ void AppModel::setSnapshotError(std::optional<QString> value) {
     assign(m_snapshotError, std::move(value), &AppModel::snapshotErrorChanged);
 }
 
+const AssistantInstalls& AppModel::installs() const {
+    return m_assistants->installs();
+}
+
 void AppModel::setInstalls(AssistantInstalls value) {
-    assign(m_installs, std::move(value), &AppModel::installsChanged);
+    m_assistants->setInstalls(std::move(value));
 }
 
 void AppModel::setSetup(SetupProgress value) {
@@ -195,13 +207,21 @@ void AppModel::setOpenSessionKey(std::optional<QString> value) {
 }
 
 void AppModel::setSavedFolders(QStringList value) {
-    assign(m_savedFolders, std::move(value), &AppModel::savedFoldersChanged);
+    assign(m_savedFolders, std::move(value), &AppModel::savedFoldersChanged, foldersSource);
     m_services.preferences.setValue(ModelPreferences::savedFoldersKey,
                                     QJsonArray::fromStringList(m_savedFolders));
 }
 
+const std::optional<Notice>& AppModel::notice() const {
+    return m_notices->notice();
+}
+
 void AppModel::setNotice(std::optional<Notice> value) {
-    assign(m_notice, std::move(value), &AppModel::noticeChanged);
+    m_notices->setNotice(std::move(value));
+}
+
+void AppModel::showNotice(Notice::Tone tone, const QString& text) {
+    m_notices->show(tone, text);
 }
 
 void AppModel::setStats(LocalStats value) {
@@ -212,12 +232,16 @@ void AppModel::saveStats() {
     m_stats.save(m_services.preferences);
 }
 
+const std::optional<AppRelease>& AppModel::update() const {
+    return m_update->offered();
+}
+
 void AppModel::setUpdate(std::optional<AppRelease> value) {
-    assign(m_update, std::move(value), &AppModel::updateChanged);
+    m_update->setOffered(std::move(value));
 }
 
 void AppModel::setOnboardingComplete(bool value) {
-    assign(m_onboardingComplete, value, &AppModel::onboardingCompleteChanged);
+    assign(m_onboardingComplete, value, &AppModel::onboardingCompleteChanged, onboardingSource);
     m_services.preferences.setValue(ModelPreferences::onboardingCompleteKey, value);
 }
 
@@ -238,8 +262,12 @@ void AppModel::setQuibRunsWithoutAsking(bool value) {
     m_services.preferences.setValue(ModelPreferences::quibRunsWithoutAskingKey, value);
 }
 
+bool AppModel::openAtLogin() const {
+    return m_loginItem->wanted();
+}
+
 void AppModel::setOpenAtLogin(bool value) {
-    assign(m_openAtLogin, value, &AppModel::openAtLoginChanged);
+    m_loginItem->setWanted(value);
 }
 
 void AppModel::setSigningIn(bool value) {
@@ -492,28 +520,45 @@ AppModel::Derived AppModel::derive() const {
                    projects(), pendingDecisions(), needsOnboarding()};
 }
 
-void AppModel::announceDerived() {
-    if (!m_socket) {
+void AppModel::announceDerived(unsigned changedSources) {
+    if (!m_socket || changedSources == noSource) {
         return;
     }
-    const Derived now = derive();
-    const Derived before = std::exchange(m_announced, now);
-    if (now.user != before.user) {
+    const auto madeOf = [changedSources](unsigned sources) { return (changedSources & sources) != 0; };
+    const bool person = madeOf(accountSource | profileSource | onboardingSource);
+    const bool thisMac = madeOf(snapshotSource | localSource);
+    const bool projects = madeOf(snapshotSource | localSource | foldersSource);
+    const bool decisions = madeOf(snapshotSource | socketSource);
+    const auto update = [](auto& announced, auto now) {
+        if (announced == now) {
+            return false;
+        }
+        announced = std::move(now);
+        return true;
+    };
+    // Emitted after every recomputation, so a listener reads the new values of all of them.
+    const bool userChanges = person && update(m_announced.user, user());
+    const bool deviceChanges = thisMac && update(m_announced.thisDevice, thisDevice());
+    const bool sessionsChanges = thisMac && update(m_announced.thisMacSessions, thisMacSessions());
+    const bool projectsChange = projects && update(m_announced.projects, this->projects());
+    const bool decisionsChange = decisions && update(m_announced.pendingDecisions, pendingDecisions());
+    const bool onboardingChanges = person && update(m_announced.needsOnboarding, needsOnboarding());
+    if (userChanges) {
         Q_EMIT userChanged();
     }
-    if (now.thisDevice != before.thisDevice) {
+    if (deviceChanges) {
         Q_EMIT thisDeviceChanged();
     }
-    if (now.thisMacSessions != before.thisMacSessions) {
+    if (sessionsChanges) {
         Q_EMIT thisMacSessionsChanged();
     }
-    if (now.projects != before.projects) {
+    if (projectsChange) {
         Q_EMIT projectsChanged();
     }
-    if (now.pendingDecisions != before.pendingDecisions) {
+    if (decisionsChange) {
         Q_EMIT pendingDecisionsChanged();
     }
-    if (now.needsOnboarding != before.needsOnboarding) {
+    if (onboardingChanges) {
         Q_EMIT needsOnboardingChanged();
     }
 }

@@ -38,6 +38,10 @@
 namespace tolm {
 
 class AccountFlows;
+class ApplicationUpdate;
+class InstalledAssistants;
+class LoginItem;
+class NoticeBoard;
 class ConnectorCommands;
 class ConnectorSetupFlow;
 class SessionActions;
@@ -64,10 +68,6 @@ public:
     // run preference for the connector. Starts nothing.
     explicit AppModel(AppServices services, QObject* parent = nullptr);
     ~AppModel() override;
-
-    // The application's one model on the real system, built on first use. Only the entry calls it; views
-    // are handed what they need.
-    static AppModel& shared();
 
     const AppServices& services() const { return m_services; }
     const AppEnvironment& environment() const { return m_services.environment; }
@@ -98,7 +98,8 @@ public:
     void setSnapshotLoaded(bool value);
     const std::optional<QString>& snapshotError() const { return m_snapshotError; }
     void setSnapshotError(std::optional<QString> value);
-    const AssistantInstalls& installs() const { return m_installs; }
+    InstalledAssistants& assistants() { return *m_assistants; }
+    const AssistantInstalls& installs() const;
     void setInstalls(AssistantInstalls value);
     const SetupProgress& setup() const { return m_setup; }
     void setSetup(SetupProgress value);
@@ -109,13 +110,15 @@ public:
     void setOpenSessionKey(std::optional<QString> value);
     const QStringList& savedFolders() const { return m_savedFolders; }
     void setSavedFolders(QStringList value);
-    const std::optional<Notice>& notice() const { return m_notice; }
+    NoticeBoard& notices() { return *m_notices; }
+    const std::optional<Notice>& notice() const;
     void setNotice(std::optional<Notice> value);
-    void showNotice(Notice::Tone tone, const QString& text) { setNotice(Notice::make(tone, text)); }
+    void showNotice(Notice::Tone tone, const QString& text);
     const LocalStats& stats() const { return m_stats; }
     void setStats(LocalStats value);
     void saveStats();
-    const std::optional<AppRelease>& update() const { return m_update; }
+    ApplicationUpdate& applicationUpdate() { return *m_update; }
+    const std::optional<AppRelease>& update() const;
     void setUpdate(std::optional<AppRelease> value);
     bool onboardingComplete() const { return m_onboardingComplete; }
     void setOnboardingComplete(bool value);
@@ -125,7 +128,9 @@ public:
     // Writes the connector's run preference first; when that fails the value stays as it was (the caller
     // reads it back) and a warning notice says so.
     void setQuibRunsWithoutAsking(bool value);
-    bool openAtLogin() const { return m_openAtLogin; }
+    LoginItem& loginItem() { return *m_loginItem; }
+    // Whether onboarding adds the application to the login items.
+    bool openAtLogin() const;
     void setOpenAtLogin(bool value);
     bool signingIn() const { return m_signingIn; }
     void setSigningIn(bool value);
@@ -267,18 +272,32 @@ private:
         bool needsOnboarding = true;
     };
 
-    template <typename T> bool assign(T& field, T value, void (AppModel::*changed)()) {
+    // What the derived values are made of.
+    enum Source : unsigned {
+        noSource = 0,
+        accountSource = 1U << 0U,
+        profileSource = 1U << 1U,
+        onboardingSource = 1U << 2U,
+        localSource = 1U << 3U,
+        snapshotSource = 1U << 4U,
+        foldersSource = 1U << 5U,
+        socketSource = 1U << 6U,
+    };
+
+    template <typename T>
+    bool assign(T& field, T value, void (AppModel::*changed)(), unsigned sources = noSource) {
         if (field == value) {
             return false;
         }
         field = std::move(value);
         Q_EMIT(this->*changed)();
-        announceDerived();
+        announceDerived(sources);
         return true;
     }
     Derived derive() const;
-    // Emits the signal of every derived value that differs from what was last announced.
-    void announceDerived();
+    // Recomputes the derived values made of the changed sources and emits the signal of each that differs
+    // from what was last announced.
+    void announceDerived(unsigned changedSources);
 
     AppServices m_services;
 
@@ -294,18 +313,18 @@ private:
     MacSnapshot m_snapshot = MacSnapshot::empty();
     bool m_snapshotLoaded = false;
     std::optional<QString> m_snapshotError;
-    AssistantInstalls m_installs;
+    std::unique_ptr<InstalledAssistants> m_assistants;
     SetupProgress m_setup;
     Page m_page = Page::home;
     std::optional<QString> m_openSessionKey;
     QStringList m_savedFolders;
-    std::optional<Notice> m_notice;
+    std::unique_ptr<NoticeBoard> m_notices;
     LocalStats m_stats;
-    std::optional<AppRelease> m_update;
+    std::unique_ptr<ApplicationUpdate> m_update;
     bool m_onboardingComplete = false;
     bool m_automaticConnectorUpdates = true;
     bool m_quibRunsWithoutAsking = true;
-    bool m_openAtLogin = true;
+    std::unique_ptr<LoginItem> m_loginItem;
     bool m_signingIn = false;
     std::optional<QString> m_signInError;
     bool m_emailCodeSent = false;

@@ -4,9 +4,9 @@
 #include "TolmCore/Failure.h"
 #include "TolmCore/TimerFactory.h"
 #include "TolmMac/App/AppModel.h"
+#include "TolmMac/App/InstalledAssistants.h"
 #include "TolmMac/Auth/AuthService.h"
 #include "TolmMac/Backend/BackendClient.h"
-#include "TolmMac/Connector/AssistantDetector.h"
 #include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/Support/Log.h"
 
@@ -218,7 +218,7 @@ QCoro::Task<> ConnectorSetupFlow::connectThisMac(std::stop_token cancellation) {
     SetupProgress fresh;
     fresh.running = true;
     m_model.setSetup(fresh);
-    m_model.setInstalls(AssistantDetector::detect(m_model.services().home, m_model.services().applications));
+    m_model.assistants().detect();
 
     std::exception_ptr failure;
     std::optional<ConnectorSetupResult> result;

@@ -3,13 +3,12 @@
 #include "TolmCore/Error.h"
 #include "TolmCore/Failure.h"
 #include "TolmMac/App/AppModel.h"
+#include "TolmMac/App/InstalledAssistants.h"
 #include "TolmMac/App/LinkAndSnapshot.h"
-#include "TolmMac/App/UpdateChecker.h"
 #include "TolmMac/Auth/AuthService.h"
 #include "TolmMac/Backend/AssistantSocket.h"
 #include "TolmMac/Backend/BackendClient.h"
 #include "TolmMac/Backend/BackendError.h"
-#include "TolmMac/Connector/AssistantDetector.h"
 #include "TolmMac/Support/DetachedTask.h"
 
 #include <QPointer>
@@ -59,7 +58,7 @@ QCoro::Task<> RefreshLoop::start() {
             weak->socketEvent(event);
         }
     });
-    model->setInstalls(AssistantDetector::detect(model->services().home, model->services().applications));
+    model->assistants().detect();
     model->rereadLocal();
 
     const std::optional<AuthUser> restored = co_await std::move(restoring);
@@ -136,7 +135,7 @@ QCoro::Task<> RefreshLoop::refresh() {
     }
     manageSocket();
     m_link.watchConnection();
-    co_await checkForUpdate();
+    co_await m_model.applicationUpdate().checkWhenDue();
 }
 
 void RefreshLoop::manageSocket() {
@@ -147,24 +146,6 @@ void RefreshLoop::manageSocket() {
         !socket.isEnabled()) {
         socket.enable();
     }
-}
-
-QCoro::Task<> RefreshLoop::checkForUpdate() {
-    const qint64 now = m_model.services().clock.monotonicMilliseconds();
-    if (m_lastUpdateCheck && now - *m_lastUpdateCheck <= updateIntervalMilliseconds) {
-        co_return;
-    }
-    m_lastUpdateCheck = now;
-    QPointer<RefreshLoop> self(this);
-    const AppEnvironment& environment = m_model.environment();
-    const UpdateChecker::Outcome outcome =
-        co_await UpdateChecker::outcome(m_model.services().transport, environment.updateFeedURL(),
-                                        m_model.services().shortVersion, environment.websiteURL.host());
-    if (!self) {
-        co_return;
-    }
-    m_model.setUpdate(outcome.kind == UpdateChecker::Outcome::Kind::available ? outcome.release
-                                                                              : std::nullopt);
 }
 
 } // namespace tolm

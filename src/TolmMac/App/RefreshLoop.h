@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TolmCore/Timer.h"
+#include "TolmMac/App/ApplicationUpdate.h"
 
 #include <QObject>
 #include <qcoro/qcorotask.h>
@@ -24,7 +25,7 @@ class RefreshLoop final : public QObject {
 public:
     static constexpr qint64 visibleIntervalMilliseconds = 5'000;
     static constexpr qint64 hiddenIntervalMilliseconds = 20'000;
-    static constexpr qint64 updateIntervalMilliseconds = 21'600'000;
+    static constexpr qint64 updateIntervalMilliseconds = ApplicationUpdate::intervalMilliseconds;
     static inline const QString unreachable = QStringLiteral("Could not reach Tolm.");
 
     RefreshLoop(AppModel& model, LinkAndSnapshot& link, QObject* parent = nullptr);
@@ -48,14 +49,12 @@ public:
 
 private:
     void runPass(quint64 generation);
-    QCoro::Task<> checkForUpdate();
 
     AppModel& m_model;
     LinkAndSnapshot& m_link;
     bool m_started = false;
     quint64 m_generation = 0;
     std::unique_ptr<Timer> m_wait;
-    std::optional<qint64> m_lastUpdateCheck;
     int m_finishedPolls = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "TolmMac/App/UpdateChecker.h"
 
+#include "TolmMac/App/ApplicationUpdate.h"
+#include "TolmMac/App/NoticeBoard.h"
 #include "TolmMac/Support/AppEnvironment.h"
 #include "TolmMac/Support/HttpTransport.h"
 #include "devservice/DevService.h"
@@ -136,6 +138,40 @@ TEST_F(UpdateFeed, AConnectionDroppedWithoutAnAnswerFails) {
     EXPECT_EQ(check().kind, Kind::failed);
     stand.clearFailures();
     EXPECT_EQ(check().kind, Kind::available);
+}
+
+TEST_F(UpdateFeed, TheUsersCheckSaysWhatCameOfItAndAFailureKeepsTheOffer) {
+    const AppEnvironment site = environment(AppEnvironment::Kind::development);
+    NoticeBoard notices;
+    ApplicationUpdate update({transport, site.updateFeedURL(), "1.2.0", site.websiteURL.host()}, clock,
+                             notices);
+    struct Row {
+        const char* name;
+        int status;
+        QByteArray body;
+        Notice::Tone tone;
+        QString sentence;
+        std::optional<QString> offered;
+    };
+    const QList<Row> rows{
+        {"newer", 200, release("1.3.0"), Notice::Tone::info, "Tolm 1.3.0 is available.", "1.3.0"},
+        {"failed", 500, release("1.4.0"), Notice::Tone::warning,
+         "Tolm could not check for updates. Try again later.", "1.3.0"},
+        {"same", 200, release("1.2.0"), Notice::Tone::success, "Tolm is up to date.", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        stand.updateFeed().publish(devservice::UpdateFeedStandIn::development, row.body, row.status);
+        runTask(update.checkNow());
+        ASSERT_TRUE(notices.notice().has_value()) << row.name;
+        EXPECT_EQ(notices.notice()->tone, row.tone) << row.name;
+        EXPECT_EQ(notices.notice()->text, row.sentence) << row.name;
+        EXPECT_EQ(update.offered() ? std::optional(update.offered()->version) : std::nullopt, row.offered)
+            << row.name;
+    }
+    clock.advance(1);
+    runTask(update.checkNow());
+    EXPECT_EQ(stand.receivedRequests(QStringLiteral("/macappdev/latest.json")).size(), 4)
+        << "the user's check never waits for the interval";
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "TolmMac/UI/Onboarding/AppModelOnboarding.h"
 
-#include "Platform/LaunchAtLogin.h"
 #include "Platform/Notifier.h"
 #include "TolmMac/App/AppModel.h"
-#include "TolmMac/Connector/AssistantDetector.h"
+#include "TolmMac/App/InstalledAssistants.h"
+#include "TolmMac/App/LoginItem.h"
 #include "TolmMac/Support/DetachedTask.h"
 
 namespace tolm {
@@ -25,8 +25,7 @@ AssistantInstalls AppModelOnboarding::installs() const {
 }
 
 void AppModelOnboarding::detectAssistants() {
-    const AppServices& services = m_model.services();
-    m_model.setInstalls(AssistantDetector::detect(services.home, services.applications));
+    m_model.assistants().detect();
 }
 
 QCoro::Task<> AppModelOnboarding::refresh() {
@@ -58,7 +57,7 @@ void AppModelOnboarding::requestNotificationPermission() {
 }
 
 void AppModelOnboarding::registerLoginItem() {
-    m_model.services().launchAtLogin.set(true);
+    m_model.loginItem().registerWanted();
 }
 
 void AppModelOnboarding::showNotice(Notice::Tone tone, const QString& text) {

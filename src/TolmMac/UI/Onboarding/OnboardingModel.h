@@ -36,7 +36,7 @@ public:
     // Whether notifications can be shown at all.
     virtual bool notificationsAvailable() const = 0;
     virtual void requestNotificationPermission() = 0;
-    // Throws UserFacingError when the desktop's login items cannot be changed.
+    // Adds the application to the login items; a refusal comes back as a notice.
     virtual void registerLoginItem() = 0;
     virtual void showNotice(Notice::Tone tone, const QString& text) = 0;
     // Marks onboarding done and opens the home page.

@@ -1,6 +1,5 @@
 #include "TolmMac/UI/Onboarding/OnboardingView.h"
 
-#include "TolmCore/Error.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Onboarding/AssistantsStep.h"
 #include "TolmMac/UI/Onboarding/AwakeStep.h"
@@ -15,13 +14,6 @@
 #include <QVBoxLayout>
 
 namespace tolm {
-
-namespace {
-
-const QString loginItemFailed = QStringLiteral("Tolm could not add itself to your login items. Turn on "
-                                               "\"Open Tolm when you log in\" in Settings to try again.");
-
-} // namespace
 
 OnboardingView::OnboardingView(OnboardingViewModels models, QWidget* parent)
     : QWidget(parent)
@@ -158,13 +150,7 @@ void OnboardingView::finish() {
         model.requestNotificationPermission();
     }
     if (model.openAtLogin()) {
-        try {
-            model.registerLoginItem();
-        } catch (const Error& error) {
-            model.showNotice(Notice::Tone::warning, error.message());
-        } catch (const std::exception&) {
-            model.showNotice(Notice::Tone::warning, loginItemFailed);
-        }
+        model.registerLoginItem();
     }
     model.complete();
 }

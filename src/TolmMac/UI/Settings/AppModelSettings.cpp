@@ -2,7 +2,7 @@
 
 #include "Platform/NotificationSettingsOpener.h"
 #include "TolmMac/App/AppModel.h"
-#include "TolmMac/Connector/AssistantDetector.h"
+#include "TolmMac/App/InstalledAssistants.h"
 #include "TolmMac/Support/DetachedTask.h"
 
 #include <QSysInfo>
@@ -61,7 +61,7 @@ AssistantInstalls AppModelSettings::installs() const {
 }
 
 void AppModelSettings::checkAssistantsAgain() {
-    m_model.setInstalls(AssistantDetector::detect(m_model.services().home, m_model.services().applications));
+    m_model.assistants().detect();
 }
 
 QString AppModelSettings::version() const {

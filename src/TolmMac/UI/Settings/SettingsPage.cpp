@@ -1,6 +1,6 @@
 #include "TolmMac/UI/Settings/SettingsPage.h"
 
-#include "Platform/LaunchAtLogin.h"
+#include "TolmMac/App/LoginItem.h"
 #include "TolmMac/UI/Components/Card.h"
 #include "TolmMac/UI/Components/FocusPlace.h"
 #include "TolmMac/UI/Components/InfoRow.h"
@@ -116,12 +116,12 @@ void showQuietly(SettingToggle* toggle, bool on) {
 
 } // namespace
 
-SettingsPage::SettingsPage(SettingsModel& model, HomeFeed& setup, LaunchAtLogin& loginItem, QWidget* parent)
+SettingsPage::SettingsPage(SettingsModel& model, HomeFeed& setup, LoginItem& loginItem, QWidget* parent)
     : QScrollArea(parent)
     , m_model(model)
     , m_setup(setup)
     , m_loginItem(loginItem)
-    , m_launchAtLogin(loginItem.isEnabled())
+    , m_launchAtLogin(loginItem.enabled())
     , m_setupShown(setupShape(setup.setup())) {
     setObjectName(QStringLiteral("settingsPage"));
     setAccessibleName(QStringLiteral("Settings"));
@@ -450,12 +450,8 @@ void SettingsPage::addAbout(QVBoxLayout* column) {
 }
 
 void SettingsPage::changeLoginItem(bool on) {
-    try {
-        m_loginItem.set(on);
-        m_launchAtLogin = m_loginItem.isEnabled();
-    } catch (const std::exception&) {
-        m_model.showNotice(Notice::Tone::warning, loginItemFailed);
-    }
+    m_loginItem.setEnabled(on);
+    m_launchAtLogin = m_loginItem.enabled();
 }
 
 } // namespace tolm

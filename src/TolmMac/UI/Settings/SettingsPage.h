@@ -19,7 +19,7 @@ namespace tolm {
 
 class Card;
 class HomeFeed;
-class LaunchAtLogin;
+class LoginItem;
 class SettingsModel;
 
 // The account, this Mac's connector and link, phone access, the assistants found here, the login item and
@@ -29,7 +29,7 @@ class SettingsPage final : public QScrollArea {
     Q_OBJECT
 
 public:
-    SettingsPage(SettingsModel& model, HomeFeed& setup, LaunchAtLogin& loginItem, QWidget* parent = nullptr);
+    SettingsPage(SettingsModel& model, HomeFeed& setup, LoginItem& loginItem, QWidget* parent = nullptr);
 
     void reload();
     // The remove confirmation while it is open.
@@ -45,9 +45,6 @@ public:
     // What the row's tooltip says: the tool's path, else how to get the assistant.
     static QString assistantHelp(AssistantProvider provider, const std::optional<AssistantInstall>& install);
 
-    static inline const QString loginItemFailed =
-        QStringLiteral("Tolm could not change its autostart entry. Check that your autostart folder can be "
-                       "written, then try again.");
     static inline const QString updateRequiresRestart = QStringLiteral("UPDATE_REQUIRES_RESTART");
 
 private:
@@ -65,7 +62,7 @@ private:
 
     SettingsModel& m_model;
     HomeFeed& m_setup;
-    LaunchAtLogin& m_loginItem;
+    LoginItem& m_loginItem;
     bool m_launchAtLogin;
     std::tuple<bool, bool, std::optional<QString>> m_setupShown;
     QPointer<QMessageBox> m_confirmation;

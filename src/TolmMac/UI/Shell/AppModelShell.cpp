@@ -1,12 +1,9 @@
 #include "TolmMac/UI/Shell/AppModelShell.h"
 
 #include "TolmMac/App/AppModel.h"
-#include "TolmMac/App/UpdateChecker.h"
+#include "TolmMac/App/ApplicationUpdate.h"
 #include "TolmMac/Awake/AwakeController.h"
 #include "TolmMac/Support/DetachedTask.h"
-#include "TolmMac/Support/Log.h"
-
-#include <QPointer>
 
 namespace tolm {
 
@@ -113,31 +110,7 @@ void AppModelShell::turnOffLidClosedMode() {
 }
 
 void AppModelShell::checkForUpdates() {
-    runDetached(&m_model, [&model = m_model]() -> QCoro::Task<> {
-        const AppServices& services = model.services();
-        QPointer<AppModel> self(&model);
-        const UpdateChecker::Outcome outcome =
-            co_await UpdateChecker::outcome(services.transport, services.environment.updateFeedURL(),
-                                            services.shortVersion, services.environment.websiteURL.host());
-        if (!self) {
-            co_return;
-        }
-        switch (outcome.kind) {
-        case UpdateChecker::Outcome::Kind::available:
-            self->setUpdate(outcome.release);
-            self->showNotice(Notice::Tone::info, QStringLiteral("Tolm ") + outcome.release->version +
-                                                     QStringLiteral(" is available."));
-            break;
-        case UpdateChecker::Outcome::Kind::upToDate:
-            self->setUpdate(std::nullopt);
-            self->showNotice(Notice::Tone::success, QStringLiteral("Tolm is up to date."));
-            break;
-        case UpdateChecker::Outcome::Kind::failed:
-            self->showNotice(Notice::Tone::warning,
-                             QStringLiteral("Tolm could not check for updates. Try again later."));
-            break;
-        }
-    });
+    runDetached(&m_model, [&model = m_model]() { return model.applicationUpdate().checkNow(); });
 }
 
 void AppModelShell::signOut() {

@@ -2,6 +2,8 @@
 
 #include "AccessibilityWalk.h"
 #include "Platform/LaunchAtLogin.h"
+#include "TolmMac/App/LoginItem.h"
+#include "TolmMac/App/NoticeBoard.h"
 #include "TolmMac/Support/UserFacingError.h"
 #include "TolmMac/UI/Components/InfoRow.h"
 #include "TolmMac/UI/Components/SettingToggle.h"
@@ -46,6 +48,12 @@ public:
     QList<bool> calls;
 };
 
+struct LoginItemOverFake {
+    FakeLoginItem desktop;
+    NoticeBoard notices;
+    LoginItem item{desktop, notices};
+};
+
 SettingToggle* toggle(QWidget* page, const char* name) {
     return page->findChild<SettingToggle*>(QString::fromLatin1(name));
 }
@@ -71,10 +79,10 @@ class SignedInAs : public ::testing::TestWithParam<SignedInRow> {};
 
 TEST_P(SignedInAs, ShowsEmailElseNameElseUnknown) {
     FakeSettingsModel model;
-    FakeLoginItem login;
+    LoginItemOverFake login;
     model.setUser(GetParam().user);
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login);
+    SettingsPage page(model, setup, login.item);
     EXPECT_EQ(value(&page, "signedInAs"), GetParam().shown);
 }
 
@@ -93,9 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsPage, ServiceVersionAndUpdateFollowTheModel) {
     FakeSettingsModel model;
-    FakeLoginItem login;
+    LoginItemOverFake login;
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login);
+    SettingsPage page(model, setup, login.item);
     EXPECT_EQ(value(&page, "service"), QStringLiteral("Tolm"));
     EXPECT_EQ(value(&page, "version"), QStringLiteral("1.4.2"));
     EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("updateOffer")), nullptr);
@@ -111,18 +119,18 @@ TEST(SettingsPage, ServiceVersionAndUpdateFollowTheModel) {
 
 TEST(SettingsPage, SignOutAsksNoConfirmation) {
     FakeSettingsModel model;
-    FakeLoginItem login;
+    LoginItemOverFake login;
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login);
+    SettingsPage page(model, setup, login.item);
     QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("signOut")), Qt::LeftButton);
     EXPECT_EQ(model.signOuts, 1);
 }
 
 TEST(SettingsPage, RunPreferenceSwitchReturnsWhenTheWriteFails) {
     FakeSettingsModel model;
-    FakeLoginItem login;
+    LoginItemOverFake login;
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login);
+    SettingsPage page(model, setup, login.item);
     click(toggle(&page, "runWithoutAsking"));
     EXPECT_TRUE(model.quibRunsWithoutAsking());
     EXPECT_TRUE(toggle(&page, "runWithoutAsking")->isOn());
@@ -137,9 +145,9 @@ TEST(SettingsPage, RunPreferenceSwitchReturnsWhenTheWriteFails) {
 
 TEST(SettingsPage, PhoneAccessWaitsForTheServiceAndIsOffWithoutADevice) {
     FakeSettingsModel model;
-    FakeLoginItem login;
+    LoginItemOverFake login;
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login);
+    SettingsPage page(model, setup, login.item);
     EXPECT_FALSE(toggle(&page, "phoneAccess")->isEnabled());
     EXPECT_TRUE(toggle(&page, "phoneAccess")->isOn());
 
@@ -170,17 +178,17 @@ class LoginItemSwitch : public ::testing::TestWithParam<LoginRow> {};
 
 TEST_P(LoginItemSwitch, ShowsWhatTheSystemHolds) {
     FakeSettingsModel model;
-    FakeLoginItem login;
-    login.refuses = GetParam().refuses;
-    login.heldForApproval = GetParam().heldForApproval;
+    LoginItemOverFake login;
+    login.desktop.refuses = GetParam().refuses;
+    login.desktop.heldForApproval = GetParam().heldForApproval;
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login);
+    SettingsPage page(model, setup, login.item);
     click(toggle(&page, "openAtLogin"));
-    EXPECT_EQ(login.calls, QList<bool>{true});
+    EXPECT_EQ(login.desktop.calls, QList<bool>{true});
     EXPECT_EQ(toggle(&page, "openAtLogin")->isOn(), GetParam().shownAfter);
-    ASSERT_EQ(model.notices.size(), GetParam().notices);
+    EXPECT_EQ(login.notices.notice().has_value(), GetParam().notices > 0);
     if (GetParam().notices > 0) {
-        EXPECT_EQ(model.notices.first().second, SettingsPage::loginItemFailed);
+        EXPECT_EQ(login.notices.notice()->text, LoginItem::changeFailed);
     }
 }
 
@@ -223,10 +231,10 @@ class ThisMacCard : public ::testing::TestWithParam<ThisMacRow> {};
 
 TEST_P(ThisMacCard, StatusTextColourAndButtonsFollowTheLink) {
     FakeSettingsModel model;
-    FakeLoginItem login;
+    LoginItemOverFake login;
     FakeHomeFeed setup;
     setup.setLink(GetParam().link);
-    SettingsPage page(model, setup, login);
+    SettingsPage page(model, setup, login.item);
     EXPECT_EQ(value(&page, "thisMac.status"), GetParam().status);
     EXPECT_EQ(color(&page, "thisMac.status"), Theme::nameText(GetParam().color));
     EXPECT_EQ(thisMacButtons(&page), GetParam().buttons);
@@ -270,11 +278,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsPage, ThisMacShowsTheConnectorItsLastErrorAndTheSetup) {
     FakeSettingsModel model;
-    FakeLoginItem login;
+    LoginItemOverFake login;
     FakeHomeFeed setup;
     setup.setLink(LinkState::of(Kind::connected));
     model.setComputerName(QString());
-    SettingsPage page(model, setup, login);
+    SettingsPage page(model, setup, login.item);
     EXPECT_EQ(value(&page, "thisMac.name"), QStringLiteral("This Mac"));
     model.setComputerName(QStringLiteral("studio.local"));
     EXPECT_EQ(value(&page, "thisMac.name"), QStringLiteral("studio.local"));
@@ -363,9 +371,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsPage, AssistantsAreCheckedAgainAndExplainThemselves) {
     FakeSettingsModel model;
-    FakeLoginItem login;
+    LoginItemOverFake login;
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login);
+    SettingsPage page(model, setup, login.item);
     auto status = [&](const char* id) {
         return page.findChild<ThemedLabel*>(QStringLiteral("assistants.%1.status").arg(QLatin1String(id)))
             ->text();
@@ -383,12 +391,12 @@ TEST(SettingsPage, AssistantsAreCheckedAgainAndExplainThemselves) {
 
 TEST(SettingsPage, OutsidePlacesOpenFromTheirButtons) {
     FakeSettingsModel model;
-    FakeLoginItem login;
+    LoginItemOverFake login;
     FakeHomeFeed setup;
     AppRelease release;
     release.version = QStringLiteral("1.5.0");
     model.setUpdate(release);
-    SettingsPage page(model, setup, login);
+    SettingsPage page(model, setup, login.item);
     QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("notificationSettings")),
                       Qt::LeftButton);
     QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("download")), Qt::LeftButton);
@@ -398,9 +406,9 @@ TEST(SettingsPage, OutsidePlacesOpenFromTheirButtons) {
 
 TEST(SettingsPage, RemovingThisMacAsksFirstAndRemovesTheDeviceShownThen) {
     FakeSettingsModel model;
-    FakeLoginItem login;
+    LoginItemOverFake login;
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login);
+    SettingsPage page(model, setup, login.item);
     page.show();
     EXPECT_EQ(page.findChild<QAbstractButton*>(QStringLiteral("removeThisMac")), nullptr);
     MacDevice device;
@@ -440,13 +448,13 @@ TEST(SettingsPage, TheRemoveConfirmationDrawsWithTheThemesColoursInBothLooks) {
         SCOPED_TRACE(int(appearance));
         Theme::forceAppearance(appearance);
         FakeSettingsModel model;
-        FakeLoginItem login;
+        LoginItemOverFake login;
         MacDevice device;
         device.id = QStringLiteral("m1");
         device.name = QStringLiteral("Studio");
         model.setDevice(device);
         FakeHomeFeed setup;
-        SettingsPage page(model, setup, login);
+        SettingsPage page(model, setup, login.item);
         page.show();
         requireChild<QAbstractButton>(&page, QStringLiteral("removeThisMac"))->click();
         QMessageBox* confirmation = page.removeConfirmation();
@@ -462,25 +470,25 @@ TEST(SettingsPage, TheRemoveConfirmationDrawsWithTheThemesColoursInBothLooks) {
 
 TEST(SettingsPage, EveryControlIsNamedAndReachedByTab) {
     FakeSettingsModel model;
-    FakeLoginItem login;
+    LoginItemOverFake login;
     MacDevice device;
     device.id = QStringLiteral("m1");
     model.setDevice(device);
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login);
+    SettingsPage page(model, setup, login.item);
     page.resize(900, 900);
     EXPECT_EQ(AccessibilityWalk::keyboardProblems(&page), "");
 }
 
 TEST(SettingsPage, TheRemoveConfirmationIsWalkedByTabClosesOnEscapeAndGivesFocusBack) {
     FakeSettingsModel model;
-    FakeLoginItem login;
+    LoginItemOverFake login;
     MacDevice device;
     device.id = QStringLiteral("m1");
     device.name = QStringLiteral("Studio");
     model.setDevice(device);
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login);
+    SettingsPage page(model, setup, login.item);
     page.resize(900, 900);
     page.show();
     QApplication::setActiveWindow(&page);
@@ -516,13 +524,13 @@ QWidget* focusTarget(QWidget* page, const char* name) {
 
 TEST_P(FocusAcrossRebuilds, StaysOnTheSameControlOrItsReplacement) {
     FakeSettingsModel model;
-    FakeLoginItem login;
+    LoginItemOverFake login;
     MacDevice device;
     device.id = QStringLiteral("m1");
     model.setDevice(device);
     FakeHomeFeed setup;
     setup.setLink(LinkState::of(LinkState::Kind::connected));
-    SettingsPage page(model, setup, login);
+    SettingsPage page(model, setup, login.item);
     page.resize(900, 700);
     page.show();
     QApplication::setActiveWindow(&page);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "TolmMac/Support/UserFacingError.h"
 #include "TolmMac/UI/Onboarding/OnboardingModel.h"
 
 #include <QList>
@@ -61,7 +60,7 @@ public:
     void registerLoginItem() override {
         calls.append(QStringLiteral("registerLoginItem"));
         if (loginItemFailure) {
-            throw UserFacingError(*loginItemFailure);
+            showNotice(Notice::Tone::warning, *loginItemFailure);
         }
     }
     void showNotice(Notice::Tone tone, const QString& text) override { notices.append({tone, text}); }
