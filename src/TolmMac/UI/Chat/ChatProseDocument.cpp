@@ -2,8 +2,8 @@
 
 #include "TolmMac/UI/Chat/ChatWordBreaks.h"
 #include "TolmMac/UI/Components/Fonts.h"
+#include "TolmMac/UI/Components/InlineRunFormat.h"
 #include "TolmMac/UI/Components/MessageText.h"
-#include "TolmMac/UI/Components/PlainToolTip.h"
 #include "TolmMac/UI/Components/Theme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -85,25 +85,7 @@ QTextCharFormat baseFormat(const ChatProseBlock& block) {
 }
 
 QTextCharFormat runFormat(const ChatProseBlock& block, const InlineRun& run) {
-    QTextCharFormat format = baseFormat(block);
-    const double size = block.kind == Kind::heading ? headingSize : bodySize;
-    QFont font = run.code ? Fonts::code(size * 0.93) : format.font();
-    if (run.strong || block.kind == Kind::heading) {
-        font.setWeight(QFont::DemiBold);
-    }
-    font.setItalic(run.emphasis);
-    format.setFont(font);
-    if (run.code) {
-        format.setBackground(Theme::selection());
-    }
-    if (!run.link.isEmpty()) {
-        format.setAnchor(true);
-        format.setAnchorHref(run.link.toString(QUrl::FullyEncoded));
-        format.setForeground(Theme::accent());
-        format.setFontUnderline(true);
-        format.setToolTip(plainToolTip(run.link.toDisplayString()));
-    }
-    return format;
+    return inlineRunFormat(baseFormat(block), run, block.kind == Kind::heading ? headingSize : bodySize);
 }
 
 QList<InlineRun> shownRuns(QList<InlineRun> runs) {

@@ -2,7 +2,7 @@
 
 #include "TolmCore/MessageBlock.h"
 #include "TolmMac/UI/Components/Fonts.h"
-#include "TolmMac/UI/Components/PlainToolTip.h"
+#include "TolmMac/UI/Components/InlineRunFormat.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 
@@ -92,25 +92,10 @@ protected:
 };
 
 QTextCharFormat runFormat(const InlineRun& run, double pixelSize) {
-    QTextCharFormat format;
-    format.setForeground(Theme::ink());
-    QFont font = run.code ? Fonts::code(pixelSize * 0.93) : Fonts::text(pixelSize);
-    if (run.strong) {
-        font.setWeight(QFont::DemiBold);
-    }
-    font.setItalic(run.emphasis);
-    format.setFont(font);
-    if (run.code) {
-        format.setBackground(Theme::selection());
-    }
-    if (!run.link.isEmpty()) {
-        format.setAnchor(true);
-        format.setAnchorHref(run.link.toString(QUrl::FullyEncoded));
-        format.setForeground(Theme::accent());
-        format.setFontUnderline(true);
-        format.setToolTip(plainToolTip(run.link.toDisplayString()));
-    }
-    return format;
+    QTextCharFormat surrounding;
+    surrounding.setForeground(Theme::ink());
+    surrounding.setFont(Fonts::text(pixelSize));
+    return inlineRunFormat(surrounding, run, pixelSize);
 }
 
 QTextBlockFormat proseBlockFormat(double lineSpacing) {
