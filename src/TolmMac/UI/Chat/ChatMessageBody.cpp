@@ -6,6 +6,7 @@
 #include "TolmMac/UI/Chat/ChatProseText.h"
 #include "TolmMac/UI/Components/Theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -76,6 +77,9 @@ void ChatMessageBody::setText(const QString& text) {
     const MessageBlock::Tail tail = MessageBlock::splitFrom(m_text, grows ? m_settled : 0);
     const qsizetype first = grows ? m_settledBlocks : 0;
     showBlocks(first, tail.blocks);
+    if (QAccessible::isActive()) {
+        viewEveryBlock();
+    }
     m_settled = tail.settled;
     m_settledBlocks = first + tail.settledBlocks;
     m_measuredWidth = -1;
@@ -157,6 +161,15 @@ QWidget* ChatMessageBody::makeView(qsizetype index) {
     shown.view->show();
     joinFocusChain(index);
     return shown.view;
+}
+
+void ChatMessageBody::viewEveryBlock() {
+    for (qsizetype index = 0; index < m_shown.size(); ++index) {
+        QWidget* view = m_shown.at(index).view;
+        if (auto* code = qobject_cast<ChatCodeBlock*>(view ? view : makeView(index))) {
+            code->codeView();
+        }
+    }
 }
 
 void ChatMessageBody::joinFocusChain(qsizetype index) {
@@ -316,7 +329,14 @@ QRect ChatMessageBody::visibleArea() const {
 }
 
 void ChatMessageBody::showNear(const QRect& visible) {
-    if (m_shown.size() <= blocksAlwaysShown || visible.isEmpty()) {
+    if (m_shown.size() <= blocksAlwaysShown) {
+        return;
+    }
+    if (QAccessible::isActive()) {
+        viewEveryBlock();
+        return;
+    }
+    if (visible.isEmpty()) {
         return;
     }
     const int reach = std::max(visible.height(), 200);

@@ -17,7 +17,9 @@ class ChatProseDocument;
 // depends on the text alone. A text that grows is split again only after its last closed code block, and
 // only the block that grew is laid out again: a prose document from its first changed character, an open
 // code block by appending lines. A text of few blocks has a view for each; one of many blocks measures them
-// all but has views only for those in or near view, so that it holds a bounded number of widgets.
+// all but has views only for those in or near view, so that it holds a bounded number of widgets. While
+// assistive technology is active every block has a view with its text in it, since a screen reader reads
+// only what has a view.
 class ChatMessageBody final : public QWidget {
     Q_OBJECT
 
@@ -65,6 +67,8 @@ private:
     Shown make(const MessageBlock& block);
     void release(Shown& shown);
     QWidget* makeView(qsizetype index);
+    // Makes the view of every block that has none, and the text view of every code block.
+    void viewEveryBlock();
     // Puts the widgets of a block's view that take focus into the focus chain after those of the nearest
     // view before it, or else before those of the nearest view after it, so that Tab follows the text
     // whatever order the views were made in.

@@ -4,8 +4,10 @@
 #include "TolmMac/UI/Chat/ChatProseBlock.h"
 #include "TolmMac/UI/Chat/ChatProseText.h"
 #include "TolmMac/UI/Components/Fonts.h"
+#include "testsupport/UI/Components/AssistiveTechnologyOn.h"
 #include "testsupport/UI/RequireChild.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHelpEvent>
@@ -25,8 +27,10 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 
+using tolm::testing::AssistiveTechnologyOn;
 using tolm::testing::requireChild;
 
 namespace tolm {
@@ -592,6 +596,76 @@ TEST_F(ChatMessageBodyTest, ViewsMadeOutOfOrderFollowTheTextInTheFocusChain) {
     EXPECT_TRUE(std::is_sorted(order.cbegin(), order.cend())) << shown;
     EXPECT_EQ(std::adjacent_find(order.cbegin(), order.cend()), order.cend());
 }
+
+// Every text a screen reader can reach from `node` down.
+QString accessibleText(QAccessibleInterface* node) {
+    QString text = node->text(QAccessible::Name) + u'\n' + node->text(QAccessible::Value) + u'\n';
+    if (QAccessibleTextInterface* content = node->textInterface()) {
+        text += content->text(0, content->characterCount()) + u'\n';
+    }
+    for (int index = 0; index < node->childCount(); ++index) {
+        text += accessibleText(node->child(index));
+    }
+    return text;
+}
+
+struct ReaderRow {
+    const char* name;
+    // Whether the screen reader was on before the reply was shown, or started while it was.
+    bool onFromTheStart;
+    friend void PrintTo(const ReaderRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class ChatMessageBodyReaderTest : public ChatMessageBodyTest,
+                                  public ::testing::WithParamInterface<ReaderRow> {};
+
+// While a screen reader is on, a reply of many blocks has the text of every block in the accessibility tree,
+// however far the reader scrolls, and not only that of the blocks near what is seen.
+TEST_P(ChatMessageBodyReaderTest, EveryBlockOfALongReplyCanBeRead) {
+    constexpr int steps = 60;
+    QString text;
+    for (int step = 0; step < steps; ++step) {
+        text += QStringLiteral("Step %1 of the guide\n```\nx = %1;\n```\n").arg(step);
+    }
+    std::optional<AssistiveTechnologyOn> reader;
+    if (GetParam().onFromTheStart) {
+        reader.emplace();
+    }
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* body = new ChatMessageBody(text);
+    area.setWidget(body);
+    area.resize(500, 400);
+    area.show();
+    settle();
+    if (!reader) {
+        reader.emplace();
+    }
+    ASSERT_TRUE(QAccessible::isActive());
+    QScrollBar* bar = area.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 4 * area.viewport()->height());
+    bar->setValue(bar->maximum());
+    settle();
+
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(body);
+    ASSERT_NE(tree, nullptr);
+    const QString read = accessibleText(tree);
+    QStringList unread;
+    for (int step = 0; step < steps; ++step) {
+        for (const QString& part :
+             {QStringLiteral("Step %1 of the guide").arg(step), QStringLiteral("x = %1;").arg(step)}) {
+            if (!read.contains(part)) {
+                unread.append(part);
+            }
+        }
+    }
+    EXPECT_TRUE(unread.isEmpty()) << unread.join(QStringLiteral(", ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, ChatMessageBodyReaderTest,
+                         ::testing::Values(ReaderRow{"OnFromTheStart", true},
+                                           ReaderRow{"StartedWhileTheReplyIsShown", false}),
+                         [](const ::testing::TestParamInfo<ReaderRow>& info) { return info.param.name; });
 
 // Lines of one look share a document: a long list is one view, not one widget per item.
 TEST_F(ChatMessageBodyTest, ProseOfAnyLengthIsOneView) {
