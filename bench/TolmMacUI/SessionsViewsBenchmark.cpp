@@ -94,18 +94,24 @@ BENCHMARK(SnapshotOnSessionsPage)
     ->ArgsProduct({{1, 10, 100, 500}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-// Appends one streamed delta per iteration to the last reply of a live session detail that already shows
-// `history` messages, then lets the transcript scroll and repaints.
-void StreamDeltaIntoSessionDetail(benchmark::State& state) {
-    const int history = int(state.range(0));
-    FakeSessionsModels fakes;
-    MacSession session = sampleSession(1);
+// A live conversation with the session's terminal bound and a reply being written.
+AssistantConversationState busyConversation(const MacSession& session) {
     AssistantConversationState conversation;
     conversation.connection = AssistantConnection::connected;
     conversation.sessionKey = session.conversationKey();
     conversation.terminal.bound = true;
     conversation.terminal.ready = true;
     conversation.busy = true;
+    return conversation;
+}
+
+// Appends one streamed delta per iteration to the last reply of a live session detail that already shows
+// `history` messages, then lets the transcript scroll and repaints.
+void StreamDeltaIntoSessionDetail(benchmark::State& state) {
+    const int history = int(state.range(0));
+    FakeSessionsModels fakes;
+    MacSession session = sampleSession(1);
+    AssistantConversationState conversation = busyConversation(session);
     for (int index = 0; index < history; ++index) {
         AssistantMessage message;
         message.id = QStringLiteral("m%1").arg(index);
@@ -153,12 +159,7 @@ QString longProse(qsizetype size) {
 void StreamDeltaIntoLongReply(benchmark::State& state) {
     FakeSessionsModels fakes;
     MacSession session = sampleSession(1);
-    AssistantConversationState conversation;
-    conversation.connection = AssistantConnection::connected;
-    conversation.sessionKey = session.conversationKey();
-    conversation.terminal.bound = true;
-    conversation.terminal.ready = true;
-    conversation.busy = true;
+    AssistantConversationState conversation = busyConversation(session);
     AssistantMessage question;
     question.id = QStringLiteral("question");
     question.role = AssistantMessage::Role::user;

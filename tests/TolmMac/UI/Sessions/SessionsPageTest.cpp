@@ -28,15 +28,7 @@ namespace {
 
 using namespace SessionsTestData;
 
-const MacSession fixBuild =
-    session(QStringLiteral("a"), QStringLiteral("Fix the build"), QStringLiteral("/Users/ada/tolm"));
-const MacSession docs =
-    session(QStringLiteral("b"), QStringLiteral("Write docs"), QStringLiteral("/Users/ada/tolm/"),
-            AssistantProvider::codex, MacSessionState::busy);
-const MacSession zebra =
-    session(QStringLiteral("c"), QStringLiteral("Zebra crossing"), QStringLiteral("/srv/Zoo"));
-const MacSession apple = session(QStringLiteral("d"), QStringLiteral("Apple pie"),
-                                 QStringLiteral("/opt/alpha"), AssistantProvider::quib);
+const auto [fixBuild, docs, zebra, apple] = sampleSessions();
 
 TEST(SessionProviderFilterTest, HighlightSlidesToTheChosenOptionOrMovesAtOnceWithReducedMotion) {
     for (const bool reduced : {false, true}) {

@@ -48,4 +48,15 @@ AssistantMessage message(const QString& id, AssistantMessage::Role role, const Q
     return made;
 }
 
+SampleSessions sampleSessions() {
+    return {
+        session(QStringLiteral("a"), QStringLiteral("Fix the build"), QStringLiteral("/Users/ada/tolm")),
+        session(QStringLiteral("b"), QStringLiteral("Write docs"), QStringLiteral("/Users/ada/tolm/"),
+                AssistantProvider::codex, MacSessionState::busy),
+        session(QStringLiteral("c"), QStringLiteral("Zebra crossing"), QStringLiteral("/srv/Zoo")),
+        session(QStringLiteral("d"), QStringLiteral("Apple pie"), QStringLiteral("/opt/alpha"),
+                AssistantProvider::quib),
+    };
+}
+
 } // namespace tolm::SessionsTestData

@@ -18,4 +18,13 @@ PendingDecision pending(const MacSession& session, const QString& decisionId,
 AssistantConversationState liveState(const MacSession& session);
 AssistantMessage message(const QString& id, AssistantMessage::Role role, const QString& text);
 
+// Sessions in nested, trailing-slash and other folders, of three assistants, which group and sort apart.
+struct SampleSessions {
+    MacSession fixBuild;
+    MacSession docs;
+    MacSession zebra;
+    MacSession apple;
+};
+SampleSessions sampleSessions();
+
 } // namespace tolm::SessionsTestData
