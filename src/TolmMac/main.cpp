@@ -9,11 +9,7 @@
 #include "TolmMac/UI/Components/ApplicationStyle.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "TolmMac/UI/Components/Theme.h"
-#include "TolmMac/UI/Home/AppModelHomeFeed.h"
 #include "TolmMac/UI/Shell/AfterFirstFrame.h"
-#include "TolmMac/UI/Shell/AppModelMenuBarCommands.h"
-#include "TolmMac/UI/Shell/AppModelPages.h"
-#include "TolmMac/UI/Shell/AppModelShell.h"
 #include "TolmMac/UI/Shell/AwakeControllerMenuBar.h"
 #include "TolmMac/UI/Shell/MainWindow.h"
 #include "TolmMac/UI/Shell/MenuBarPanel.h"
@@ -23,6 +19,10 @@
 #include "TolmMac/UI/Shell/SingleInstance.h"
 #include "TolmMac/UI/Shell/StopSignals.h"
 #include "TolmMac/UI/Shell/TrayIcon.h"
+#include "TolmMac/Wiring/AppModelHomeFeed.h"
+#include "TolmMac/Wiring/AppModelMenuBarCommands.h"
+#include "TolmMac/Wiring/AppModelPages.h"
+#include "TolmMac/Wiring/AppModelShell.h"
 
 #include <QApplication>
 #include <QDesktopServices>

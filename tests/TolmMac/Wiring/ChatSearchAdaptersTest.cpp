@@ -1,8 +1,8 @@
 #include "TolmCore/Error.h"
 #include "TolmMac/App/AppModelFixture.h"
 #include "TolmMac/Chat/TolmChatStore.h"
-#include "TolmMac/UI/Chat/AppModelChatSearchHost.h"
 #include "TolmMac/UI/Chat/TolmChatSearchStore.h"
+#include "TolmMac/Wiring/AppModelChatSearchHost.h"
 
 #include <QSignalSpy>
 

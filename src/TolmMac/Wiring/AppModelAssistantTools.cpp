@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Home/AppModelAssistantTools.h"
+#include "TolmMac/Wiring/AppModelAssistantTools.h"
 
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/App/AssistantTools.h"

@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Projects/AppModelProjectCommands.h"
+#include "TolmMac/Wiring/AppModelProjectCommands.h"
 
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/Support/DetachedTask.h"

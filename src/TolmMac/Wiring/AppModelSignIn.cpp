@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Onboarding/AppModelSignIn.h"
+#include "TolmMac/Wiring/AppModelSignIn.h"
 
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/Support/DetachedTask.h"

@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Settings/AppModelProfileFeed.h"
+#include "TolmMac/Wiring/AppModelProfileFeed.h"
 
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/Auth/ProfileStore.h"

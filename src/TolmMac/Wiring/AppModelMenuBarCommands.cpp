@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Shell/AppModelMenuBarCommands.h"
+#include "TolmMac/Wiring/AppModelMenuBarCommands.h"
 
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/Support/DetachedTask.h"

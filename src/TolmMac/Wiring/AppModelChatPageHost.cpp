@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Chat/AppModelChatPageHost.h"
+#include "TolmMac/Wiring/AppModelChatPageHost.h"
 
 #include "TolmMac/App/AppModel.h"
 

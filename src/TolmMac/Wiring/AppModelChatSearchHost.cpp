@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Chat/AppModelChatSearchHost.h"
+#include "TolmMac/Wiring/AppModelChatSearchHost.h"
 
 #include "TolmMac/App/AppModel.h"
 

@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Sessions/AppModelSessionCommands.h"
+#include "TolmMac/Wiring/AppModelSessionCommands.h"
 
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/Backend/AssistantSocket.h"

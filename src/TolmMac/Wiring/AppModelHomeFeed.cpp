@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Home/AppModelHomeFeed.h"
+#include "TolmMac/Wiring/AppModelHomeFeed.h"
 
 #include "TolmMac/App/AppModel.h"
 

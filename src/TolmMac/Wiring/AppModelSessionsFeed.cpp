@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Sessions/AppModelSessionsFeed.h"
+#include "TolmMac/Wiring/AppModelSessionsFeed.h"
 
 #include "TolmMac/App/AppModel.h"
 

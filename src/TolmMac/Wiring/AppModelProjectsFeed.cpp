@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Projects/AppModelProjectsFeed.h"
+#include "TolmMac/Wiring/AppModelProjectsFeed.h"
 
 #include "TolmMac/App/AppModel.h"
 

@@ -1,13 +1,13 @@
-#include "TolmMac/UI/Projects/AppModelProjectCommands.h"
-#include "TolmMac/UI/Projects/AppModelProjectsFeed.h"
 #include "TolmMac/UI/Projects/ProjectDetail.h"
 #include "TolmMac/UI/Projects/ProjectListRow.h"
 #include "TolmMac/UI/Projects/ProjectsPage.h"
-#include "TolmMac/UI/Shell/AppModelPages.h"
-#include "TolmMac/UI/Shell/AppModelShell.h"
 #include "TolmMac/UI/Shell/MainShell.h"
 #include "TolmMac/UI/Shell/MainWindow.h"
 #include "TolmMac/UI/Shell/RootView.h"
+#include "TolmMac/Wiring/AppModelPages.h"
+#include "TolmMac/Wiring/AppModelProjectCommands.h"
+#include "TolmMac/Wiring/AppModelProjectsFeed.h"
+#include "TolmMac/Wiring/AppModelShell.h"
 #include "WiredWindowFixture.h"
 
 #include <QAction>

@@ -2,11 +2,11 @@
 #include "TolmMac/Awake/AwakeController.h"
 #include "TolmMac/UI/Components/LineLimitedLabel.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Home/AppModelAssistantTools.h"
-#include "TolmMac/UI/Home/AppModelHomeFeed.h"
-#include "TolmMac/UI/Shell/AppModelMenuBarCommands.h"
 #include "TolmMac/UI/Shell/AwakeControllerMenuBar.h"
 #include "TolmMac/UI/Shell/MenuBarPanel.h"
+#include "TolmMac/Wiring/AppModelAssistantTools.h"
+#include "TolmMac/Wiring/AppModelHomeFeed.h"
+#include "TolmMac/Wiring/AppModelMenuBarCommands.h"
 #include "testsupport/UI/RequireChild.h"
 
 #include <QAbstractButton>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ConnectorFlowsFixture.h"
-#include "TolmMac/UI/Shell/AppModelPages.h"
-#include "TolmMac/UI/Shell/AppModelShell.h"
 #include "TolmMac/UI/Shell/MainShell.h"
 #include "TolmMac/UI/Shell/MainWindow.h"
 #include "TolmMac/UI/Shell/RootView.h"
+#include "TolmMac/Wiring/AppModelPages.h"
+#include "TolmMac/Wiring/AppModelShell.h"
 
 #include <QUrl>
 

@@ -1,8 +1,8 @@
 #include "ConnectorFlowsFixture.h"
 #include "TolmMac/UI/Onboarding/OnboardingView.h"
-#include "TolmMac/UI/Shell/AppModelPages.h"
-#include "TolmMac/UI/Shell/AppModelShell.h"
 #include "TolmMac/UI/Shell/RootView.h"
+#include "TolmMac/Wiring/AppModelPages.h"
+#include "TolmMac/Wiring/AppModelShell.h"
 #include "testsupport/UI/RequireChild.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Shell/AppModelShell.h"
+#include "TolmMac/Wiring/AppModelShell.h"
 
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/App/ApplicationUpdate.h"

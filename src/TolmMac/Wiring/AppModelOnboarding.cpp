@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Onboarding/AppModelOnboarding.h"
+#include "TolmMac/Wiring/AppModelOnboarding.h"
 
 #include "Platform/Notifier.h"
 #include "TolmMac/App/AppModel.h"

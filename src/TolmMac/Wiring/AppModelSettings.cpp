@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Settings/AppModelSettings.h"
+#include "TolmMac/Wiring/AppModelSettings.h"
 
 #include "Platform/NotificationSettingsOpener.h"
 #include "TolmMac/App/AppModel.h"

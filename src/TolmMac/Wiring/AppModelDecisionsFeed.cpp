@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Sessions/AppModelDecisionsFeed.h"
+#include "TolmMac/Wiring/AppModelDecisionsFeed.h"
 
 #include "TolmMac/App/AppModel.h"
 

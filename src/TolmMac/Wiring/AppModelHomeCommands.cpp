@@ -1,4 +1,4 @@
-#include "TolmMac/UI/Home/AppModelHomeCommands.h"
+#include "TolmMac/Wiring/AppModelHomeCommands.h"
 
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/Support/DetachedTask.h"
