@@ -60,10 +60,6 @@ void AppModelOnboarding::registerLoginItem() {
     m_model.loginItem().registerWanted();
 }
 
-void AppModelOnboarding::showNotice(Notice::Tone tone, const QString& text) {
-    m_model.showNotice(tone, text);
-}
-
 void AppModelOnboarding::complete() {
     m_model.setOnboardingComplete(true);
     m_model.setPage(AppPage::home);

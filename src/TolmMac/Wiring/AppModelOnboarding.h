@@ -25,7 +25,6 @@ public:
     bool notificationsAvailable() const override;
     void requestNotificationPermission() override;
     void registerLoginItem() override;
-    void showNotice(Notice::Tone tone, const QString& text) override;
     void complete() override;
 
 private:

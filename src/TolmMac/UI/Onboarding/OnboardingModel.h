@@ -1,6 +1,5 @@
 #pragma once
 
-#include "TolmMac/App/Notice.h"
 #include "TolmMac/Connector/AssistantInstall.h"
 
 #include <QObject>
@@ -38,7 +37,6 @@ public:
     virtual void requestNotificationPermission() = 0;
     // Adds the application to the login items; a refusal comes back as a notice.
     virtual void registerLoginItem() = 0;
-    virtual void showNotice(Notice::Tone tone, const QString& text) = 0;
     // Marks onboarding done and opens the home page.
     virtual void complete() = 0;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TolmMac/App/Notice.h"
 #include "TolmMac/UI/Onboarding/OnboardingModel.h"
 
 #include <QList>
@@ -60,10 +61,9 @@ public:
     void registerLoginItem() override {
         calls.append(QStringLiteral("registerLoginItem"));
         if (loginItemFailure) {
-            showNotice(Notice::Tone::warning, *loginItemFailure);
+            notices.append({Notice::Tone::warning, *loginItemFailure});
         }
     }
-    void showNotice(Notice::Tone tone, const QString& text) override { notices.append({tone, text}); }
     void complete() override { calls.append(QStringLiteral("complete")); }
 
     // What "Check Again" finds; nothing changes when unset.
@@ -73,6 +73,7 @@ public:
 
     int detections = 0;
     QStringList calls;
+    // What the application shows when the login item is refused.
     QList<std::pair<Notice::Tone, QString>> notices;
 
 private:
