@@ -10,6 +10,7 @@
 #include "TolmMac/Awake/LidMonitor.h"
 #include "TolmMac/Awake/PowerMonitor.h"
 #include "TolmMac/Awake/SettingsStore.h"
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/Support/Log.h"
 
 #include <QPointer>
@@ -71,7 +72,7 @@ void AwakeController::start() {
     m_power->start();
     m_stopped = false;
     followNeeds();
-    startLoop();
+    runDetached(this, [this] { return startLoop(); });
 }
 
 void AwakeController::setMachineStateShown(bool shown) {
@@ -165,7 +166,7 @@ void AwakeController::evaluate() {
     case AwakePlanState::Kind::idle:
         // A hold still on its way is released once it arrives.
         if (m_holding || m_working) {
-            release(QStringLiteral("plan"));
+            runDetached(this, [this] { return release(QStringLiteral("plan")); });
         }
         break;
     case AwakePlanState::Kind::expired: {
@@ -174,7 +175,7 @@ void AwakeController::evaluate() {
         copy.until.reset();
         save(copy);
         if (m_holding || m_working) {
-            release(QStringLiteral("expired"));
+            runDetached(this, [this] { return release(QStringLiteral("expired")); });
         }
         break;
     }
@@ -183,7 +184,7 @@ void AwakeController::evaluate() {
             if (m_holding && m_lastRenewal && moment - *m_lastRenewal < renewalSeconds) {
                 break;
             }
-            hold(m_plan.plan());
+            runDetached(this, [this, plan = m_plan.plan()] { return hold(plan); });
         } else {
             setLastError(m_helperState.kind() == HelperState::Kind::requiresApproval ? approvalText
                                                                                      : helperOffText);
@@ -441,7 +442,7 @@ void AwakeController::save(const AwakeSettings& settings) {
 
 void AwakeController::installHelper() {
     if (!m_registering) {
-        registerHelper();
+        runDetached(this, [this] { return registerHelper(); });
     }
 }
 
@@ -497,7 +498,7 @@ void AwakeController::scheduleDisplayCheck(quint64 generation) {
     QPointer<AwakeController> self(this);
     m_displayTimer = m_timers.singleShot(displayMilliseconds, [self, generation] {
         if (self && self->m_displayGeneration == generation) {
-            self->checkDisplay(generation);
+            runDetached(self, [self, generation] { return self->checkDisplay(generation); });
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include "TolmCore/Error.h"
 #include "TolmMac/Support/Bundle.h"
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/Support/Log.h"
 
 #include <QDBusPendingCall>
@@ -96,7 +97,7 @@ QDBusConnection& SystemdHelperRegistry::bus() {
 int SystemdHelperRegistry::status() {
     if (!m_subscribed) {
         subscribe();
-        refresh();
+        runDetached(this, [this] { return refresh(); });
     }
     return m_status.value_or(static_cast<int>(Status::notRegistered));
 }
@@ -117,13 +118,13 @@ void SystemdHelperRegistry::subscribe() {
 }
 
 void SystemdHelperRegistry::unitFilesChanged() {
-    refresh();
+    runDetached(this, [this] { return refresh(); });
 }
 
 void SystemdHelperRegistry::unitPropertiesChanged(const QString& interface, const QVariantMap&,
                                                   const QStringList&) {
     if (interface == unitInterface) {
-        refresh();
+        runDetached(this, [this] { return refresh(); });
     }
 }
 

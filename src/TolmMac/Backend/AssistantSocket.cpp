@@ -3,6 +3,7 @@
 #include "TolmCore/Error.h"
 #include "TolmCore/Text.h"
 #include "TolmMac/Support/AppEnvironment.h"
+#include "TolmMac/Support/DetachedTask.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -205,7 +206,7 @@ void AssistantSocket::connectNow() {
         });
         return;
     }
-    openConnection(ticket);
+    runDetached(this, [this, ticket] { return openConnection(ticket); });
 }
 
 QCoro::Task<> AssistantSocket::openConnection(quint64 ticket) {

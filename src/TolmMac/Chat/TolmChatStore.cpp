@@ -5,6 +5,7 @@
 #include "TolmCore/Text.h"
 #include "TolmCore/UuidText.h"
 #include "TolmMac/Backend/BackendError.h"
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/Support/HttpTransport.h"
 
 #include <QSet>
@@ -539,7 +540,9 @@ void TolmChatStore::begin(TolmChatSend body) {
     m_assistantID.reset();
     auto job = std::make_shared<Job>();
     m_sendTask = job;
-    runReply(thread, std::move(body), epoch, view, std::move(job));
+    runDetached(this, [this, thread, body = std::move(body), epoch, view, job = std::move(job)]() mutable {
+        return runReply(thread, std::move(body), epoch, view, std::move(job));
+    });
 }
 
 QCoro::Task<> TolmChatStore::deliver(QPointer<TolmChatStore> store, TolmChatEvent event, QUuid epoch,
@@ -553,39 +556,35 @@ QCoro::Task<> TolmChatStore::deliver(QPointer<TolmChatStore> store, TolmChatEven
 QCoro::Task<> TolmChatStore::runReply(QString thread, TolmChatSend body, QUuid epoch, QUuid view,
                                       std::shared_ptr<Job> job) {
     QPointer<TolmChatStore> self(this);
+    const std::shared_ptr<TolmChatServing> client = m_client;
+    const QString clientID = body.clientMessageId;
+    TolmChatServing::Receive receive = [self, epoch, view, clientID](TolmChatEvent event) {
+        return deliver(self, std::move(event), epoch, view, clientID);
+    };
+    std::exception_ptr failure;
     try {
-        const std::shared_ptr<TolmChatServing> client = m_client;
-        const QString clientID = body.clientMessageId;
-        TolmChatServing::Receive receive = [self, epoch, view, clientID](TolmChatEvent event) {
-            return deliver(self, std::move(event), epoch, view, clientID);
-        };
-        std::exception_ptr failure;
-        try {
-            co_await client->send(thread, std::move(body), std::move(receive), job->stop.get_token());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        const auto current = [&] {
-            return self && m_generation == epoch && m_selection == view && !job->cancelled();
-        };
-        if (!current()) {
-            co_return;
-        }
-        if (failure) {
-            assign(m_error, std::optional<QString>(message(failure)), &TolmChatStore::errorChanged);
-            markReplyFailed();
-        } else {
-            m_retryBody.reset();
-        }
-        assign(m_sending, false, &TolmChatStore::replyChanged);
-        co_await refreshMessages(false);
-        if (!self) {
-            co_return;
-        }
-        co_await refreshThreads(false);
+        co_await client->send(thread, std::move(body), std::move(receive), job->stop.get_token());
     } catch (...) {
-        // Nobody awaits the reply task; what it cannot apply is dropped.
+        failure = std::current_exception();
     }
+    const auto current = [&] {
+        return self && m_generation == epoch && m_selection == view && !job->cancelled();
+    };
+    if (!current()) {
+        co_return;
+    }
+    if (failure) {
+        assign(m_error, std::optional<QString>(message(failure)), &TolmChatStore::errorChanged);
+        markReplyFailed();
+    } else {
+        m_retryBody.reset();
+    }
+    assign(m_sending, false, &TolmChatStore::replyChanged);
+    co_await refreshMessages(false);
+    if (!self) {
+        co_return;
+    }
+    co_await refreshThreads(false);
 }
 
 void TolmChatStore::receive(const TolmChatEvent& event, QUuid epoch, QUuid view, const QString& clientID) {
@@ -880,38 +879,37 @@ void TolmChatStore::addAttachments(QList<TolmChatAttachmentSource> sources, QUui
     assign(m_attachmentError, std::optional<QString>(), &TolmChatStore::composerChanged);
     auto job = std::make_shared<Job>();
     m_attachmentTask = job;
-    finishAttachments(m_preparer->prepare(std::move(sources), job->stop.get_token()), job, context);
+    QFuture<ChatAttachmentPreparer::Result> preparation =
+        m_preparer->prepare(std::move(sources), job->stop.get_token());
+    runDetached(this,
+                [this, preparation, job, context] { return finishAttachments(preparation, job, context); });
 }
 
 QCoro::Task<> TolmChatStore::finishAttachments(QFuture<ChatAttachmentPreparer::Result> preparation,
                                                std::shared_ptr<Job> job, QUuid context) {
     QPointer<TolmChatStore> self(this);
-    try {
-        co_await QFuture<void>(preparation);
-        if (!self) {
-            co_return;
-        }
-        if (m_selection != context || job->cancelled()) {
-            co_return;
-        }
-        // A preparation that ended without its result failed on its own.
-        ChatAttachmentPreparer::Result result =
-            preparation.resultCount() > 0
-                ? preparation.result()
-                : ChatAttachmentPreparer::Result{{}, std::make_exception_ptr(Error(unreadableBatch))};
-        if (result.error) {
-            assign(m_attachmentError, std::optional<QString>(message(result.error)),
-                   &TolmChatStore::composerChanged);
-        } else {
-            QList<TolmChatAttachment> attachments = m_attachments;
-            attachments.append(result.attachments);
-            assign(m_attachments, std::move(attachments), &TolmChatStore::composerChanged);
-        }
-        assign(m_preparingAttachments, false, &TolmChatStore::composerChanged);
-        m_attachmentTask.reset();
-    } catch (...) {
-        // Nobody awaits this job; a result it cannot apply is dropped.
+    co_await QFuture<void>(preparation);
+    if (!self) {
+        co_return;
     }
+    if (m_selection != context || job->cancelled()) {
+        co_return;
+    }
+    // A preparation that ended without its result failed on its own.
+    ChatAttachmentPreparer::Result result =
+        preparation.resultCount() > 0
+            ? preparation.result()
+            : ChatAttachmentPreparer::Result{{}, std::make_exception_ptr(Error(unreadableBatch))};
+    if (result.error) {
+        assign(m_attachmentError, std::optional<QString>(message(result.error)),
+               &TolmChatStore::composerChanged);
+    } else {
+        QList<TolmChatAttachment> attachments = m_attachments;
+        attachments.append(result.attachments);
+        assign(m_attachments, std::move(attachments), &TolmChatStore::composerChanged);
+    }
+    assign(m_preparingAttachments, false, &TolmChatStore::composerChanged);
+    m_attachmentTask.reset();
 }
 
 void TolmChatStore::removeAttachment(const QString& id) {

@@ -61,7 +61,7 @@ void ChatSearchState::setQuery(const QString& query) {
 }
 
 void ChatSearchState::runBoundSearch() {
-    search(false, ++m_binding);
+    runDetached(this, [this, binding = ++m_binding] { return search(false, binding); });
 }
 
 QString ChatSearchState::trimmedQuery() const {
@@ -123,11 +123,11 @@ bool ChatSearchState::rowEnabled(int index) const {
 }
 
 void ChatSearchState::searchAgain() {
-    search(false, std::nullopt);
+    runDetached(this, [this] { return search(false, std::nullopt); });
 }
 
 void ChatSearchState::showMore() {
-    search(true, std::nullopt);
+    runDetached(this, [this] { return search(true, std::nullopt); });
 }
 
 bool ChatSearchState::stale(const std::optional<quint64>& binding, const QString& searched,

@@ -1,5 +1,6 @@
 #include "TolmMac/UI/Shell/QuitController.h"
 
+#include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/Support/Log.h"
 
 #include <QPointer>
@@ -17,7 +18,7 @@ void QuitController::requestQuit() {
         return;
     }
     m_quitting = true;
-    prepareThenTerminate();
+    runDetached(this, [this] { return prepareThenTerminate(); });
 }
 
 QCoro::Task<> QuitController::prepareThenTerminate() {
