@@ -120,14 +120,14 @@ std::unique_ptr<Sheet> chatAttachmentsSheet() {
         file(QStringLiteral("3"), QStringLiteral("notes.md"), QStringLiteral("text/markdown"),
              textOfSize(2300)),
     };
-    auto* composing = new ChatAttachmentStrip(draft, [](const QString&) {});
+    auto* composing = new ChatAttachmentStrip(draft, ChatAttachmentRemoval::offered);
     composing->setFixedWidth(600);
     sheet->add(QStringLiteral("waiting to be sent, with remove buttons"), composing, 2);
 
     auto* hovered = new ChatAttachmentStrip(
         {file(QStringLiteral("4"), QStringLiteral("portrait.png"), QStringLiteral("image/png"), tall),
          file(QStringLiteral("5"), QStringLiteral("icon.png"), QStringLiteral("image/png"), small)},
-        [](const QString&) {});
+        ChatAttachmentRemoval::offered);
     hovered->setFixedWidth(300);
     sheet->add(QStringLiteral("pointer over the first image; small image enlarged"), hovered);
 

@@ -53,11 +53,7 @@ QCoro::Task<> RefreshLoop::start() {
         }
     });
     awake.start();
-    model->socket().setEventHandler([weak](const AssistantServerEvent& event) {
-        if (weak) {
-            weak->socketEvent(event);
-        }
-    });
+    connect(&model->socket(), &AssistantSocket::eventReceived, model, &AppModel::socketEvent);
     model->assistants().detect();
     model->rereadLocal();
 

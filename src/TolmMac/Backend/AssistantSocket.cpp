@@ -283,9 +283,7 @@ void AssistantSocket::received(quint64 ticket, const QString& text) {
     }
     update([&](AssistantConversationState& state) { state.apply(event, m_clock.now()); });
     QPointer self(this);
-    if (m_onEvent) {
-        m_onEvent(event);
-    }
+    Q_EMIT eventReceived(event);
     if (self && !m_state.stopping) {
         m_stopTimer.reset();
     }

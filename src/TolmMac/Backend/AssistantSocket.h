@@ -30,7 +30,6 @@ class AssistantSocket : public QObject {
 
 public:
     using TokenSource = ServiceClient::TokenSource;
-    using EventHandler = std::function<void(const AssistantServerEvent&)>;
 
     static constexpr qint64 maximumMessageBytes = 2'097'152;
     static constexpr qsizetype maximumTaskText = 32'000;
@@ -58,8 +57,6 @@ public:
     const AssistantConversationState& state() const { return m_state; }
     // Notifies only when the value differs from the current one.
     void setState(AssistantConversationState state);
-    // Receives every decoded event other than an ignored one, after the state has taken it.
-    void setEventHandler(EventHandler handler) { m_onEvent = std::move(handler); }
 
     QUrl url() const { return m_url; }
     bool isEnabled() const { return m_enabled; }
@@ -83,6 +80,8 @@ public:
 Q_SIGNALS:
     // The state changed; emitted only when a write changes it.
     void stateChanged();
+    // Every decoded event other than an ignored one, after the state has taken it.
+    void eventReceived(const tolm::AssistantServerEvent& event);
 
 private:
     void connectNow();
@@ -115,7 +114,6 @@ private:
     std::unique_ptr<Timer> m_retry;
     std::unique_ptr<Timer> m_stopTimer;
     std::unique_ptr<Timer> m_openTimer;
-    EventHandler m_onEvent;
 };
 
 } // namespace tolm

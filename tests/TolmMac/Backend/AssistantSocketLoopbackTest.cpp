@@ -162,7 +162,7 @@ TEST_F(AssistantSocketLoopbackTest, AHandlerMayDisableTheSocketWhileAFrameIsDeli
     standIn().setScriptedReply(QStringLiteral("Done."));
     connectLive();
     int seen = 0;
-    socket->setEventHandler([&](const tolm::AssistantServerEvent&) {
+    QObject::connect(socket.get(), &AssistantSocket::eventReceived, [&] {
         if (++seen == 2) {
             socket->disable();
         }

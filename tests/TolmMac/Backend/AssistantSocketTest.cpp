@@ -117,7 +117,8 @@ protected:
             },
             clock, clock, network.factory());
         QObject::connect(socket.get(), &AssistantSocket::stateChanged, [this] { ++notifications; });
-        socket->setEventHandler([this](const AssistantServerEvent& event) { events.append(event); });
+        QObject::connect(socket.get(), &AssistantSocket::eventReceived,
+                         [this](const AssistantServerEvent& event) { events.append(event); });
     }
 
     FakeWebSocketTransport* connection() const { return network.latest(); }

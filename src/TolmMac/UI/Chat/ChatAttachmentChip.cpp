@@ -20,7 +20,8 @@ constexpr int textWidth = 155;
 
 } // namespace
 
-ChatAttachmentChip::ChatAttachmentChip(const TolmChatAttachment& attachment, Remove remove, QWidget* parent)
+ChatAttachmentChip::ChatAttachmentChip(const TolmChatAttachment& attachment, ChatAttachmentRemoval removal,
+                                       QWidget* parent)
     : QWidget(parent)
     , m_name(new ThemedLabel(QString(), 12.5, Theme::Name::ink, QFont::Medium))
     , m_size(new ThemedLabel(FileSizeText::format(ChatAttachmentImages::byteCount(attachment)), 11,
@@ -55,13 +56,13 @@ ChatAttachmentChip::ChatAttachmentChip(const TolmChatAttachment& attachment, Rem
     lines->addWidget(m_size);
     row->addLayout(lines);
 
-    if (remove) {
+    if (removal == ChatAttachmentRemoval::offered) {
         m_remove = new ChatIconButton(QStringLiteral("xmark"), 10, Theme::Name::secondary, QSize(24, 28),
                                       QStringLiteral("Remove ") + attachment.name);
         m_remove->setObjectName(QStringLiteral("chatAttachment.chipRemove"));
         m_remove->setToolTip(tr("Remove attachment"));
         connect(m_remove, &QAbstractButton::clicked, this,
-                [remove = std::move(remove), id = attachment.id] { remove(id); });
+                [this, id = attachment.id] { Q_EMIT removeRequested(id); });
         row->addWidget(m_remove, 0, Qt::AlignVCenter);
     }
     Theme::bind(this, [this] { update(); });

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "TolmCore/TolmChatAttachment.h"
+#include "TolmMac/UI/Chat/ChatAttachmentRemoval.h"
 
 #include <QWidget>
-
-#include <functional>
 
 class QLabel;
 
@@ -13,20 +12,23 @@ namespace tolm {
 class ChatIconButton;
 
 // A file attachment that is not an image: its kind's symbol, its name and size, and a remove button when the
-// caller allows removal.
+// caller offers removal.
 class ChatAttachmentChip final : public QWidget {
     Q_OBJECT
 
 public:
-    using Remove = std::function<void(const QString& id)>;
-
-    ChatAttachmentChip(const TolmChatAttachment& attachment, Remove remove, QWidget* parent = nullptr);
+    ChatAttachmentChip(const TolmChatAttachment& attachment, ChatAttachmentRemoval removal,
+                       QWidget* parent = nullptr);
 
     QString symbol() const;
     QLabel* nameLabel() const { return m_name; }
     QLabel* sizeLabel() const { return m_size; }
-    // Null without a remove callback.
+    // Null unless removal is offered.
     ChatIconButton* removeButton() const { return m_remove; }
+
+Q_SIGNALS:
+    // The remove button was pressed.
+    void removeRequested(const QString& id);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -36,10 +36,10 @@ private:
 
 } // namespace
 
-ChatAttachmentStrip::ChatAttachmentStrip(const QList<TolmChatAttachment>& attachments, Remove remove,
-                                         QWidget* parent)
+ChatAttachmentStrip::ChatAttachmentStrip(const QList<TolmChatAttachment>& attachments,
+                                         ChatAttachmentRemoval removal, QWidget* parent)
     : QScrollArea(parent)
-    , m_remove(std::move(remove)) {
+    , m_removal(removal) {
     setObjectName(QStringLiteral("chatAttachment.strip"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -61,11 +61,15 @@ ChatAttachmentStrip::ChatAttachmentStrip(const QList<TolmChatAttachment>& attach
     setAttachments(attachments);
 }
 
-QWidget* ChatAttachmentStrip::makeItem(const TolmChatAttachment& attachment) const {
+QWidget* ChatAttachmentStrip::makeItem(const TolmChatAttachment& attachment) {
     if (ChatAttachmentImages::isImage(attachment)) {
-        return new ChatImageAttachment(attachment, m_remove);
+        auto* image = new ChatImageAttachment(attachment, m_removal);
+        connect(image, &ChatImageAttachment::removeRequested, this, &ChatAttachmentStrip::removeRequested);
+        return image;
     }
-    return new ChatAttachmentChip(attachment, m_remove);
+    auto* chip = new ChatAttachmentChip(attachment, m_removal);
+    connect(chip, &ChatAttachmentChip::removeRequested, this, &ChatAttachmentStrip::removeRequested);
+    return chip;
 }
 
 void ChatAttachmentStrip::setAttachments(const QList<TolmChatAttachment>& attachments) {

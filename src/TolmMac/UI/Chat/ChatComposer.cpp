@@ -115,7 +115,9 @@ ChatComposer::ChatComposer(ChatPageStore& store, ChatPageState& state, ChatAttac
     auto* boxColumn = new QVBoxLayout(m_box);
     boxColumn->setContentsMargins(10, 9, 10, 9 + ChatComposerBox::shadowRoom);
     boxColumn->setSpacing(8);
-    m_strip = new ChatAttachmentStrip({}, [this](const QString& id) { m_store.removeAttachment(id); });
+    m_strip = new ChatAttachmentStrip({}, ChatAttachmentRemoval::offered);
+    connect(m_strip, &ChatAttachmentStrip::removeRequested, this,
+            [this](const QString& id) { m_store.removeAttachment(id); });
     m_stripRow = padded(m_strip, {8, 6, 8, 0});
     boxColumn->addWidget(m_stripRow);
 
@@ -220,11 +222,10 @@ void ChatComposer::makeInput() {
     configuration.onPasteAttachments = [this](const Pasteboard& pasteboard) {
         return attachFromPasteboard(pasteboard);
     };
-    configuration.onAttachmentDragChanged = [this](bool over) {
-        m_state.set(Flag::droppingIntoEditor, over);
-    };
-    configuration.onSubmit = [this] { submit(); };
     m_input = new ComposerInput(m_store.draft(), std::move(configuration));
+    connect(m_input, &ComposerInput::attachmentDragChanged, this,
+            [this](bool over) { m_state.set(Flag::droppingIntoEditor, over); });
+    connect(m_input, &ComposerInput::submitRequested, this, [this] { submit(); });
     m_input->setCanDropAttachments(m_store.canAttach());
     m_input->textView()->setAccessibleDescription(tr("Return sends; Shift-Return adds a new line."));
     connect(m_input, &ComposerInput::textEdited, this,

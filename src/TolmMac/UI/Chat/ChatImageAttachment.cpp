@@ -149,7 +149,8 @@ private:
 
 } // namespace
 
-ChatImageAttachment::ChatImageAttachment(const TolmChatAttachment& attachment, Remove remove, QWidget* parent)
+ChatImageAttachment::ChatImageAttachment(const TolmChatAttachment& attachment, ChatAttachmentRemoval removal,
+                                         QWidget* parent)
     : QWidget(parent)
     , m_attachment(attachment)
     , m_thumbnailButton(new ThumbnailButton(*this)) {
@@ -161,14 +162,14 @@ ChatImageAttachment::ChatImageAttachment(const TolmChatAttachment& attachment, R
     m_thumbnailButton->setAccessibleName(QStringLiteral("Preview ") + attachment.name);
     setPlainToolTip(m_thumbnailButton, attachment.name);
     connect(m_thumbnailButton, &QAbstractButton::clicked, this, [this] { openPreview(); });
-    if (remove) {
+    if (removal == ChatAttachmentRemoval::offered) {
         m_removeButton = new RemoveButton(*this);
         m_removeButton->setParent(this);
         m_removeButton->setObjectName(QStringLiteral("chatAttachment.imageRemove"));
         m_removeButton->setAccessibleName(QStringLiteral("Remove ") + attachment.name);
         m_removeButton->setToolTip(tr("Remove image"));
         connect(m_removeButton, &QAbstractButton::clicked, this,
-                [remove = std::move(remove), id = attachment.id] { remove(id); });
+                [this, id = attachment.id] { Q_EMIT removeRequested(id); });
     }
     connect(&m_thumbnailWatcher, &QFutureWatcherBase::finished, this, [this] {
         if (!m_thumbnailWatcher.isCanceled()) {

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "TolmCore/TolmChatAttachment.h"
+#include "TolmMac/UI/Chat/ChatAttachmentRemoval.h"
 #include "TolmMac/UI/Chat/ChatImagePreview.h"
 
 #include <QFutureWatcher>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
-
-#include <functional>
 
 class QAbstractButton;
 
@@ -20,9 +19,8 @@ class ChatImageAttachment final : public QWidget {
     Q_OBJECT
 
 public:
-    using Remove = std::function<void(const QString& id)>;
-
-    ChatImageAttachment(const TolmChatAttachment& attachment, Remove remove, QWidget* parent = nullptr);
+    ChatImageAttachment(const TolmChatAttachment& attachment, ChatAttachmentRemoval removal,
+                        QWidget* parent = nullptr);
     ~ChatImageAttachment() override;
 
     const TolmChatAttachment& attachment() const { return m_attachment; }
@@ -33,7 +31,7 @@ public:
     bool removeShown() const;
 
     QAbstractButton* thumbnailButton() const { return m_thumbnailButton; }
-    // Null without a remove callback.
+    // Null unless removal is offered.
     QAbstractButton* removeButton() const { return m_removeButton; }
     // The open preview, or null.
     ChatImagePreview* preview() const { return m_preview; }
@@ -41,6 +39,8 @@ public:
 Q_SIGNALS:
     void thumbnailChanged();
     void previewChanged();
+    // The remove button was pressed.
+    void removeRequested(const QString& id);
 
 protected:
     void showEvent(QShowEvent* event) override;

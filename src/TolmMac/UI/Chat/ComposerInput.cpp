@@ -41,9 +41,9 @@ ComposerInput::ComposerInput(const QString& text, Configuration configuration, Q
     m_view->setObjectName(QStringLiteral("chatComposer.input"));
     m_view->setPlaceholderText(m_configuration.placeholder);
     m_view->setAccessibleName(m_configuration.placeholder);
-    m_view->setSubmit(m_configuration.onSubmit);
     m_view->setPasteAttachments(m_configuration.onPasteAttachments);
-    m_view->setAttachmentDragChanged(m_configuration.onAttachmentDragChanged);
+    connect(m_view, &ComposerTextView::submitRequested, this, &ComposerInput::submitRequested);
+    connect(m_view, &ComposerTextView::attachmentDragChanged, this, &ComposerInput::attachmentDragChanged);
     m_view->installEventFilter(this);
     ThinScrollBars::apply(m_view);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

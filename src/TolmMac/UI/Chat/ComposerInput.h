@@ -27,8 +27,6 @@ public:
         bool focusOnAppear = false;
         // Without it the editor takes no attachments and pastes and drops as a plain-text view.
         ComposerTextView::PasteAttachments onPasteAttachments;
-        ComposerTextView::AttachmentDragChanged onAttachmentDragChanged;
-        ComposerTextView::Submit onSubmit;
     };
 
     ComposerInput(const QString& text, Configuration configuration, QWidget* parent = nullptr);
@@ -46,6 +44,9 @@ public:
 Q_SIGNALS:
     void textEdited(const QString& text);
     void focusedChanged(bool focused);
+    // The editor's own reports, passed on.
+    void submitRequested();
+    void attachmentDragChanged(bool over);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -41,9 +41,7 @@ void ComposerTextView::keyPressEvent(QKeyEvent* event) {
     if (returnKey && !(event->modifiers() & Qt::ShiftModifier)) {
         // Return never starts a line here, whether or not anything can be sent.
         event->accept();
-        if (m_submit) {
-            m_submit();
-        }
+        Q_EMIT submitRequested();
         return;
     }
     QTextEdit::keyPressEvent(event);
@@ -76,10 +74,8 @@ void ComposerTextView::pastePlainText(const QMimeData& source) {
     }
 }
 
-void ComposerTextView::reportDrag(bool over) const {
-    if (m_attachmentDragChanged) {
-        m_attachmentDragChanged(over);
-    }
+void ComposerTextView::reportDrag(bool over) {
+    Q_EMIT attachmentDragChanged(over);
 }
 
 void ComposerTextView::answerAttachmentDrag(QDropEvent* event) {

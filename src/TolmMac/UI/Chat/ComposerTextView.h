@@ -16,26 +16,26 @@ class ComposerTextView final : public QTextEdit {
     Q_OBJECT
 
 public:
-    using Submit = std::function<void()>;
     // Takes the pasteboard's files or images as attachments; false when it took nothing.
     using PasteAttachments = std::function<bool(const Pasteboard& pasteboard)>;
-    using AttachmentDragChanged = std::function<void(bool over)>;
 
     explicit ComposerTextView(QWidget* parent = nullptr);
 
     // Above and below the text.
     static constexpr int textInset = 2;
 
-    void setSubmit(Submit submit) { m_submit = std::move(submit); }
     void setPasteAttachments(PasteAttachments paste) { m_pasteAttachments = std::move(paste); }
     void setCanDropAttachments(bool can) { m_canDropAttachments = can; }
     bool canDropAttachments() const { return m_canDropAttachments; }
-    void setAttachmentDragChanged(AttachmentDragChanged changed) {
-        m_attachmentDragChanged = std::move(changed);
-    }
 
     // An input method's composition is in progress: there is pre-edit text that is not committed yet.
     bool hasMarkedText() const;
+
+Q_SIGNALS:
+    // Return or keypad Enter was pressed without Shift while no input method was composing.
+    void submitRequested();
+    // A drag of attachments came over the editor, or left it or was dropped.
+    void attachmentDragChanged(bool over);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -50,13 +50,11 @@ private:
     bool takesAttachments(const QMimeData& source) const;
     // Offers or refuses a drag of attachments, and tells whether it is over the editor.
     void answerAttachmentDrag(QDropEvent* event);
-    void reportDrag(bool over) const;
+    void reportDrag(bool over);
     void pastePlainText(const QMimeData& source);
 
-    Submit m_submit;
     PasteAttachments m_pasteAttachments;
     bool m_canDropAttachments = false;
-    AttachmentDragChanged m_attachmentDragChanged;
     bool m_readingDrop = false;
 };
 

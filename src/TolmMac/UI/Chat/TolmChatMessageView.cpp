@@ -229,7 +229,7 @@ void TolmChatMessageView::buildUser() {
     setProperty("layout", QStringLiteral("user"));
     const TolmChatMessage::Content& content = m_message.content;
     if (!content.attachments.isEmpty()) {
-        m_strip = new ChatAttachmentStrip(content.attachments, nullptr, this);
+        m_strip = new ChatAttachmentStrip(content.attachments, ChatAttachmentRemoval::hidden, this);
         m_strip->show();
     }
     if (!content.text.isEmpty()) {

@@ -198,7 +198,7 @@ TEST_F(ChatAttachmentStripTest, ItemKindsFollowTheExactImagePrefix) {
 TEST_F(ChatAttachmentStripTest, LongNamesAreCutInTheMiddleAndShownWholeInTheTooltip) {
     const QString name = QStringLiteral("quarterly-report-for-the-board-of-directors-final-version-3.pdf");
     ChatAttachmentChip chip(attachment(QStringLiteral("a"), name, QStringLiteral("application/pdf"), {}),
-                            nullptr);
+                            ChatAttachmentRemoval::hidden);
     EXPECT_NE(chip.nameLabel()->text(), name);
     EXPECT_TRUE(chip.nameLabel()->text().contains(QStringLiteral("…")));
     EXPECT_TRUE(chip.nameLabel()->text().endsWith(QStringLiteral("3.pdf")));
@@ -207,12 +207,14 @@ TEST_F(ChatAttachmentStripTest, LongNamesAreCutInTheMiddleAndShownWholeInTheTool
 }
 
 TEST_F(ChatAttachmentStripTest, RemoveButtonsReportTheAttachmentId) {
-    QStringList removed;
     ChatAttachmentStrip strip(
         {attachment(QStringLiteral("img"), QStringLiteral("cat.png"), QStringLiteral("image/png"),
                     pngData(8, 8)),
          attachment(QStringLiteral("doc"), QStringLiteral("notes.txt"), QStringLiteral("text/plain"), {})},
-        [&removed](const QString& id) { removed.append(id); });
+        ChatAttachmentRemoval::offered);
+    QStringList removed;
+    QObject::connect(&strip, &ChatAttachmentStrip::removeRequested,
+                     [&removed](const QString& id) { removed.append(id); });
     auto* imageRemove = strip.findChild<QAbstractButton*>(QStringLiteral("chatAttachment.imageRemove"));
     auto* chipRemove = strip.findChild<QAbstractButton*>(QStringLiteral("chatAttachment.chipRemove"));
     ASSERT_NE(imageRemove, nullptr);
@@ -229,7 +231,7 @@ TEST_F(ChatAttachmentStripTest, RemoveButtonsReportTheAttachmentId) {
 TEST_F(ChatAttachmentStripTest, ThumbnailArrivesOffTheGuiThreadAndSizesTheItem) {
     ChatImageAttachment image(attachment(QStringLiteral("a"), QStringLiteral("wide.png"),
                                          QStringLiteral("image/png"), pngData(512, 128)),
-                              nullptr);
+                              ChatAttachmentRemoval::hidden);
     EXPECT_EQ(image.size(), QSize(112, 112));
     EXPECT_EQ(image.thumbnailButton()->accessibleName(), QStringLiteral("Preview wide.png"));
     image.show();
@@ -239,7 +241,7 @@ TEST_F(ChatAttachmentStripTest, ThumbnailArrivesOffTheGuiThreadAndSizesTheItem) 
 
     ChatImageAttachment broken(attachment(QStringLiteral("b"), QStringLiteral("x.png"),
                                           QStringLiteral("image/png"), QStringLiteral("AAAA")),
-                               nullptr);
+                               ChatAttachmentRemoval::hidden);
     bool done = false;
     QObject::connect(&broken, &ChatImageAttachment::thumbnailChanged, [&done] { done = true; });
     broken.show();
@@ -250,10 +252,9 @@ TEST_F(ChatAttachmentStripTest, ThumbnailArrivesOffTheGuiThreadAndSizesTheItem) 
 
 TEST_F(ChatAttachmentStripTest, ImageRemoveButtonShowsOnHoverOrFocus) {
     QWidget window;
-    auto* image = new ChatImageAttachment(
-        attachment(QStringLiteral("a"), QStringLiteral("cat.png"), QStringLiteral("image/png"),
-                   pngData(8, 8)),
-        [](const QString&) {}, &window);
+    auto* image = new ChatImageAttachment(attachment(QStringLiteral("a"), QStringLiteral("cat.png"),
+                                                     QStringLiteral("image/png"), pngData(8, 8)),
+                                          ChatAttachmentRemoval::offered, &window);
     window.show();
     EXPECT_FALSE(image->removeShown());
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -270,7 +271,7 @@ TEST_F(ChatAttachmentStripTest, ImageRemoveButtonShowsOnHoverOrFocus) {
 TEST_F(ChatAttachmentStripTest, ClickingAThumbnailOpensThePreviewAndClosingItEndsPreviewing) {
     ChatImageAttachment image(attachment(QStringLiteral("a"), QStringLiteral("tall.png"),
                                          QStringLiteral("image/png"), pngData(300, 900)),
-                              nullptr);
+                              ChatAttachmentRemoval::hidden);
     image.show();
     image.thumbnailButton()->click();
     EXPECT_TRUE(image.previewing());
@@ -282,7 +283,7 @@ TEST_F(ChatAttachmentStripTest, ClickingAThumbnailOpensThePreviewAndClosingItEnd
 
     ChatImageAttachment broken(attachment(QStringLiteral("b"), QStringLiteral("x.png"),
                                           QStringLiteral("image/png"), QStringLiteral("AAAA")),
-                               nullptr);
+                               ChatAttachmentRemoval::hidden);
     broken.show();
     broken.thumbnailButton()->click();
     ASSERT_TRUE(testing::waitUntil([&] { return !broken.previewing(); }));
@@ -310,7 +311,7 @@ TEST_F(ChatAttachmentStripTest, EveryControlIsNamedAndTabVisitsEachOnce) {
         {attachment(QStringLiteral("a"), QStringLiteral("cat.png"), QStringLiteral("image/png"),
                     pngData(8, 8)),
          attachment(QStringLiteral("b"), QStringLiteral("notes.txt"), QStringLiteral("text/plain"), {})},
-        [](const QString&) {}));
+        ChatAttachmentRemoval::offered));
     window.show();
     QApplication::setActiveWindow(&window);
     start->setFocus();

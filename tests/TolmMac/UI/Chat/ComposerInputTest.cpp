@@ -31,7 +31,7 @@ QString lines(int count) {
     return rows.join(QLatin1Char('\n'));
 }
 
-// A composer editor in a window of its own, beside a one-line field, with what its callbacks heard.
+// A composer editor in a window of its own, beside a one-line field, with what it reported.
 class ComposerInputTest : public ::testing::Test {
 protected:
     ComposerInput* make(const QString& text = QString(), bool withAttachments = true, bool withSubmit = true,
@@ -39,17 +39,20 @@ protected:
         ComposerInput::Configuration configuration;
         configuration.placeholder = QStringLiteral("Ask Tolm…");
         configuration.focusOnAppear = focusOnAppear;
-        if (withSubmit) {
-            configuration.onSubmit = [this] { ++submits; };
-        }
         if (withAttachments) {
             configuration.onPasteAttachments = [this](const Pasteboard& pasteboard) {
                 pasted.append(pasteboard.urls().size());
                 return takePastes;
             };
-            configuration.onAttachmentDragChanged = [this](bool over) { dragReports.append(over); };
         }
         input = new ComposerInput(text, std::move(configuration));
+        if (withSubmit) {
+            QObject::connect(input, &ComposerInput::submitRequested, [this] { ++submits; });
+        }
+        if (withAttachments) {
+            QObject::connect(input, &ComposerInput::attachmentDragChanged,
+                             [this](bool over) { dragReports.append(over); });
+        }
         layout->addWidget(input);
         window.resize(420, 300);
         window.show();
