@@ -80,7 +80,9 @@ int main(int argc, char** argv) {
         if (!popup) {
             panelFeed.emplace(model);
             panelAwake.emplace(model.awake());
-            panelCommands.emplace(model, [&quit] { quit.requestQuit(); });
+            panelCommands.emplace(model);
+            QObject::connect(&*panelCommands, &tolm::AppModelMenuBarCommands::quitRequested, &quit,
+                             &tolm::QuitController::requestQuit);
             popup = std::make_unique<tolm::MenuBarPopup>(
                 new tolm::MenuBarPanel(*panelFeed, *panelAwake, *panelCommands));
         }

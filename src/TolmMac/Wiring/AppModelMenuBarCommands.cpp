@@ -5,9 +5,9 @@
 
 namespace tolm {
 
-AppModelMenuBarCommands::AppModelMenuBarCommands(AppModel& model, std::function<void()> requestQuit)
-    : m_model(model)
-    , m_requestQuit(std::move(requestQuit)) {}
+AppModelMenuBarCommands::AppModelMenuBarCommands(AppModel& model, QObject* parent)
+    : QObject(parent)
+    , m_model(model) {}
 
 void AppModelMenuBarCommands::showWindow(AppPage page) {
     m_model.setPage(page);
@@ -24,9 +24,7 @@ void AppModelMenuBarCommands::open(const MacSession& session) {
 }
 
 void AppModelMenuBarCommands::quit() {
-    if (m_requestQuit) {
-        m_requestQuit();
-    }
+    Q_EMIT quitRequested();
 }
 
 } // namespace tolm

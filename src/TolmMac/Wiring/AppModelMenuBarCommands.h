@@ -2,26 +2,30 @@
 
 #include "TolmMac/UI/Shell/MenuBarCommands.h"
 
-#include <functional>
+#include <QObject>
 
 namespace tolm {
 
 class AppModel;
 
-// The menu-bar panel's commands on the application model; quitting goes through the given request, which
-// winds the application down first.
-class AppModelMenuBarCommands final : public MenuBarCommands {
+// The menu-bar panel's commands on the application model; quitting is reported, so that whoever winds the
+// application down does so first.
+class AppModelMenuBarCommands final : public QObject, public MenuBarCommands {
+    Q_OBJECT
+
 public:
-    AppModelMenuBarCommands(AppModel& model, std::function<void()> requestQuit);
+    explicit AppModelMenuBarCommands(AppModel& model, QObject* parent = nullptr);
 
     void showWindow(AppPage page) override;
     void review(const PendingDecision& decision) override;
     void open(const MacSession& session) override;
     void quit() override;
 
+Q_SIGNALS:
+    void quitRequested();
+
 private:
     AppModel& m_model;
-    std::function<void()> m_requestQuit;
 };
 
 } // namespace tolm

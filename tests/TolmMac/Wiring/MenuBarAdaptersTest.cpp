@@ -28,11 +28,11 @@ protected:
 TEST_F(MenuBarAdaptersTest, ThePanelOverTheApplicationModelShowsItsStateAndActsOnIt) {
     AppModel& model = build();
     int windowsOpened = 0;
-    int quits = 0;
     model.setOpenMainWindow([&windowsOpened] { ++windowsOpened; });
     AppModelHomeFeed feed(model);
     AwakeControllerMenuBar awake(model.awake());
-    AppModelMenuBarCommands commands(model, [&quits] { ++quits; });
+    AppModelMenuBarCommands commands(model);
+    QSignalSpy quits(&commands, &AppModelMenuBarCommands::quitRequested);
     MenuBarPanel panel(feed, awake, commands);
     panel.show();
     auto* status = panel.findChild<ThemedLabel*>(QStringLiteral("menuBar.status"));
@@ -67,7 +67,7 @@ TEST_F(MenuBarAdaptersTest, ThePanelOverTheApplicationModelShowsItsStateAndActsO
     EXPECT_EQ(model.page(), AppPage::home);
     EXPECT_EQ(windowsOpened, 2);
     requireChild<QAbstractButton>(&panel, QStringLiteral("menuBar.quit"))->click();
-    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(quits.count(), 1);
 }
 
 TEST_F(MenuBarAdaptersTest, TheToolsAdapterDerivesRowsFromTheModelAndSpeaksOnlyOnAChange) {
