@@ -33,6 +33,15 @@
 // program's 3.4 MB of code 2.7 MB is resident (the kernel maps neighbouring pages of a touched one); an -O2
 // build, as the package is built, has 2.4 MB resident. Packed relative relocations (-z pack-relative-relocs)
 // shrink the relocation table by a third but changed neither time nor memory; --as-needed drops no library.
+// Between the first frame and the first page (Release, load 14 to 19, traced in a scratch build): the page's
+// frame cannot be drawn before the display server has taken in the first one (the shared-memory backing
+// store waits for it before painting again, and hiding the splash under the pointer asks the server where the
+// pointer is). That wait is the same after the bare window's first frame, which never pays it: median 52 to
+// 55 ms, 23 to 232 ms. After it, signed out: the restoring mark's frame about 10 ms, the keychain library
+// loaded about 30 ms, the session read, the welcome step built in 8 ms and painted in about 20 ms; with the
+// session read before the first frame the page still came 120 ms after it. Signed in: the shell and its home
+// page built in about 23 ms and painted in 50 to 80 ms (about 25 ms of processor time; font matching, symbol
+// pictures parsed, the raster engine's fill threads). No page or step is made before it is shown.
 #include "ShippedProgram.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Components/ApplicationStyle.h"
