@@ -115,7 +115,7 @@ QWidget* AppModelPages::profilePage(QWidget* parent) {
 QWidget* AppModelPages::settingsPage(QWidget* parent) {
     auto* settings = new AppModelSettings(m_model, m_openUrl);
     auto* setup = new AppModelHomeFeed(m_model);
-    return owning(new SettingsPage(*settings, *setup, m_model.loginItem(), parent), {settings, setup});
+    return owning(new SettingsPage(*settings, *setup, parent), {settings, setup});
 }
 
 QWidget* AppModelPages::page(AppPage page, QWidget* parent) {

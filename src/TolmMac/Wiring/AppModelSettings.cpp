@@ -3,6 +3,7 @@
 #include "Platform/NotificationSettingsOpener.h"
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/App/InstalledAssistants.h"
+#include "TolmMac/App/LoginItem.h"
 #include "TolmMac/Support/DetachedTask.h"
 
 #include <QSysInfo>
@@ -62,6 +63,14 @@ AssistantInstalls AppModelSettings::installs() const {
 
 void AppModelSettings::checkAssistantsAgain() {
     m_model.assistants().detect();
+}
+
+bool AppModelSettings::opensAtLogin() const {
+    return m_model.loginItem().enabled();
+}
+
+void AppModelSettings::setOpensAtLogin(bool on) {
+    m_model.loginItem().setEnabled(on);
 }
 
 QString AppModelSettings::version() const {

@@ -31,6 +31,8 @@ public:
     void setQuibRunsWithoutAsking(bool value) override;
     AssistantInstalls installs() const override;
     void checkAssistantsAgain() override;
+    bool opensAtLogin() const override;
+    void setOpensAtLogin(bool on) override;
     QString version() const override;
     std::optional<AppRelease> update() const override;
 

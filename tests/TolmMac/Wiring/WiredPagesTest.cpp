@@ -1,10 +1,12 @@
 #include "SessionsTestData.h"
+#include "TolmMac/App/LoginItem.h"
 #include "TolmMac/App/SessionActions.h"
 #include "TolmMac/Backend/AssistantSocket.h"
 #include "TolmMac/UI/Components/InfoRow.h"
 #include "TolmMac/UI/Components/RowListView.h"
 #include "TolmMac/UI/Components/SessionListModel.h"
 #include "TolmMac/UI/Components/SettingToggle.h"
+#include "TolmMac/UI/Components/Switch.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Sessions/ApprovalsInbox.h"
 #include "TolmMac/UI/Sessions/ApprovalsInboxModel.h"
@@ -205,6 +207,35 @@ TEST_F(WiredPagesTest, TheSettingsPageRemovesThisMacAndOpensOutsidePlacesThrough
     ASSERT_TRUE(waitUntil([&] { return model.snapshot().devices.isEmpty(); }));
     EXPECT_TRUE(stand.macs().account(user.id).macs.devices.isEmpty());
     EXPECT_EQ(page->findChild<QAbstractButton*>(QStringLiteral("removeThisMac")), nullptr);
+}
+
+TEST_F(WiredPagesTest, TheSettingsPageLoginSwitchShowsWhatTheDesktopHoldsAndSaysWhenItRefused) {
+    struct Row {
+        const char* name;
+        bool refuses;
+        bool shownAfter;
+        std::optional<QString> notice;
+    };
+    const Row rows[] = {{"registered", false, true, std::nullopt},
+                        {"refused", true, false, LoginItem::changeFailed}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        launchAtLogin = FakeLaunchAtLogin();
+        launchAtLogin.fails = row.refuses;
+        AppModel& model = build();
+        AppModelPages wired(model, clock, [](const QUrl&) {});
+        std::unique_ptr<QWidget> page(wired.page(AppPage::settings, nullptr));
+        page->show();
+        auto* login = requireChild<SettingToggle>(page, QStringLiteral("openAtLogin"));
+        EXPECT_FALSE(login->isOn());
+        QTest::mouseClick(login->toggle(), Qt::LeftButton);
+        EXPECT_EQ(launchAtLogin.calls, QList<bool>{true});
+        EXPECT_EQ(login->isOn(), row.shownAfter);
+        EXPECT_EQ(model.notice().has_value(), row.notice.has_value());
+        if (row.notice) {
+            EXPECT_EQ(model.notice()->text, *row.notice);
+        }
+    }
 }
 
 } // namespace

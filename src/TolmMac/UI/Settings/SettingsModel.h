@@ -36,6 +36,10 @@ public:
     virtual AssistantInstalls installs() const = 0;
     // Looks for the assistants on this Mac again, at once.
     virtual void checkAssistantsAgain() = 0;
+    // Whether the desktop opens Tolm when the user logs in, as the desktop holds it now.
+    virtual bool opensAtLogin() const = 0;
+    // A change the desktop refuses leaves the entry as it was and raises a notice.
+    virtual void setOpensAtLogin(bool on) = 0;
     virtual QString version() const = 0;
     virtual std::optional<AppRelease> update() const = 0;
 

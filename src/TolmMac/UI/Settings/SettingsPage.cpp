@@ -1,6 +1,5 @@
 #include "TolmMac/UI/Settings/SettingsPage.h"
 
-#include "TolmMac/App/LoginItem.h"
 #include "TolmMac/UI/Components/Card.h"
 #include "TolmMac/UI/Components/FocusPlace.h"
 #include "TolmMac/UI/Components/InfoRow.h"
@@ -116,12 +115,11 @@ void showQuietly(SettingToggle* toggle, bool on) {
 
 } // namespace
 
-SettingsPage::SettingsPage(SettingsModel& model, HomeFeed& setup, LoginItem& loginItem, QWidget* parent)
+SettingsPage::SettingsPage(SettingsModel& model, HomeFeed& setup, QWidget* parent)
     : QScrollArea(parent)
     , m_model(model)
     , m_setup(setup)
-    , m_loginItem(loginItem)
-    , m_launchAtLogin(loginItem.enabled())
+    , m_launchAtLogin(model.opensAtLogin())
     , m_setupShown(setupShape(setup.setup())) {
     setObjectName(QStringLiteral("settingsPage"));
     setAccessibleName(QStringLiteral("Settings"));
@@ -450,8 +448,8 @@ void SettingsPage::addAbout(QVBoxLayout* column) {
 }
 
 void SettingsPage::changeLoginItem(bool on) {
-    m_loginItem.setEnabled(on);
-    m_launchAtLogin = m_loginItem.enabled();
+    m_model.setOpensAtLogin(on);
+    m_launchAtLogin = m_model.opensAtLogin();
 }
 
 } // namespace tolm

@@ -19,17 +19,16 @@ namespace tolm {
 
 class Card;
 class HomeFeed;
-class LoginItem;
 class SettingsModel;
 
 // The account, this Mac's connector and link, phone access, the assistants found here, the login item and
-// the version on one page; it changes things only through the model, apart from the login item, which it
-// sets itself. This Mac's link and setup come from the feed it shares with the setup checklist.
+// the version on one page; it changes things only through the model. This Mac's link and setup come from the
+// feed it shares with the setup checklist.
 class SettingsPage final : public QScrollArea {
     Q_OBJECT
 
 public:
-    SettingsPage(SettingsModel& model, HomeFeed& setup, LoginItem& loginItem, QWidget* parent = nullptr);
+    SettingsPage(SettingsModel& model, HomeFeed& setup, QWidget* parent = nullptr);
 
     void reload();
     // The remove confirmation while it is open.
@@ -62,7 +61,6 @@ private:
 
     SettingsModel& m_model;
     HomeFeed& m_setup;
-    LoginItem& m_loginItem;
     bool m_launchAtLogin;
     std::tuple<bool, bool, std::optional<QString>> m_setupShown;
     QPointer<QMessageBox> m_confirmation;

@@ -1,10 +1,6 @@
 #include "TolmMac/UI/Settings/SettingsPage.h"
 
 #include "AccessibilityWalk.h"
-#include "Platform/LaunchAtLogin.h"
-#include "TolmMac/App/LoginItem.h"
-#include "TolmMac/App/NoticeBoard.h"
-#include "TolmMac/Support/UserFacingError.h"
 #include "TolmMac/UI/Components/InfoRow.h"
 #include "TolmMac/UI/Components/SettingToggle.h"
 #include "TolmMac/UI/Components/Switch.h"
@@ -32,28 +28,6 @@ using tolm::testing::requireChild;
 namespace tolm {
 namespace {
 
-class FakeLoginItem final : public LaunchAtLogin {
-public:
-    bool isEnabled() const override { return enabled; }
-    void set(bool on) override {
-        calls.append(on);
-        if (refuses) {
-            throw UserFacingError(QStringLiteral("refused"));
-        }
-        enabled = on && !heldForApproval;
-    }
-    bool enabled = false;
-    bool refuses = false;
-    bool heldForApproval = false;
-    QList<bool> calls;
-};
-
-struct LoginItemOverFake {
-    FakeLoginItem desktop;
-    NoticeBoard notices;
-    LoginItem item{desktop, notices};
-};
-
 SettingToggle* toggle(QWidget* page, const char* name) {
     return page->findChild<SettingToggle*>(QString::fromLatin1(name));
 }
@@ -79,10 +53,9 @@ class SignedInAs : public ::testing::TestWithParam<SignedInRow> {};
 
 TEST_P(SignedInAs, ShowsEmailElseNameElseUnknown) {
     FakeSettingsModel model;
-    LoginItemOverFake login;
     model.setUser(GetParam().user);
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login.item);
+    SettingsPage page(model, setup);
     EXPECT_EQ(value(&page, "signedInAs"), GetParam().shown);
 }
 
@@ -101,9 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsPage, ServiceVersionAndUpdateFollowTheModel) {
     FakeSettingsModel model;
-    LoginItemOverFake login;
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login.item);
+    SettingsPage page(model, setup);
     EXPECT_EQ(value(&page, "service"), QStringLiteral("Tolm"));
     EXPECT_EQ(value(&page, "version"), QStringLiteral("1.4.2"));
     EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("updateOffer")), nullptr);
@@ -119,18 +91,16 @@ TEST(SettingsPage, ServiceVersionAndUpdateFollowTheModel) {
 
 TEST(SettingsPage, SignOutAsksNoConfirmation) {
     FakeSettingsModel model;
-    LoginItemOverFake login;
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login.item);
+    SettingsPage page(model, setup);
     QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("signOut")), Qt::LeftButton);
     EXPECT_EQ(model.signOuts, 1);
 }
 
 TEST(SettingsPage, RunPreferenceSwitchReturnsWhenTheWriteFails) {
     FakeSettingsModel model;
-    LoginItemOverFake login;
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login.item);
+    SettingsPage page(model, setup);
     click(toggle(&page, "runWithoutAsking"));
     EXPECT_TRUE(model.quibRunsWithoutAsking());
     EXPECT_TRUE(toggle(&page, "runWithoutAsking")->isOn());
@@ -145,9 +115,8 @@ TEST(SettingsPage, RunPreferenceSwitchReturnsWhenTheWriteFails) {
 
 TEST(SettingsPage, PhoneAccessWaitsForTheServiceAndIsOffWithoutADevice) {
     FakeSettingsModel model;
-    LoginItemOverFake login;
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login.item);
+    SettingsPage page(model, setup);
     EXPECT_FALSE(toggle(&page, "phoneAccess")->isEnabled());
     EXPECT_TRUE(toggle(&page, "phoneAccess")->isOn());
 
@@ -167,10 +136,8 @@ TEST(SettingsPage, PhoneAccessWaitsForTheServiceAndIsOffWithoutADevice) {
 
 struct LoginRow {
     const char* name;
-    bool refuses;
-    bool heldForApproval;
+    bool taken;
     bool shownAfter;
-    int notices;
     friend void PrintTo(const LoginRow& row, std::ostream* out) { *out << row.name; }
 };
 
@@ -178,24 +145,16 @@ class LoginItemSwitch : public ::testing::TestWithParam<LoginRow> {};
 
 TEST_P(LoginItemSwitch, ShowsWhatTheSystemHolds) {
     FakeSettingsModel model;
-    LoginItemOverFake login;
-    login.desktop.refuses = GetParam().refuses;
-    login.desktop.heldForApproval = GetParam().heldForApproval;
+    model.loginChangeTaken = GetParam().taken;
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login.item);
+    SettingsPage page(model, setup);
     click(toggle(&page, "openAtLogin"));
-    EXPECT_EQ(login.desktop.calls, QList<bool>{true});
+    EXPECT_EQ(model.openAtLoginCalls, QList<bool>{true});
     EXPECT_EQ(toggle(&page, "openAtLogin")->isOn(), GetParam().shownAfter);
-    EXPECT_EQ(login.notices.notice().has_value(), GetParam().notices > 0);
-    if (GetParam().notices > 0) {
-        EXPECT_EQ(login.notices.notice()->text, LoginItem::changeFailed);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, LoginItemSwitch,
-                         ::testing::Values(LoginRow{"registered", false, false, true, 0},
-                                           LoginRow{"heldForApproval", false, true, false, 0},
-                                           LoginRow{"refused", true, false, false, 1}),
+                         ::testing::Values(LoginRow{"taken", true, true}, LoginRow{"notTaken", false, false}),
                          [](const ::testing::TestParamInfo<LoginRow>& info) {
                              return std::string(info.param.name);
                          });
@@ -231,10 +190,9 @@ class ThisMacCard : public ::testing::TestWithParam<ThisMacRow> {};
 
 TEST_P(ThisMacCard, StatusTextColourAndButtonsFollowTheLink) {
     FakeSettingsModel model;
-    LoginItemOverFake login;
     FakeHomeFeed setup;
     setup.setLink(GetParam().link);
-    SettingsPage page(model, setup, login.item);
+    SettingsPage page(model, setup);
     EXPECT_EQ(value(&page, "thisMac.status"), GetParam().status);
     EXPECT_EQ(color(&page, "thisMac.status"), Theme::nameText(GetParam().color));
     EXPECT_EQ(thisMacButtons(&page), GetParam().buttons);
@@ -278,11 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsPage, ThisMacShowsTheConnectorItsLastErrorAndTheSetup) {
     FakeSettingsModel model;
-    LoginItemOverFake login;
     FakeHomeFeed setup;
     setup.setLink(LinkState::of(Kind::connected));
     model.setComputerName(QString());
-    SettingsPage page(model, setup, login.item);
+    SettingsPage page(model, setup);
     EXPECT_EQ(value(&page, "thisMac.name"), QStringLiteral("This Mac"));
     model.setComputerName(QStringLiteral("studio.local"));
     EXPECT_EQ(value(&page, "thisMac.name"), QStringLiteral("studio.local"));
@@ -371,9 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsPage, AssistantsAreCheckedAgainAndExplainThemselves) {
     FakeSettingsModel model;
-    LoginItemOverFake login;
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login.item);
+    SettingsPage page(model, setup);
     auto status = [&](const char* id) {
         return page.findChild<ThemedLabel*>(QStringLiteral("assistants.%1.status").arg(QLatin1String(id)))
             ->text();
@@ -391,12 +347,11 @@ TEST(SettingsPage, AssistantsAreCheckedAgainAndExplainThemselves) {
 
 TEST(SettingsPage, OutsidePlacesOpenFromTheirButtons) {
     FakeSettingsModel model;
-    LoginItemOverFake login;
     FakeHomeFeed setup;
     AppRelease release;
     release.version = QStringLiteral("1.5.0");
     model.setUpdate(release);
-    SettingsPage page(model, setup, login.item);
+    SettingsPage page(model, setup);
     QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("notificationSettings")),
                       Qt::LeftButton);
     QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("download")), Qt::LeftButton);
@@ -406,9 +361,8 @@ TEST(SettingsPage, OutsidePlacesOpenFromTheirButtons) {
 
 TEST(SettingsPage, RemovingThisMacAsksFirstAndRemovesTheDeviceShownThen) {
     FakeSettingsModel model;
-    LoginItemOverFake login;
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login.item);
+    SettingsPage page(model, setup);
     page.show();
     EXPECT_EQ(page.findChild<QAbstractButton*>(QStringLiteral("removeThisMac")), nullptr);
     MacDevice device;
@@ -448,13 +402,12 @@ TEST(SettingsPage, TheRemoveConfirmationDrawsWithTheThemesColoursInBothLooks) {
         SCOPED_TRACE(int(appearance));
         Theme::forceAppearance(appearance);
         FakeSettingsModel model;
-        LoginItemOverFake login;
         MacDevice device;
         device.id = QStringLiteral("m1");
         device.name = QStringLiteral("Studio");
         model.setDevice(device);
         FakeHomeFeed setup;
-        SettingsPage page(model, setup, login.item);
+        SettingsPage page(model, setup);
         page.show();
         requireChild<QAbstractButton>(&page, QStringLiteral("removeThisMac"))->click();
         QMessageBox* confirmation = page.removeConfirmation();
@@ -470,25 +423,23 @@ TEST(SettingsPage, TheRemoveConfirmationDrawsWithTheThemesColoursInBothLooks) {
 
 TEST(SettingsPage, EveryControlIsNamedAndReachedByTab) {
     FakeSettingsModel model;
-    LoginItemOverFake login;
     MacDevice device;
     device.id = QStringLiteral("m1");
     model.setDevice(device);
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login.item);
+    SettingsPage page(model, setup);
     page.resize(900, 900);
     EXPECT_EQ(AccessibilityWalk::keyboardProblems(&page), "");
 }
 
 TEST(SettingsPage, TheRemoveConfirmationIsWalkedByTabClosesOnEscapeAndGivesFocusBack) {
     FakeSettingsModel model;
-    LoginItemOverFake login;
     MacDevice device;
     device.id = QStringLiteral("m1");
     device.name = QStringLiteral("Studio");
     model.setDevice(device);
     FakeHomeFeed setup;
-    SettingsPage page(model, setup, login.item);
+    SettingsPage page(model, setup);
     page.resize(900, 900);
     page.show();
     QApplication::setActiveWindow(&page);
@@ -524,13 +475,12 @@ QWidget* focusTarget(QWidget* page, const char* name) {
 
 TEST_P(FocusAcrossRebuilds, StaysOnTheSameControlOrItsReplacement) {
     FakeSettingsModel model;
-    LoginItemOverFake login;
     MacDevice device;
     device.id = QStringLiteral("m1");
     model.setDevice(device);
     FakeHomeFeed setup;
     setup.setLink(LinkState::of(LinkState::Kind::connected));
-    SettingsPage page(model, setup, login.item);
+    SettingsPage page(model, setup);
     page.resize(900, 700);
     page.show();
     QApplication::setActiveWindow(&page);

@@ -17,6 +17,13 @@ void FakeSettingsModel::setAutomaticConnectorUpdates(bool value) {
     Q_EMIT changed();
 }
 
+void FakeSettingsModel::setOpensAtLogin(bool on) {
+    openAtLoginCalls.append(on);
+    if (loginChangeTaken) {
+        desktopOpensAtLogin = on;
+    }
+}
+
 void FakeSettingsModel::checkAssistantsAgain() {
     calls.append(QStringLiteral("checkAssistantsAgain"));
     setInstalls(detected);

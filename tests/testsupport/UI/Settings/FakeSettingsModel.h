@@ -26,6 +26,9 @@ public:
     AssistantInstalls installs() const override { return m_installs; }
     // Takes what `detected` holds, as a fresh detection would.
     void checkAssistantsAgain() override;
+    bool opensAtLogin() const override { return desktopOpensAtLogin; }
+    // Records the change; the desktop takes it unless `loginChangeTaken` is off.
+    void setOpensAtLogin(bool on) override;
     QString version() const override { return m_version; }
     std::optional<AppRelease> update() const override { return m_update; }
 
@@ -53,6 +56,10 @@ public:
     // When set, writing the run preference fails as the connector's file would.
     bool quibWriteFails = false;
 
+    // What the desktop holds for the login item, and whether it takes the page's next change.
+    bool desktopOpensAtLogin = false;
+    bool loginChangeTaken = true;
+    QList<bool> openAtLoginCalls;
     AssistantInstalls detected;
     QList<bool> enabledCalls;
     // One line per other action: "startConnector", "remove <device id>", "openDownloadPage", ...

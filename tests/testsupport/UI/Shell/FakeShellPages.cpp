@@ -33,7 +33,7 @@ QWidget* FakeShellPages::page(AppPage page, QWidget* parent) {
     case AppPage::profile:
         return new ProfilePage(profile, account ? new AccountMenu(*account) : nullptr, parent);
     case AppPage::settings:
-        return new SettingsPage(settings, setup, loginItem, parent);
+        return new SettingsPage(settings, setup, parent);
     }
     return m_placeholders.page(page, parent);
 }

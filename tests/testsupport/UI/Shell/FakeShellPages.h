@@ -1,9 +1,6 @@
 #pragma once
 
-#include "TolmMac/App/LoginItem.h"
-#include "TolmMac/App/NoticeBoard.h"
 #include "TolmMac/UI/Shell/ShellPages.h"
-#include "testsupport/Platform/FakeLaunchAtLogin.h"
 #include "testsupport/UI/Awake/FakeAwakeControls.h"
 #include "testsupport/UI/Chat/FakeChatPage.h"
 #include "testsupport/UI/Chat/ScriptedChatSearchStore.h"
@@ -38,9 +35,6 @@ public:
     FakeProfileFeed profile;
     FakeSettingsModel settings;
     FakeHomeFeed setup;
-    testing::FakeLaunchAtLogin launchAtLogin;
-    NoticeBoard loginNotices;
-    LoginItem loginItem{launchAtLogin, loginNotices};
     // The first-run flow; its connect and lid-closed steps read `setup` and `awake`.
     FakeOnboardingModel onboardingFlow;
     FakeSignInModel signIn;

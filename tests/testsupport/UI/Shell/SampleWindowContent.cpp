@@ -183,7 +183,7 @@ void fill(FakeShellModel& model, FakeShellPages& pages, Amount amount) {
     AssistantInstall claude;
     claude.executable = QStringLiteral("/usr/local/bin/claude");
     pages.settings.setInstalls({{AssistantProvider::claude, claude}});
-    pages.launchAtLogin.enabled = true;
+    pages.settings.desktopOpensAtLogin = true;
 
     // Kept awake for a set time: the lid-closed page, the home card and the menus all say so.
     AwakeSettings awake;
