@@ -1,16 +1,20 @@
 #include "TolmMac/UI/Chat/ChatTranscript.h"
 
 #include "TolmMac/Support/DetachedTask.h"
+#include "TolmMac/UI/Chat/ChatFocusChain.h"
 #include "TolmMac/UI/Chat/ChatIconButton.h"
 #include "TolmMac/UI/Chat/ChatPageState.h"
 #include "TolmMac/UI/Chat/ChatPageStore.h"
 #include "TolmMac/UI/Chat/ChatReplyPieces.h"
 #include "TolmMac/UI/Chat/ChatTextButton.h"
+#include "TolmMac/UI/Chat/ChatTranscriptAccessible.h"
 #include "TolmMac/UI/Components/ActivitySpinner.h"
 #include "TolmMac/UI/Components/Theme.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Components/ThinScrollBars.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
@@ -42,6 +46,14 @@ bool unchanged(const TolmChatMessage& a, const TolmChatMessage& b) {
     return shared || a == b;
 }
 
+QAccessibleInterface* viewportAccessible(const QString& className, QObject* object) {
+    auto* transcript = object != nullptr ? qobject_cast<ChatTranscript*>(object->parent()) : nullptr;
+    if (className == QLatin1String("QWidget") && transcript && transcript->viewport() == object) {
+        return new ChatTranscriptAccessible(static_cast<QWidget*>(object), transcript);
+    }
+    return nullptr;
+}
+
 QWidget* centred(QWidget* child) {
     auto* holder = new QWidget;
     auto* row = new QHBoxLayout(holder);
@@ -60,6 +72,11 @@ ChatTranscript::ChatTranscript(ChatPageStore& store, ChatPageState& state,
     , m_store(store)
     , m_state(state)
     , m_taskCards(std::move(taskCards)) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(viewportAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("chatTranscript"));
     setAccessibleName(QStringLiteral("Messages"));
     setFrameShape(QFrame::NoFrame);
@@ -109,6 +126,12 @@ ChatTranscript::ChatTranscript(ChatPageStore& store, ChatPageState& state,
             scrollToTail();
         }
     });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        // Focus that a click gives, or that comes back with the window, is left where it is.
+        if (old && now && QGuiApplication::mouseButtons() == Qt::NoButton && viewport()->isAncestorOf(now)) {
+            reveal(now);
+        }
+    });
     connect(&m_state, &ChatPageState::changed, this, [this](ChatPageState::Flag flag) {
         if (flag == ChatPageState::Flag::followingReply) {
             syncFollow();
@@ -141,6 +164,29 @@ QList<TolmChatMessageView*> ChatTranscript::liveRows() const {
 
 TolmChatMessageView* ChatTranscript::rowView(qsizetype index) const {
     return index >= 0 && index < rowCount() ? m_rows[size_t(index)].view.data() : nullptr;
+}
+
+QString ChatTranscript::rowText(qsizetype index) const {
+    const Row& row = m_rows[size_t(index)];
+    if (TolmChatMessageView::isUser(row.message)) {
+        return row.message.content.text;
+    }
+    const QString text = row.message.content.displayText();
+    return row.part.to < 0 ? text.mid(row.part.from) : text.mid(row.part.from, row.part.to - row.part.from);
+}
+
+QRect ChatTranscript::rowGeometry(qsizetype index) const {
+    const int width = contentWidth();
+    return {columnLeft(width), rowTop(index) - scrollPosition(), width, m_rows[size_t(index)].height};
+}
+
+QString ChatTranscript::rowPartName(qsizetype index) const {
+    size_t first = size_t(index);
+    while (first > 0 && m_rows[first].part.from > 0) {
+        --first;
+    }
+    const size_t parts = messageEnd(first) - first;
+    return parts < 2 ? QString() : tr("Reply, part %1 of %2").arg(size_t(index) - first + 1).arg(parts);
 }
 
 QWidget* ChatTranscript::loadEarlierButton() const {
@@ -588,7 +634,22 @@ void ChatTranscript::layoutContent(std::optional<Anchor> keep, bool toEnd) {
     }
     placeRows(position);
     releaseDistantRows(position);
+    orderAndNameMadeRows();
     m_laying = false;
+}
+
+void ChatTranscript::orderAndNameMadeRows() {
+    QList<QWidget*> views;
+    std::vector<qsizetype> live = m_live;
+    std::sort(live.begin(), live.end());
+    for (qsizetype index : live) {
+        TolmChatMessageView* view = m_rows[size_t(index)].view;
+        views.append(view);
+        if (const QString name = rowPartName(index); view->accessibleName() != name) {
+            view->setAccessibleName(name);
+        }
+    }
+    ChatFocusChain::follow(m_loadEarlier, views);
 }
 
 void ChatTranscript::placeRows(int position) {
@@ -655,6 +716,20 @@ void ChatTranscript::scrollToTail() {
         recomputeTops(changedFrom);
     }
     layoutContent(std::nullopt, true);
+}
+
+void ChatTranscript::reveal(QWidget* focused) {
+    const QRect place(focused->mapTo(viewport(), QPoint(0, 0)), focused->size());
+    const int visible = viewport()->height();
+    int position = scrollPosition();
+    if (place.top() < 0 || place.height() > visible) {
+        position += place.top();
+    } else if (place.bottom() >= visible) {
+        position += place.bottom() + 1 - visible;
+    } else {
+        return;
+    }
+    verticalScrollBar()->setValue(position);
 }
 
 void ChatTranscript::resizeEvent(QResizeEvent* event) {

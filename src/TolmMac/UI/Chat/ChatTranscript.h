@@ -23,7 +23,8 @@ class ThemedLabel;
 // and again only when its message changes, so a streamed delta lays out the one row it grows; a reply too
 // long to lay out at once is cut into parts when it first comes near, and only the parts near the view are
 // made. While the user follows the reply, it keeps itself scrolled to its end as messages and reply text
-// arrive.
+// arrive. A screen reader is given the rows that have no view as their text, so that every message can be
+// read, and the parts of a cut reply are named as parts of one reply.
 class ChatTranscript final : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -40,6 +41,13 @@ public:
     QList<TolmChatMessageView*> liveRows() const;
     TolmChatMessageView* rowView(qsizetype index) const;
     qsizetype rowCount() const { return qsizetype(m_rows.size()); }
+    // The text a row shows, what it is a part of ("Reply, part 2 of 5", or nothing for a whole message), and
+    // where it lies in the viewport, made or not.
+    QString rowText(qsizetype index) const;
+    QString rowPartName(qsizetype index) const;
+    QRect rowGeometry(qsizetype index) const;
+    // What a row is known by while rows come and go around it.
+    QString rowKeyAt(qsizetype index) const { return rowKey(m_rows[size_t(index)]); }
     // The content height and the scroll position.
     int contentHeight() const { return m_contentHeight; }
     int scrollPosition() const;
@@ -112,8 +120,14 @@ private:
     void measure(qsizetype index);
     void placeRows(int position);
     void releaseDistantRows(int position);
+    // Keeps Tab going through the made rows in the order of the chat, after "Load earlier messages", and
+    // names each made part of a cut reply.
+    void orderAndNameMadeRows();
     void rebuildLive();
     void scrollToTail();
+    // Scrolls a widget of a row that took focus from the keyboard into view, so the rows after it are made
+    // and Tab goes on to them.
+    void reveal(QWidget* focused);
 
     ChatPageStore& m_store;
     ChatPageState& m_state;

@@ -5,14 +5,22 @@
 #include "TolmMac/UI/Chat/ChatPageState.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "testsupport/UI/Chat/FakeChatPage.h"
+#include "testsupport/UI/Components/AssistiveTechnologyOn.h"
 #include "testsupport/UI/RequireChild.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
 
+using tolm::testing::AssistiveTechnologyOn;
 using tolm::testing::requireChild;
 
 namespace {
@@ -77,6 +85,8 @@ protected:
 
     FakeChatPageStore store;
     ChatPageState state;
+    // A window the transcript is shown in between other controls, when a test needs one.
+    std::unique_ptr<QWidget> window;
     std::unique_ptr<ChatTranscript> transcript;
 };
 
@@ -324,5 +334,231 @@ TEST_F(ChatTranscriptTest, ALongStreamingReplyKeepsItsEarlierParts) {
     EXPECT_TRUE(after.last()->part().last);
     EXPECT_TRUE(store.messages().last().content.text.endsWith(after.last()->body()->text()));
 }
+
+// Views made as the user scrolls take their places in the focus chain in the order of the messages, between
+// the controls before the transcript and those after it; Tab goes through the whole chat, scrolling as it
+// goes.
+TEST_F(ChatTranscriptTest, TabFollowsTheMessagesInTheOrderOfTheChat) {
+    store.setMessages(history(400));
+    window = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window.get());
+    auto* before = new QLineEdit(window.get());
+    column->addWidget(before);
+    transcript = std::make_unique<ChatTranscript>(store, state);
+    column->addWidget(transcript.get());
+    auto* after = new QLineEdit(window.get());
+    column->addWidget(after);
+    window->resize(900, 600);
+    window->show();
+    QApplication::processEvents();
+    QScrollBar* bar = transcript->verticalScrollBar();
+    // Up a screen at a time from the end: each step makes views above those made before it.
+    for (int step = 0; step < 3; ++step) {
+        bar->setValue(bar->value() - transcript->viewport()->height());
+        QApplication::processEvents();
+    }
+
+    // The index of the message whose copy control each stop of the chain is, from the field before.
+    QList<int> order;
+    bool afterReached = false;
+    int copiesAfter = 0;
+    for (QWidget* widget = before->nextInFocusChain(); widget != before;
+         widget = widget->nextInFocusChain()) {
+        afterReached = afterReached || widget == after;
+        if (widget->objectName() != QStringLiteral("chatMessage.copy")) {
+            continue;
+        }
+        const auto* row = qobject_cast<const TolmChatMessageView*>(widget->parentWidget()->parentWidget());
+        ASSERT_NE(row, nullptr);
+        order.append(row->message().id.mid(1).toInt());
+        copiesAfter += afterReached ? 1 : 0;
+    }
+    int copies = 0;
+    for (const TolmChatMessageView* row : transcript->liveRows()) {
+        copies += row->copyButton() != nullptr ? 1 : 0;
+    }
+    ASSERT_GT(copies, 8);
+    std::string shown;
+    for (const int index : order) {
+        shown += std::to_string(index) + " ";
+    }
+    EXPECT_EQ(order.size(), copies) << shown;
+    EXPECT_TRUE(std::is_sorted(order.cbegin(), order.cend())) << shown;
+    EXPECT_EQ(copiesAfter, 0) << shown;
+
+    // From the top, Tab goes through the copy control of every reply in turn, scrolling each into view, and
+    // then on to the field after the chat.
+    scrollUp();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(window.get());
+    before->setFocus(Qt::TabFocusReason);
+    QList<int> visited;
+    for (int press = 0; press < 400 && QApplication::focusWidget() != after; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        if (focused != nullptr && focused->objectName() == QStringLiteral("chatMessage.copy")) {
+            const auto* row =
+                qobject_cast<const TolmChatMessageView*>(focused->parentWidget()->parentWidget());
+            visited.append(row->message().id.mid(1).toInt());
+            EXPECT_TRUE(transcript->viewport()->rect().contains(
+                QRect(focused->mapTo(transcript->viewport(), QPoint(0, 0)), focused->size())))
+                << visited.last();
+        }
+    }
+    QList<int> replies;
+    for (int index = 1; index < 400; index += 2) {
+        replies.append(index);
+    }
+    EXPECT_EQ(visited, replies);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+
+    // Scrolled far from the control that has focus, the chat stays where it was scrolled to.
+    transcript->liveRows().last()->copyButton()->setFocus(Qt::TabFocusReason);
+    scrollUp();
+    QApplication::processEvents();
+    EXPECT_EQ(transcript->scrollPosition(), 0);
+}
+
+// Every text a screen reader can reach from `node` down, in the order it reaches them.
+QString accessibleText(QAccessibleInterface* node) {
+    QString text = node->text(QAccessible::Name) + u'\n' + node->text(QAccessible::Value) + u'\n';
+    if (QAccessibleTextInterface* content = node->textInterface()) {
+        text += content->text(0, content->characterCount()) + u'\n';
+    }
+    for (int index = 0; index < node->childCount(); ++index) {
+        if (QAccessibleInterface* child = node->child(index)) {
+            text += accessibleText(child);
+        }
+    }
+    return text;
+}
+
+// The element under `node` that stands for `object`, found as a screen reader would: from the top down.
+QAccessibleInterface* findElement(QAccessibleInterface* node, const QObject* object) {
+    if (node->object() == object) {
+        return node;
+    }
+    for (int index = 0; index < node->childCount(); ++index) {
+        QAccessibleInterface* child = node->child(index);
+        QAccessibleInterface* found = child != nullptr ? findElement(child, object) : nullptr;
+        if (found != nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+struct ReaderRow {
+    const char* name;
+    // Whether the screen reader was on before the chat was shown, or started while it was.
+    bool onFromTheStart;
+    friend void PrintTo(const ReaderRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class ChatTranscriptReaderTest : public ChatTranscriptTest,
+                                 public ::testing::WithParamInterface<ReaderRow> {};
+
+// While a screen reader is on, the text of every message of a long chat can be reached, in the order of the
+// chat, however far it is from what is shown; the parts of a long reply stand together and each is named as
+// a part of that reply.
+TEST_P(ChatTranscriptReaderTest, EveryMessageOfALongChatCanBeReadInOrder) {
+    QList<TolmChatMessage> messages = history(2000);
+    // A few long replies, the last message among them, each with steps of its own.
+    const QList<int> longReplies = {1, 401, 1201, 1999};
+    for (const int index : longReplies) {
+        messages[index].content.text =
+            longReply(20'000).replace(QStringLiteral("Step "), QStringLiteral("Reply %1 step ").arg(index));
+    }
+    std::optional<AssistiveTechnologyOn> reader;
+    if (GetParam().onFromTheStart) {
+        reader.emplace();
+    }
+    store.setMessages(messages);
+    show();
+    if (!reader) {
+        reader.emplace();
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(QAccessible::isActive());
+
+    QAccessibleInterface* list =
+        findElement(QAccessible::queryAccessibleInterface(transcript.get()), transcript->viewport());
+    ASSERT_NE(list, nullptr);
+    QStringList children;
+    for (int index = 0; index < list->childCount(); ++index) {
+        QAccessibleInterface* child = list->child(index);
+        children.append(child != nullptr ? accessibleText(child) : QString());
+    }
+    // What each message is known by, and for a long reply the steps it reads, in order.
+    QStringList unread;
+    QStringList outOfOrder;
+    QStringList split;
+    QStringList misnamed;
+    int at = 0;
+    for (int index = 0; index < messages.size(); ++index) {
+        const bool user = index % 2 == 0;
+        const bool isLong = longReplies.contains(index);
+        const QString mark = isLong ? QStringLiteral("Reply %1 step 0 ").arg(index)
+                             : user ? QStringLiteral("Question %1?").arg(index)
+                                    : QStringLiteral("Answer %1,").arg(index);
+        int found = at;
+        while (found < children.size() && !children.at(found).contains(mark)) {
+            ++found;
+        }
+        if (found == children.size()) {
+            const bool elsewhere = std::any_of(children.cbegin(), children.cend(),
+                                               [&](const QString& text) { return text.contains(mark); });
+            (elsewhere ? outOfOrder : unread).append(mark);
+            continue;
+        }
+        at = found;
+        QAccessibleInterface* element = list->child(found);
+        EXPECT_FALSE(element->state().invisible) << mark.toStdString();
+        if (!isLong) {
+            continue;
+        }
+        // The reply's elements stand together, read its steps in order and each is named as a part of it.
+        const QString own = QStringLiteral("Reply %1 step ").arg(index);
+        qsizetype end = found;
+        QString read;
+        while (end < children.size() && children.at(end).contains(own)) {
+            read += children.at(end);
+            ++end;
+        }
+        at = int(end - 1);
+        for (qsizetype part = found; end - found > 1 && part < end; ++part) {
+            QAccessibleInterface* piece = list->child(int(part));
+            const QString name =
+                QStringLiteral("Reply, part %1 of %2").arg(part - found + 1).arg(end - found);
+            if (piece->text(QAccessible::Name) != name && piece->text(QAccessible::Description) != name) {
+                misnamed.append(name + QStringLiteral(" of reply %1").arg(index));
+            }
+        }
+        qsizetype position = 0;
+        for (int step = 0; messages.at(index).content.text.contains(QStringLiteral("step %1 ").arg(step));
+             ++step) {
+            position = read.indexOf(own + QString::number(step) + u' ', position);
+            if (position < 0) {
+                split.append(own + QString::number(step));
+                break;
+            }
+        }
+        EXPECT_FALSE(read.contains(QStringLiteral("Question %1?").arg(index + 1))) << mark.toStdString();
+    }
+    EXPECT_TRUE(unread.isEmpty()) << unread.size() << " unread, first: "
+                                  << unread.mid(0, 5).join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(outOfOrder.isEmpty())
+        << outOfOrder.size()
+        << " out of order, first: " << outOfOrder.mid(0, 5).join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(split.isEmpty()) << "replies not read whole and in order: "
+                                 << split.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(misnamed.isEmpty()) << "parts not named: "
+                                    << misnamed.join(QStringLiteral(", ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, ChatTranscriptReaderTest,
+                         ::testing::Values(ReaderRow{"OnFromTheStart", true},
+                                           ReaderRow{"StartedWhileTheChatIsShown", false}),
+                         [](const ::testing::TestParamInfo<ReaderRow>& info) { return info.param.name; });
 
 } // namespace
