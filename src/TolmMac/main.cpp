@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         return *popup;
     };
 
-    model.setOpenMainWindow([&window] { window.present(); });
+    QObject::connect(&model, &tolm::AppModel::mainWindowRequested, &window, &tolm::MainWindow::present);
     QObject::connect(&window, &tolm::MainWindow::visibilityChanged, &model,
                      &tolm::AppModel::setWindowVisible);
     QObject::connect(&window, &tolm::MainWindow::quitRequested, &quit, &tolm::QuitController::requestQuit);

@@ -3,7 +3,9 @@
 #include "TolmCore/AssistantConversationState.h"
 #include "TolmCore/Error.h"
 #include "TolmCore/Failure.h"
+#include "TolmMac/App/AccountSlice.h"
 #include "TolmMac/App/AppModel.h"
+#include "TolmMac/App/SessionSlice.h"
 #include "TolmMac/Auth/AuthService.h"
 #include "TolmMac/Auth/WebSignIn.h"
 #include "TolmMac/Backend/AssistantSocket.h"
@@ -51,22 +53,22 @@ void AccountFlows::installListener() {
 
 void AccountFlows::accountReported(const std::optional<AuthUser>& user) {
     if (user) {
-        m_model.setAccount(AccountState::signedIn(*user));
+        m_model.accountSlice().setAccount(AccountState::signedIn(*user));
         return;
     }
     if (m_model.account().isSignedIn()) {
         m_model.showNotice(Notice::Tone::warning, signedOutNotice);
     }
-    m_model.setAccount(AccountState::signedOut());
+    m_model.accountSlice().setAccount(AccountState::signedOut());
     clearSignedOutState();
 }
 
 void AccountFlows::clearSignedOutState() {
     m_model.socket().disable();
     m_model.forgetSnapshots();
-    m_model.setSnapshot(MacSnapshot::empty());
-    m_model.setSnapshotLoaded(false);
-    m_model.setLink(LinkState());
+    m_model.sessionSlice().setSnapshot(MacSnapshot::empty());
+    m_model.sessionSlice().setSnapshotLoaded(false);
+    m_model.sessionSlice().setLink(LinkState());
 }
 
 QCoro::Task<> AccountFlows::afterSignIn() {
@@ -85,13 +87,13 @@ QCoro::Task<> AccountFlows::afterSignIn() {
 }
 
 void AccountFlows::signedIn(const AuthUser& user) {
-    m_model.setAccount(AccountState::signedIn(user));
+    m_model.accountSlice().setAccount(AccountState::signedIn(user));
 }
 
 QCoro::Task<> AccountFlows::signIn(OAuthProvider provider) {
     QPointer<AccountFlows> self(this);
-    m_model.setSigningIn(true);
-    m_model.setSignInError(std::nullopt);
+    m_model.accountSlice().setSigningIn(true);
+    m_model.accountSlice().setSignInError(std::nullopt);
     std::optional<AuthUser> user;
     std::exception_ptr failure;
     try {
@@ -109,15 +111,15 @@ QCoro::Task<> AccountFlows::signIn(OAuthProvider provider) {
             co_return;
         }
     } else {
-        m_model.setSignInError(sentence(failure));
+        m_model.accountSlice().setSignInError(sentence(failure));
     }
-    m_model.setSigningIn(false);
+    m_model.accountSlice().setSigningIn(false);
 }
 
 QCoro::Task<> AccountFlows::sendEmailCode(QString email) {
     QPointer<AccountFlows> self(this);
-    m_model.setSigningIn(true);
-    m_model.setSignInError(std::nullopt);
+    m_model.accountSlice().setSigningIn(true);
+    m_model.accountSlice().setSignInError(std::nullopt);
     std::exception_ptr failure;
     try {
         co_await m_model.auth().sendEmailCode(email);
@@ -128,18 +130,18 @@ QCoro::Task<> AccountFlows::sendEmailCode(QString email) {
         co_return;
     }
     if (failure) {
-        m_model.setSignInError(
+        m_model.accountSlice().setSignInError(
             sentence(failure).value_or(QStringLiteral("Sign-in did not complete. Try again.")));
     } else {
-        m_model.setEmailCodeSent(true);
+        m_model.accountSlice().setEmailCodeSent(true);
     }
-    m_model.setSigningIn(false);
+    m_model.accountSlice().setSigningIn(false);
 }
 
 QCoro::Task<> AccountFlows::verifyEmailCode(QString email, QString code) {
     QPointer<AccountFlows> self(this);
-    m_model.setSigningIn(true);
-    m_model.setSignInError(std::nullopt);
+    m_model.accountSlice().setSigningIn(true);
+    m_model.accountSlice().setSignInError(std::nullopt);
     std::optional<AuthUser> user;
     std::exception_ptr failure;
     try {
@@ -152,16 +154,16 @@ QCoro::Task<> AccountFlows::verifyEmailCode(QString email, QString code) {
     }
     if (user) {
         signedIn(*user);
-        m_model.setEmailCodeSent(false);
+        m_model.accountSlice().setEmailCodeSent(false);
         co_await afterSignIn();
         if (!self) {
             co_return;
         }
     } else {
-        m_model.setSignInError(
+        m_model.accountSlice().setSignInError(
             sentence(failure).value_or(QStringLiteral("Sign-in did not complete. Try again.")));
     }
-    m_model.setSigningIn(false);
+    m_model.accountSlice().setSigningIn(false);
 }
 
 QCoro::Task<> AccountFlows::signOut() {
@@ -179,10 +181,14 @@ QCoro::Task<> AccountFlows::signOut() {
     if (m_model.account().isSignedIn()) {
         m_model.showNotice(Notice::Tone::warning, signedOutNotice);
     }
-    m_model.setAccount(AccountState::signedOut());
+    m_model.accountSlice().setAccount(AccountState::signedOut());
     clearSignedOutState();
     m_model.setPage(AppPage::home);
     m_model.setOpenSessionKey(std::nullopt);
+}
+
+void AccountFlows::setEmailCodeSent(bool sent) {
+    m_model.accountSlice().setEmailCodeSent(sent);
 }
 
 } // namespace tolm

@@ -33,6 +33,8 @@ public:
     QCoro::Task<> sendEmailCode(QString email);
     QCoro::Task<> verifyEmailCode(QString email, QString code);
     QCoro::Task<> signOut();
+    // The sign-in page going back to the address field (false) or on to the code field.
+    void setEmailCodeSent(bool sent);
 
 private:
     void signedIn(const AuthUser& user);

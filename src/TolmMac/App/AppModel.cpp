@@ -1,21 +1,22 @@
 #include "TolmMac/App/AppModel.h"
 
 #include "TolmCore/ProjectCatalog.h"
-#include "TolmCore/QuibRunPreference.h"
 #include "TolmMac/App/AccountFlows.h"
+#include "TolmMac/App/AccountSlice.h"
 #include "TolmMac/App/ApplicationUpdate.h"
 #include "TolmMac/App/ConnectorCommands.h"
 #include "TolmMac/App/ConnectorSetupFlow.h"
 #include "TolmMac/App/InstalledAssistants.h"
 #include "TolmMac/App/LinkAndSnapshot.h"
 #include "TolmMac/App/LoginItem.h"
-#include "TolmMac/App/ModelPreferences.h"
 #include "TolmMac/App/NoticeBoard.h"
 #include "TolmMac/App/PendingDecisions.h"
 #include "TolmMac/App/PreferencesProblemText.h"
+#include "TolmMac/App/PreferencesSlice.h"
 #include "TolmMac/App/PreferencesStore.h"
 #include "TolmMac/App/RefreshLoop.h"
 #include "TolmMac/App/SessionActions.h"
+#include "TolmMac/App/SessionSlice.h"
 #include "TolmMac/Auth/AuthService.h"
 #include "TolmMac/Backend/AssistantSocket.h"
 #include "TolmMac/Backend/BackendClient.h"
@@ -24,10 +25,7 @@
 #include "TolmMac/Support/DetachedTask.h"
 #include "TolmMac/Support/Log.h"
 
-#include <QJsonArray>
 #include <QPointer>
-
-#include <system_error>
 
 namespace tolm {
 
@@ -65,8 +63,32 @@ void tellPreferencesProblems(AppModel& model, PreferencesStore& store) {
 AppModel::AppModel(AppServices services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_notices(std::make_unique<NoticeBoard>()) {
+    , m_session(std::make_unique<SessionSlice>())
+    , m_accountSlice(std::make_unique<AccountSlice>())
+    , m_notices(std::make_unique<NoticeBoard>())
+    , m_preferences(std::make_unique<PreferencesSlice>(m_services.preferences, m_services.home, *m_notices)) {
     connect(m_notices.get(), &NoticeBoard::noticeChanged, this, &AppModel::noticeChanged);
+    relay(m_session.get(), &SessionSlice::snapshotChanged, &AppModel::snapshotChanged, snapshotSource);
+    relay(m_session.get(), &SessionSlice::snapshotLoadedChanged, &AppModel::snapshotLoadedChanged);
+    relay(m_session.get(), &SessionSlice::snapshotErrorChanged, &AppModel::snapshotErrorChanged);
+    relay(m_session.get(), &SessionSlice::linkChanged, &AppModel::linkChanged);
+    relay(m_session.get(), &SessionSlice::localChanged, &AppModel::localChanged, localSource);
+    relay(m_session.get(), &SessionSlice::answeringInboxChanged, &AppModel::answeringInboxChanged);
+    relay(m_session.get(), &SessionSlice::inboxErrorsChanged, &AppModel::inboxErrorsChanged);
+    connect(m_accountSlice.get(), &AccountSlice::userChanging, this, &AppModel::letGoOfOldUser);
+    relay(m_accountSlice.get(), &AccountSlice::accountChanged, &AppModel::accountChanged, accountSource);
+    connect(m_accountSlice.get(), &AccountSlice::userChanged, this, &AppModel::startOverForNewUser);
+    relay(m_accountSlice.get(), &AccountSlice::signingInChanged, &AppModel::signingInChanged);
+    relay(m_accountSlice.get(), &AccountSlice::signInErrorChanged, &AppModel::signInErrorChanged);
+    relay(m_accountSlice.get(), &AccountSlice::emailCodeSentChanged, &AppModel::emailCodeSentChanged);
+    relay(m_preferences.get(), &PreferencesSlice::onboardingCompleteChanged,
+          &AppModel::onboardingCompleteChanged, onboardingSource);
+    relay(m_preferences.get(), &PreferencesSlice::automaticConnectorUpdatesChanged,
+          &AppModel::automaticConnectorUpdatesChanged);
+    relay(m_preferences.get(), &PreferencesSlice::quibRunsWithoutAskingChanged,
+          &AppModel::quibRunsWithoutAskingChanged);
+    relay(m_preferences.get(), &PreferencesSlice::savedFoldersChanged, &AppModel::savedFoldersChanged,
+          foldersSource);
     m_update = std::make_unique<ApplicationUpdate>(
         ApplicationUpdate::Feed{m_services.transport, m_services.environment.updateFeedURL(),
                                 m_services.shortVersion, m_services.environment.websiteURL.host()},
@@ -101,12 +123,6 @@ AppModel::AppModel(AppServices services, QObject* parent)
     m_socket = std::make_unique<AssistantSocket>(m_services.environment.socketURL(), token, m_services.clock,
                                                  m_services.timers, m_services.sockets);
 
-    const ModelPreferences preferences = ModelPreferences::read(m_services.preferences);
-    m_savedFolders = preferences.savedFolders;
-    m_onboardingComplete = preferences.onboardingComplete;
-    m_automaticConnectorUpdates = preferences.automaticConnectorUpdates;
-    m_quibRunsWithoutAsking = preferences.quibRunsWithoutAsking;
-
     m_linkAndSnapshot = std::make_unique<LinkAndSnapshot>(*this);
     m_refreshLoop = std::make_unique<RefreshLoop>(*this, *m_linkAndSnapshot);
     m_accountFlows = std::make_unique<AccountFlows>(*this);
@@ -126,11 +142,7 @@ AppModel::AppModel(AppServices services, QObject* parent)
     if (preview == QStringLiteral("1")) {
         return;
     }
-    try {
-        QuibRunPreference::write(m_quibRunsWithoutAsking, m_services.home);
-    } catch (const std::system_error& error) {
-        qCWarning(Log::app()) << "run preference not written:" << error.what();
-    }
+    m_preferences->writeQuibRunPreference();
 }
 
 AppModel::~AppModel() = default;
@@ -143,18 +155,23 @@ void AppModel::setLaunchSplashFinished(bool value) {
     assign(m_launchSplashFinished, value, &AppModel::launchSplashFinishedChanged);
 }
 
-void AppModel::setAccount(AccountState value) {
-    const std::optional<QString> oldId = m_account.userId();
-    const std::optional<QString> newId = value.userId();
-    if (oldId == newId) {
-        assign(m_account, std::move(value), &AppModel::accountChanged, accountSource);
-        return;
-    }
+template <typename Slice>
+void AppModel::relay(Slice* slice, void (Slice::*sliceChanged)(), void (AppModel::*changed)(),
+                     unsigned sources) {
+    connect(slice, sliceChanged, this, [this, changed, sources] {
+        Q_EMIT(this->*changed)();
+        announceDerived(sources);
+    });
+}
+
+void AppModel::letGoOfOldUser(const std::optional<QString>& newUserId) {
     // The stores belong to the new user before anyone hears of the change: a page that reloads on it asks
     // for that user's profile and chats, and a reset after its request would drop them.
-    m_profile->reset(newId);
-    m_chat->reset(newId);
-    assign(m_account, std::move(value), &AppModel::accountChanged, accountSource);
+    m_profile->reset(newUserId);
+    m_chat->reset(newUserId);
+}
+
+void AppModel::startOverForNewUser() {
     cancelAutomaticSetup();
     m_automaticSetupFor.reset();
     if (m_setupFlow) {
@@ -163,32 +180,32 @@ void AppModel::setAccount(AccountState value) {
     setSetup(SetupProgress());
 }
 
-void AppModel::setLink(LinkState value) {
-    assign(m_link, std::move(value), &AppModel::linkChanged);
+const AccountState& AppModel::account() const {
+    return m_accountSlice->account();
 }
 
-void AppModel::setLocal(ConnectorLocalState value) {
-    assign(m_local, std::move(value), &AppModel::localChanged, localSource);
+const LinkState& AppModel::link() const {
+    return m_session->link();
 }
 
-void AppModel::setSnapshot(MacSnapshot value) {
-    assign(m_snapshot, std::move(value), &AppModel::snapshotChanged, snapshotSource);
+const ConnectorLocalState& AppModel::local() const {
+    return m_session->local();
 }
 
-void AppModel::setSnapshotLoaded(bool value) {
-    assign(m_snapshotLoaded, value, &AppModel::snapshotLoadedChanged);
+const MacSnapshot& AppModel::snapshot() const {
+    return m_session->snapshot();
 }
 
-void AppModel::setSnapshotError(std::optional<QString> value) {
-    assign(m_snapshotError, std::move(value), &AppModel::snapshotErrorChanged);
+bool AppModel::snapshotLoaded() const {
+    return m_session->snapshotLoaded();
+}
+
+const std::optional<QString>& AppModel::snapshotError() const {
+    return m_session->snapshotError();
 }
 
 const AssistantInstalls& AppModel::installs() const {
     return m_assistants->installs();
-}
-
-void AppModel::setInstalls(AssistantInstalls value) {
-    m_assistants->setInstalls(std::move(value));
 }
 
 void AppModel::setSetup(SetupProgress value) {
@@ -206,10 +223,8 @@ void AppModel::setOpenSessionKey(std::optional<QString> value) {
     assign(m_openSessionKey, std::move(value), &AppModel::openSessionKeyChanged);
 }
 
-void AppModel::setSavedFolders(QStringList value) {
-    assign(m_savedFolders, std::move(value), &AppModel::savedFoldersChanged, foldersSource);
-    m_services.preferences.setValue(ModelPreferences::savedFoldersKey,
-                                    QJsonArray::fromStringList(m_savedFolders));
+const QStringList& AppModel::savedFolders() const {
+    return m_preferences->savedFolders();
 }
 
 const std::optional<Notice>& AppModel::notice() const {
@@ -236,30 +251,28 @@ const std::optional<AppRelease>& AppModel::update() const {
     return m_update->offered();
 }
 
-void AppModel::setUpdate(std::optional<AppRelease> value) {
-    m_update->setOffered(std::move(value));
+bool AppModel::onboardingComplete() const {
+    return m_preferences->onboardingComplete();
 }
 
 void AppModel::setOnboardingComplete(bool value) {
-    assign(m_onboardingComplete, value, &AppModel::onboardingCompleteChanged, onboardingSource);
-    m_services.preferences.setValue(ModelPreferences::onboardingCompleteKey, value);
+    m_preferences->setOnboardingComplete(value);
+}
+
+bool AppModel::automaticConnectorUpdates() const {
+    return m_preferences->automaticConnectorUpdates();
 }
 
 void AppModel::setAutomaticConnectorUpdates(bool value) {
-    assign(m_automaticConnectorUpdates, value, &AppModel::automaticConnectorUpdatesChanged);
-    m_services.preferences.setValue(ModelPreferences::automaticUpdatesKey, value);
+    m_preferences->setAutomaticConnectorUpdates(value);
+}
+
+bool AppModel::quibRunsWithoutAsking() const {
+    return m_preferences->quibRunsWithoutAsking();
 }
 
 void AppModel::setQuibRunsWithoutAsking(bool value) {
-    try {
-        QuibRunPreference::write(value, m_services.home);
-    } catch (const std::system_error& error) {
-        qCWarning(Log::app()) << "run preference not written:" << error.what();
-        showNotice(Notice::Tone::warning, quibPreferenceFailed);
-        return;
-    }
-    assign(m_quibRunsWithoutAsking, value, &AppModel::quibRunsWithoutAskingChanged);
-    m_services.preferences.setValue(ModelPreferences::quibRunsWithoutAskingKey, value);
+    m_preferences->setQuibRunsWithoutAsking(value);
 }
 
 bool AppModel::openAtLogin() const {
@@ -270,35 +283,39 @@ void AppModel::setOpenAtLogin(bool value) {
     m_loginItem->setWanted(value);
 }
 
-void AppModel::setSigningIn(bool value) {
-    assign(m_signingIn, value, &AppModel::signingInChanged);
+bool AppModel::signingIn() const {
+    return m_accountSlice->signingIn();
 }
 
-void AppModel::setSignInError(std::optional<QString> value) {
-    assign(m_signInError, std::move(value), &AppModel::signInErrorChanged);
+const std::optional<QString>& AppModel::signInError() const {
+    return m_accountSlice->signInError();
+}
+
+bool AppModel::emailCodeSent() const {
+    return m_accountSlice->emailCodeSent();
 }
 
 void AppModel::setEmailCodeSent(bool value) {
-    assign(m_emailCodeSent, value, &AppModel::emailCodeSentChanged);
+    m_accountFlows->setEmailCodeSent(value);
 }
 
 void AppModel::setWindowVisible(bool value) {
     assign(m_windowVisible, value, &AppModel::windowVisibleChanged);
 }
 
-void AppModel::setAnsweringInbox(QSet<QString> value) {
-    assign(m_answeringInbox, std::move(value), &AppModel::answeringInboxChanged);
+const QSet<QString>& AppModel::answeringInbox() const {
+    return m_session->answeringInbox();
 }
 
-void AppModel::setInboxErrors(QHash<QString, QString> value) {
-    assign(m_inboxErrors, std::move(value), &AppModel::inboxErrorsChanged);
+const QHash<QString, QString>& AppModel::inboxErrors() const {
+    return m_session->inboxErrors();
 }
 
 std::optional<AuthUser> AppModel::user() const {
-    if (!m_account.isSignedIn()) {
+    if (!account().isSignedIn()) {
         return std::nullopt;
     }
-    AuthUser user = *m_account.user;
+    AuthUser user = *account().user;
     if (m_profile->owner() == user.id && m_profile->name()) {
         user.name = m_profile->name();
     }
@@ -306,18 +323,18 @@ std::optional<AuthUser> AppModel::user() const {
 }
 
 std::optional<QString> AppModel::thisDeviceId() const {
-    if (!m_local.config) {
+    if (!local().config) {
         return std::nullopt;
     }
-    return m_local.config->deviceId();
+    return local().config->deviceId();
 }
 
 std::optional<MacDevice> AppModel::thisDevice() const {
-    return m_snapshot.device(thisDeviceId());
+    return snapshot().device(thisDeviceId());
 }
 
 QList<MacSession> AppModel::thisMacSessions() const {
-    return m_snapshot.sessionsOn(thisDeviceId());
+    return snapshot().sessionsOn(thisDeviceId());
 }
 
 bool AppModel::thisMacBusy() const {
@@ -327,15 +344,15 @@ bool AppModel::thisMacBusy() const {
 }
 
 QList<ProjectSummary> AppModel::projects() const {
-    return ProjectCatalog::build(m_snapshot, thisDeviceId(), m_savedFolders);
+    return ProjectCatalog::build(snapshot(), thisDeviceId(), savedFolders());
 }
 
 QList<PendingDecision> AppModel::pendingDecisions() const {
-    return PendingDecisions::merge(m_snapshot.decisions, m_socket->state());
+    return PendingDecisions::merge(snapshot().decisions, m_socket->state());
 }
 
 bool AppModel::needsOnboarding() const {
-    return !user() || !m_onboardingComplete;
+    return !user() || !onboardingComplete();
 }
 
 void AppModel::setAutomaticSetup(std::optional<QString> userId, std::optional<std::stop_source> stop) {
@@ -376,9 +393,7 @@ QCoro::Task<> AppModel::prepareToQuit() {
 }
 
 void AppModel::showMainWindow() {
-    if (m_openMainWindow) {
-        m_openMainWindow();
-    }
+    Q_EMIT mainWindowRequested();
 }
 
 void AppModel::openNotification(const QVariantMap& userInfo) {
@@ -444,7 +459,7 @@ void AppModel::forgetSnapshots() {
 }
 
 void AppModel::rereadLocal() {
-    setLocal(ConnectorLocalState::read(m_connector->paths(), m_services.clock));
+    m_linkAndSnapshot->rereadLocal();
 }
 
 QCoro::Task<> AppModel::connectThisMac() {

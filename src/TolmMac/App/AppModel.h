@@ -30,7 +30,6 @@
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -38,6 +37,9 @@
 namespace tolm {
 
 class AccountFlows;
+class AccountSlice;
+class PreferencesSlice;
+class SessionSlice;
 class ApplicationUpdate;
 class InstalledAssistants;
 class LoginItem;
@@ -53,9 +55,10 @@ class BackendClient;
 class TolmChatStore;
 
 // The one state of the application that the views read and call. It builds every service from one set of
-// platform layers and owns them for its life; the flows live in small collaborators. Each slice of state a
-// view shows has its own notify signal, emitted only when the value really changed; a write of an equal
-// value still runs the slice's reaction (a page's refresh, a preference write).
+// platform layers and owns them for its life; the state lives in slice owners that only their flows write,
+// and the flows live in small collaborators. Each slice of state a view shows has its own notify signal,
+// emitted only when the value really changed; a write of an equal value still runs the slice's reaction
+// (a page's refresh, a preference write).
 class AppModel final : public QObject {
     Q_OBJECT
 
@@ -84,23 +87,21 @@ public:
     void setShowingChatSearch(bool value);
     bool launchSplashFinished() const { return m_launchSplashFinished; }
     void setLaunchSplashFinished(bool value);
-    const AccountState& account() const { return m_account; }
+    // The slices of state, each written only by the flows that own it.
+    SessionSlice& sessionSlice() { return *m_session; }
+    AccountSlice& accountSlice() { return *m_accountSlice; }
+    PreferencesSlice& preferencesSlice() { return *m_preferences; }
+
     // A change of user id (a sign-in, another user, a sign-out) starts the profile, the chats and the
     // setup progress over for the new user; the same user with a new name or picture resets nothing.
-    void setAccount(AccountState value);
-    const LinkState& link() const { return m_link; }
-    void setLink(LinkState value);
-    const ConnectorLocalState& local() const { return m_local; }
-    void setLocal(ConnectorLocalState value);
-    const MacSnapshot& snapshot() const { return m_snapshot; }
-    void setSnapshot(MacSnapshot value);
-    bool snapshotLoaded() const { return m_snapshotLoaded; }
-    void setSnapshotLoaded(bool value);
-    const std::optional<QString>& snapshotError() const { return m_snapshotError; }
-    void setSnapshotError(std::optional<QString> value);
+    const AccountState& account() const;
+    const LinkState& link() const;
+    const ConnectorLocalState& local() const;
+    const MacSnapshot& snapshot() const;
+    bool snapshotLoaded() const;
+    const std::optional<QString>& snapshotError() const;
     InstalledAssistants& assistants() { return *m_assistants; }
     const AssistantInstalls& installs() const;
-    void setInstalls(AssistantInstalls value);
     const SetupProgress& setup() const { return m_setup; }
     void setSetup(SetupProgress value);
     Page page() const { return m_page; }
@@ -108,8 +109,7 @@ public:
     void setPage(Page value);
     const std::optional<QString>& openSessionKey() const { return m_openSessionKey; }
     void setOpenSessionKey(std::optional<QString> value);
-    const QStringList& savedFolders() const { return m_savedFolders; }
-    void setSavedFolders(QStringList value);
+    const QStringList& savedFolders() const;
     NoticeBoard& notices() { return *m_notices; }
     const std::optional<Notice>& notice() const;
     void setNotice(std::optional<Notice> value);
@@ -119,12 +119,11 @@ public:
     void saveStats();
     ApplicationUpdate& applicationUpdate() { return *m_update; }
     const std::optional<AppRelease>& update() const;
-    void setUpdate(std::optional<AppRelease> value);
-    bool onboardingComplete() const { return m_onboardingComplete; }
+    bool onboardingComplete() const;
     void setOnboardingComplete(bool value);
-    bool automaticConnectorUpdates() const { return m_automaticConnectorUpdates; }
+    bool automaticConnectorUpdates() const;
     void setAutomaticConnectorUpdates(bool value);
-    bool quibRunsWithoutAsking() const { return m_quibRunsWithoutAsking; }
+    bool quibRunsWithoutAsking() const;
     // Writes the connector's run preference first; when that fails the value stays as it was (the caller
     // reads it back) and a warning notice says so.
     void setQuibRunsWithoutAsking(bool value);
@@ -132,18 +131,15 @@ public:
     // Whether onboarding adds the application to the login items.
     bool openAtLogin() const;
     void setOpenAtLogin(bool value);
-    bool signingIn() const { return m_signingIn; }
-    void setSigningIn(bool value);
-    const std::optional<QString>& signInError() const { return m_signInError; }
-    void setSignInError(std::optional<QString> value);
-    bool emailCodeSent() const { return m_emailCodeSent; }
+    bool signingIn() const;
+    const std::optional<QString>& signInError() const;
+    bool emailCodeSent() const;
+    // The sign-in page going back to the address field (false) or forward to the code field.
     void setEmailCodeSent(bool value);
     bool windowVisible() const { return m_windowVisible; }
     void setWindowVisible(bool value);
-    const QSet<QString>& answeringInbox() const { return m_answeringInbox; }
-    void setAnsweringInbox(QSet<QString> value);
-    const QHash<QString, QString>& inboxErrors() const { return m_inboxErrors; }
-    void setInboxErrors(QHash<QString, QString> value);
+    const QSet<QString>& answeringInbox() const;
+    const QHash<QString, QString>& inboxErrors() const;
 
     // Derived on every read.
     // The signed-in user, with the profile's name while the profile belongs to that user.
@@ -170,13 +166,11 @@ public:
     // Before the application ends: stops a running automatic setup, empties the chats, saves the
     // statistics and lets a lid-closed hold go. Never fails.
     QCoro::Task<> prepareToQuit();
-    // Brings the main window forward, opening it again when it was closed.
+    // Asks for the main window to come forward, opened again when it was closed.
     void showMainWindow();
     // A click on one of the application's notifications: the main window comes forward on the page its
     // "page" entry names, or on the current page when the entry is missing or names no page.
     void openNotification(const QVariantMap& userInfo);
-    // How the entry opens the main window; nothing happens without it.
-    void setOpenMainWindow(std::function<void()> open) { m_openMainWindow = std::move(open); }
 
     // Launch: runs once; restores the session and starts the polling loop.
     QCoro::Task<> start();
@@ -224,9 +218,6 @@ public:
     void removeSavedFolder(const QString& path);
     void openInTerminal(AssistantProvider provider, const ProjectSummary& project);
 
-    static inline const QString quibPreferenceFailed =
-        QStringLiteral("Tolm could not save this setting for Zudivuv. Try again.");
-
 Q_SIGNALS:
     void showingChatSearchChanged();
     void launchSplashFinishedChanged();
@@ -261,6 +252,8 @@ Q_SIGNALS:
     void projectsChanged();
     void pendingDecisionsChanged();
     void needsOnboardingChanged();
+    // The entry brings the main window forward on it.
+    void mainWindowRequested();
 
 private:
     struct Derived {
@@ -284,16 +277,20 @@ private:
         socketSource = 1U << 6U,
     };
 
-    template <typename T>
-    bool assign(T& field, T value, void (AppModel::*changed)(), unsigned sources = noSource) {
+    template <typename T> bool assign(T& field, T value, void (AppModel::*changed)()) {
         if (field == value) {
             return false;
         }
         field = std::move(value);
         Q_EMIT(this->*changed)();
-        announceDerived(sources);
         return true;
     }
+    // Hands a slice's signal on as the model's own and recomputes the derived values made of it.
+    template <typename Slice>
+    void relay(Slice* slice, void (Slice::*sliceChanged)(), void (AppModel::*changed)(),
+               unsigned sources = noSource);
+    void letGoOfOldUser(const std::optional<QString>& newUserId);
+    void startOverForNewUser();
     Derived derive() const;
     // Recomputes the derived values made of the changed sources and emits the signal of each that differs
     // from what was last announced.
@@ -307,32 +304,19 @@ private:
     std::unique_ptr<ProfileStore> m_profile;
     std::unique_ptr<WebSignIn> m_webSignIn;
 
-    AccountState m_account = AccountState::loading();
-    LinkState m_link;
-    ConnectorLocalState m_local = ConnectorLocalState::empty();
-    MacSnapshot m_snapshot = MacSnapshot::empty();
-    bool m_snapshotLoaded = false;
-    std::optional<QString> m_snapshotError;
+    std::unique_ptr<SessionSlice> m_session;
+    std::unique_ptr<AccountSlice> m_accountSlice;
     std::unique_ptr<InstalledAssistants> m_assistants;
     SetupProgress m_setup;
     Page m_page = Page::home;
     std::optional<QString> m_openSessionKey;
-    QStringList m_savedFolders;
     std::unique_ptr<NoticeBoard> m_notices;
+    std::unique_ptr<PreferencesSlice> m_preferences;
     LocalStats m_stats;
     std::unique_ptr<ApplicationUpdate> m_update;
-    bool m_onboardingComplete = false;
-    bool m_automaticConnectorUpdates = true;
-    bool m_quibRunsWithoutAsking = true;
     std::unique_ptr<LoginItem> m_loginItem;
-    bool m_signingIn = false;
-    std::optional<QString> m_signInError;
-    bool m_emailCodeSent = false;
     bool m_windowVisible = true;
-    QSet<QString> m_answeringInbox;
-    QHash<QString, QString> m_inboxErrors;
 
-    std::function<void()> m_openMainWindow;
     std::optional<QString> m_automaticSetupFor;
     std::optional<std::stop_source> m_automaticSetup;
 

@@ -15,6 +15,10 @@ class Clock;
 class HttpTransport;
 class NoticeBoard;
 
+namespace testing {
+class ModelStateWriter;
+}
+
 // The newer release of the application on offer, learnt from the web site's feed: quietly at most every
 // 6 hours, or at once when the user asks, then with a notice of the outcome.
 class ApplicationUpdate final : public QObject {
@@ -37,7 +41,6 @@ public:
     ApplicationUpdate(Feed feed, Clock& clock, NoticeBoard& notices, QObject* parent = nullptr);
 
     const std::optional<AppRelease>& offered() const { return m_offered; }
-    void setOffered(std::optional<AppRelease> release);
 
     // The quiet check, when the last one is more than the interval ago; a failed check clears the offer.
     QCoro::Task<> checkWhenDue();
@@ -48,6 +51,10 @@ Q_SIGNALS:
     void offeredChanged();
 
 private:
+    friend class testing::ModelStateWriter;
+
+    void setOffered(std::optional<AppRelease> release);
+
     Feed m_feed;
     Clock& m_clock;
     NoticeBoard& m_notices;

@@ -9,7 +9,11 @@ namespace tolm {
 
 class ApplicationLocator;
 
-// The assistants found on this computer, as last looked for.
+namespace testing {
+class ModelStateWriter;
+}
+
+// The assistants found on this computer, as last looked for; only its own detection writes them.
 class InstalledAssistants final : public QObject {
     Q_OBJECT
 
@@ -17,7 +21,6 @@ public:
     InstalledAssistants(QString home, const ApplicationLocator& applications, QObject* parent = nullptr);
 
     const AssistantInstalls& installs() const { return m_installs; }
-    void setInstalls(AssistantInstalls installs);
     // Looks in the home folder and the installed applications again.
     void detect();
 
@@ -25,6 +28,10 @@ Q_SIGNALS:
     void installsChanged();
 
 private:
+    friend class testing::ModelStateWriter;
+
+    void setInstalls(AssistantInstalls installs);
+
     QString m_home;
     const ApplicationLocator& m_applications;
     AssistantInstalls m_installs;

@@ -8,6 +8,7 @@
 #include "TolmMac/App/FailureSentence.h"
 #include "TolmMac/App/LiveSessionKey.h"
 #include "TolmMac/App/PendingDecisions.h"
+#include "TolmMac/App/SessionSlice.h"
 #include "TolmMac/Backend/BackendClient.h"
 #include "TolmMac/Support/Log.h"
 
@@ -38,8 +39,8 @@ bool LinkAndSnapshot::apply(const Ticket& ticket, MacSnapshot snapshot) {
 
 void LinkAndSnapshot::applySnapshot(MacSnapshot snapshot) {
     const QSet<QString> previous = m_busyKeys;
-    m_model.setSnapshot(std::move(snapshot));
-    m_model.setSnapshotLoaded(true);
+    m_model.sessionSlice().setSnapshot(std::move(snapshot));
+    m_model.sessionSlice().setSnapshotLoaded(true);
     m_busyKeys.clear();
     for (const MacSession& session : m_model.thisMacSessions()) {
         if (session.state == MacSessionState::busy) {
@@ -64,6 +65,11 @@ void LinkAndSnapshot::applySnapshot(MacSnapshot snapshot) {
     noteDecisions(m_model.snapshot().decisions);
 }
 
+void LinkAndSnapshot::rereadLocal() {
+    m_model.sessionSlice().setLocal(
+        ConnectorLocalState::read(m_model.connector().paths(), m_model.services().clock));
+}
+
 void LinkAndSnapshot::computeLink() {
     using Kind = LinkState::Kind;
     const ConnectorLocalState& local = m_model.local();
@@ -71,25 +77,26 @@ void LinkAndSnapshot::computeLink() {
         return LinkState::of(local.running ? Kind::connecting : Kind::stopped);
     };
     if (!local.config) {
-        m_model.setLink(LinkState::of(local.installed ? Kind::notLinked : Kind::notInstalled));
+        m_model.sessionSlice().setLink(LinkState::of(local.installed ? Kind::notLinked : Kind::notInstalled));
         return;
     }
     if (!m_model.snapshotLoaded()) {
-        m_model.setLink(whenNotConnected());
+        m_model.sessionSlice().setLink(whenNotConnected());
         return;
     }
     const std::optional<MacDevice> device = m_model.thisDevice();
     if (!device) {
-        m_model.setLink(LinkState::of(local.needsSignInAgain() ? Kind::signInAgain : Kind::linkedElsewhere));
+        m_model.sessionSlice().setLink(
+            LinkState::of(local.needsSignInAgain() ? Kind::signInAgain : Kind::linkedElsewhere));
     } else if (device->pendingApproval) {
-        m_model.setLink(LinkState::waitingForApproval(device->approvalCode));
+        m_model.sessionSlice().setLink(LinkState::waitingForApproval(device->approvalCode));
     } else if (device->tokenExpired || local.needsSignInAgain()) {
-        m_model.setLink(LinkState::of(Kind::signInAgain));
+        m_model.sessionSlice().setLink(LinkState::of(Kind::signInAgain));
     } else if (device->connected && !m_model.snapshotError()) {
         // A service that could not be reached in the last pass cannot vouch for this Mac's connection.
-        m_model.setLink(LinkState::of(Kind::connected));
+        m_model.sessionSlice().setLink(LinkState::of(Kind::connected));
     } else {
-        m_model.setLink(whenNotConnected());
+        m_model.sessionSlice().setLink(whenNotConnected());
     }
 }
 

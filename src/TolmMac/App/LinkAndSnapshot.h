@@ -49,6 +49,8 @@ public:
     bool sameAccount(const Ticket& ticket) const;
 
     void applySnapshot(MacSnapshot snapshot);
+    // Reads the connector's files again.
+    void rereadLocal();
     void computeLink();
     QCoro::Task<> approveThisMacIfWaiting(std::optional<QString> expected);
     void watchConnection();

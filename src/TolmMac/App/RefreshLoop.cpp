@@ -2,9 +2,11 @@
 
 #include "TolmCore/Error.h"
 #include "TolmCore/Failure.h"
+#include "TolmMac/App/AccountSlice.h"
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/App/InstalledAssistants.h"
 #include "TolmMac/App/LinkAndSnapshot.h"
+#include "TolmMac/App/SessionSlice.h"
 #include "TolmMac/Auth/AuthService.h"
 #include "TolmMac/Backend/AssistantSocket.h"
 #include "TolmMac/Backend/BackendClient.h"
@@ -62,13 +64,13 @@ QCoro::Task<> RefreshLoop::start() {
         co_return;
     }
     if (restored) {
-        model->setAccount(AccountState::signedIn(*restored));
+        model->accountSlice().setAccount(AccountState::signedIn(*restored));
         co_await model->afterSignIn();
         if (!self) {
             co_return;
         }
     } else {
-        model->setAccount(AccountState::signedOut());
+        model->accountSlice().setAccount(AccountState::signedOut());
     }
     startPolling();
 }
@@ -97,7 +99,7 @@ QCoro::Task<> RefreshLoop::refresh() {
     QPointer<RefreshLoop> self(this);
     m_model.rereadLocal();
     if (!m_model.account().isSignedIn()) {
-        m_model.setLink(LinkState());
+        m_model.sessionSlice().setLink(LinkState());
         co_return;
     }
     m_model.startProfileRefresh(false);
@@ -118,10 +120,10 @@ QCoro::Task<> RefreshLoop::refresh() {
         co_return;
     }
     if (fetched) {
-        m_model.setSnapshotError(std::nullopt);
+        m_model.sessionSlice().setSnapshotError(std::nullopt);
         m_link.apply(ticket, std::move(*fetched));
     } else {
-        m_model.setSnapshotError(snapshotFailure(failure));
+        m_model.sessionSlice().setSnapshotError(snapshotFailure(failure));
         m_link.computeLink();
     }
 

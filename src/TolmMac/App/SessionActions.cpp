@@ -6,6 +6,8 @@
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/App/FailureSentence.h"
 #include "TolmMac/App/LinkAndSnapshot.h"
+#include "TolmMac/App/PreferencesSlice.h"
+#include "TolmMac/App/SessionSlice.h"
 #include "TolmMac/Backend/AssistantSocket.h"
 #include "TolmMac/Backend/BackendClient.h"
 #include "TolmMac/Connector/TerminalLauncher.h"
@@ -149,10 +151,10 @@ QCoro::Task<> SessionActions::answer(PendingDecision decision, DecisionAnswer an
     const LinkAndSnapshot::Ticket ticket = link.ticket();
     QSet<QString> answering = m_model.answeringInbox();
     answering.insert(id);
-    m_model.setAnsweringInbox(answering);
+    m_model.sessionSlice().setAnsweringInbox(answering);
     QHash<QString, QString> errors = m_model.inboxErrors();
     errors.remove(id);
-    m_model.setInboxErrors(errors);
+    m_model.sessionSlice().setInboxErrors(errors);
 
     std::optional<MacSnapshot> snapshot;
     std::exception_ptr failure;
@@ -171,12 +173,12 @@ QCoro::Task<> SessionActions::answer(PendingDecision decision, DecisionAnswer an
         } else {
             QHash<QString, QString> failed = m_model.inboxErrors();
             failed.insert(id, failureSentence(failure, QStringLiteral("Could not reach Tolm.")));
-            m_model.setInboxErrors(failed);
+            m_model.sessionSlice().setInboxErrors(failed);
         }
     }
     QSet<QString> done = m_model.answeringInbox();
     done.remove(id);
-    m_model.setAnsweringInbox(done);
+    m_model.sessionSlice().setAnsweringInbox(done);
 }
 
 void SessionActions::addFolders(const QList<QUrl>& urls) {
@@ -188,13 +190,13 @@ void SessionActions::addFolders(const QList<QUrl>& urls) {
         }
         folders.append(path);
     }
-    m_model.setSavedFolders(folders);
+    m_model.preferencesSlice().setSavedFolders(folders);
 }
 
 void SessionActions::removeSavedFolder(const QString& path) {
     QStringList folders = m_model.savedFolders();
     folders.removeAll(path);
-    m_model.setSavedFolders(folders);
+    m_model.preferencesSlice().setSavedFolders(folders);
 }
 
 void SessionActions::openInTerminal(AssistantProvider provider, const ProjectSummary& project) {

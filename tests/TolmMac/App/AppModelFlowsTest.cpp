@@ -9,6 +9,7 @@
 #include "TolmMac/Backend/BackendError.h"
 #include "TolmMac/Chat/TolmChatStore.h"
 #include "devservice/MacStandIn.h"
+#include "testsupport/App/ModelStateWriter.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -124,7 +125,7 @@ TEST_F(Flows, ThePollingLoopWaitsFiveSecondsWhileTheWindowShowsAndTwentyOtherwis
 
 TEST_F(Flows, SnapshotErrorsAreTheFailuresSentences) {
     AppModel& model = build();
-    model.setAccount(AccountState::signedIn(signInAtStandIn()));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedIn(signInAtStandIn()));
     struct Row {
         const char* name;
         devservice::Failure failure;
@@ -217,11 +218,11 @@ TEST_F(Flows, TheLinkFollowsTheFirstRuleThatApplies) {
     };
     AppModel& model = build();
     for (const Row& row : rows) {
-        model.setLocal(row.local);
+        testing::ModelStateWriter(model).setLocal(row.local);
         MacSnapshot snapshot;
         snapshot.devices = row.devices;
-        model.setSnapshot(snapshot);
-        model.setSnapshotLoaded(row.loaded);
+        testing::ModelStateWriter(model).setSnapshot(snapshot);
+        testing::ModelStateWriter(model).setSnapshotLoaded(row.loaded);
         model.computeLink();
         EXPECT_EQ(model.link(), row.expected) << row.name;
     }
@@ -234,18 +235,18 @@ TEST_F(Flows, ThisMacIsApprovedOnlyWhenTheCodesMatchExactly) {
     waiting.pendingApproval = true;
     waiting.approvalCode = QStringLiteral("042");
     stand.macs().account(user.id).macs.devices = {waiting};
-    model.setAccount(AccountState::signedIn(user));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedIn(user));
     MacSnapshot snapshot;
     snapshot.devices = {waiting};
     model.linkAndSnapshot().applySnapshot(snapshot);
 
     for (const QString& other : {QStringLiteral("42"), QStringLiteral(" 042"), QStringLiteral("043")}) {
-        model.setLocal(configured(true, other));
+        testing::ModelStateWriter(model).setLocal(configured(true, other));
         model.computeLink();
         runTask(model.approveThisMacIfWaiting(std::nullopt));
         runTask(model.approveThisMacIfWaiting(QStringLiteral("0420")));
     }
-    model.setLocal(configured(true));
+    testing::ModelStateWriter(model).setLocal(configured(true));
     runTask(model.approveThisMacIfWaiting(std::nullopt));
     EXPECT_TRUE(stand.receivedRequestsUnder(QStringLiteral("/v1/mac/devices/")).isEmpty());
     EXPECT_EQ(model.link(), LinkState::waitingForApproval(QStringLiteral("042")));
@@ -276,8 +277,8 @@ TEST_F(Flows, AFailedApprovalIsOnlyLoggedAndTriedAgainLater) {
     waiting.pendingApproval = true;
     waiting.approvalCode = QStringLiteral("042");
     stand.macs().account(user.id).macs.devices = {waiting};
-    model.setAccount(AccountState::signedIn(user));
-    model.setLocal(configured(true, QStringLiteral("042")));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedIn(user));
+    testing::ModelStateWriter(model).setLocal(configured(true, QStringLiteral("042")));
     MacSnapshot snapshot;
     snapshot.devices = {waiting};
     model.linkAndSnapshot().applySnapshot(snapshot);
@@ -294,8 +295,9 @@ TEST_F(Flows, AFailedApprovalIsOnlyLoggedAndTriedAgainLater) {
 
 TEST_F(Flows, AFinishedSessionOfThisMacIsAnnouncedUnlessTheUserIsLookingAtIt) {
     AppModel& model = build();
-    model.setAccount(AccountState::signedIn(AuthUser{"u", std::nullopt, std::nullopt, std::nullopt}));
-    model.setLocal(configured());
+    testing::ModelStateWriter(model).setAccount(
+        AccountState::signedIn(AuthUser{"u", std::nullopt, std::nullopt, std::nullopt}));
+    testing::ModelStateWriter(model).setLocal(configured());
     LinkAndSnapshot& flow = model.linkAndSnapshot();
     const auto snapshotOf = [](QList<MacSession> sessions) {
         MacSnapshot snapshot;
@@ -344,8 +346,9 @@ TEST_F(Flows, ATaskThatEndedWhileLidClosedModeWasOffKeepsTheModeTurnedOnLaterAwa
     AppModel& model = build();
     runTask(model.start());
     ASSERT_EQ(model.awake().settings().mode, AwakeMode::off);
-    model.setAccount(AccountState::signedIn(AuthUser{"u", std::nullopt, std::nullopt, std::nullopt}));
-    model.setLocal(configured());
+    testing::ModelStateWriter(model).setAccount(
+        AccountState::signedIn(AuthUser{"u", std::nullopt, std::nullopt, std::nullopt}));
+    testing::ModelStateWriter(model).setLocal(configured());
     LinkAndSnapshot& flow = model.linkAndSnapshot();
     const auto snapshotOf = [](MacSessionState state) {
         MacSnapshot snapshot;
@@ -426,13 +429,14 @@ TEST_F(Flows, PruningTheAnnouncedDecisionsKeepsEveryOneStillPending) {
 TEST_F(Flows, TheLostConnectionIsAnnouncedOncePerOutageAfter180Seconds) {
     AppModel& model = build();
     LinkAndSnapshot& flow = model.linkAndSnapshot();
-    model.setLink(LinkState::of(Kind::stopped));
+    testing::ModelStateWriter(model).setLink(LinkState::of(Kind::stopped));
     flow.watchConnection();
     clock.advance(200'000);
     flow.watchConnection();
     EXPECT_TRUE(notifier.posted.isEmpty()) << "signed out";
 
-    model.setAccount(AccountState::signedIn(AuthUser{"u", std::nullopt, std::nullopt, std::nullopt}));
+    testing::ModelStateWriter(model).setAccount(
+        AccountState::signedIn(AuthUser{"u", std::nullopt, std::nullopt, std::nullopt}));
     flow.watchConnection();
     EXPECT_TRUE(notifier.posted.isEmpty()) << "onboarding is not complete";
     model.setOnboardingComplete(true);
@@ -441,10 +445,10 @@ TEST_F(Flows, TheLostConnectionIsAnnouncedOncePerOutageAfter180Seconds) {
     flow.watchConnection();
     EXPECT_TRUE(notifier.posted.isEmpty()) << "exactly 180 s is not more than 180 s";
     clock.advance(1);
-    model.setLink(LinkState::of(Kind::waitingForApproval));
+    testing::ModelStateWriter(model).setLink(LinkState::of(Kind::waitingForApproval));
     flow.watchConnection();
     EXPECT_TRUE(notifier.posted.isEmpty());
-    model.setLink(LinkState::of(Kind::signInAgain));
+    testing::ModelStateWriter(model).setLink(LinkState::of(Kind::signInAgain));
     flow.watchConnection();
     flow.watchConnection();
     ASSERT_EQ(notifier.posted.size(), 1);
@@ -455,9 +459,9 @@ TEST_F(Flows, TheLostConnectionIsAnnouncedOncePerOutageAfter180Seconds) {
                                 "reconnect.",
                                 {}}));
 
-    model.setLink(LinkState::of(Kind::connected));
+    testing::ModelStateWriter(model).setLink(LinkState::of(Kind::connected));
     flow.watchConnection();
-    model.setLink(LinkState::of(Kind::connecting));
+    testing::ModelStateWriter(model).setLink(LinkState::of(Kind::connecting));
     flow.watchConnection();
     clock.advance(180'001);
     flow.watchConnection();
@@ -481,7 +485,7 @@ TEST_F(Flows, TheEndOfLidClosedModeIsAnnouncedAndShown) {
 TEST_F(Flows, ANotificationClickShowsTheWindowOnItsPageOrOnTheCurrentOne) {
     AppModel& model = build();
     int windowsShown = 0;
-    model.setOpenMainWindow([&windowsShown] { ++windowsShown; });
+    QObject::connect(&model, &AppModel::mainWindowRequested, [&windowsShown] { ++windowsShown; });
     const struct {
         const char* name;
         QVariantMap userInfo;
@@ -537,7 +541,7 @@ TEST_F(Flows, TheUpdateCheckRunsAtMostEverySixHours) {
     };
     EXPECT_EQ(checks(), 0) << "never while signed out";
 
-    model.setAccount(AccountState::signedIn(signInAtStandIn()));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedIn(signInAtStandIn()));
     runTask(model.refresh());
     EXPECT_EQ(checks(), 1);
     ASSERT_TRUE(model.update().has_value());
@@ -566,7 +570,7 @@ TEST_F(Flows, TheSocketIsSwitchedOnByAConnectedLinkAndOnlyASignOutSwitchesItOff)
     runTask(model.refresh());
     EXPECT_FALSE(model.socket().isEnabled()) << "signed out";
 
-    model.setAccount(AccountState::signedIn(user));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedIn(user));
     runTask(model.refresh());
     EXPECT_EQ(model.link(), LinkState::of(Kind::connected));
     EXPECT_TRUE(model.socket().isEnabled());
@@ -668,8 +672,9 @@ TEST_F(Flows, SignOutEndsInASignedOutStateAndSaysSoOnceAsAForcedOneDoes) {
 TEST_F(Flows, SnapshotsApplyInTheOrderTheyArriveAndOnlyForTheirAccount) {
     AppModel& model = build();
     LinkAndSnapshot& flow = model.linkAndSnapshot();
-    model.setAccount(AccountState::signedIn(AuthUser{"ada", std::nullopt, std::nullopt, std::nullopt}));
-    model.setLocal(configured());
+    testing::ModelStateWriter(model).setAccount(
+        AccountState::signedIn(AuthUser{"ada", std::nullopt, std::nullopt, std::nullopt}));
+    testing::ModelStateWriter(model).setLocal(configured());
     MacSnapshot older;
     older.sessions = {session("s1", MacSessionState::busy)};
     MacSnapshot newer;
@@ -683,13 +688,15 @@ TEST_F(Flows, SnapshotsApplyInTheOrderTheyArriveAndOnlyForTheirAccount) {
     EXPECT_EQ(notifier.posted.size(), 1);
 
     const LinkAndSnapshot::Ticket beforeSignOut = flow.ticket();
-    model.setAccount(AccountState::signedOut());
+    testing::ModelStateWriter(model).setAccount(AccountState::signedOut());
     model.forgetSnapshots();
-    model.setAccount(AccountState::signedIn(AuthUser{"ada", std::nullopt, std::nullopt, std::nullopt}));
+    testing::ModelStateWriter(model).setAccount(
+        AccountState::signedIn(AuthUser{"ada", std::nullopt, std::nullopt, std::nullopt}));
     EXPECT_FALSE(flow.apply(beforeSignOut, older))
         << "nothing fetched before a sign-out reaches the next sign-in";
     const LinkAndSnapshot::Ticket forBob = flow.ticket();
-    model.setAccount(AccountState::signedIn(AuthUser{"bob", std::nullopt, std::nullopt, std::nullopt}));
+    testing::ModelStateWriter(model).setAccount(
+        AccountState::signedIn(AuthUser{"bob", std::nullopt, std::nullopt, std::nullopt}));
     EXPECT_FALSE(flow.apply(forBob, older)) << "fetched for another user";
     EXPECT_EQ(notifier.posted.size(), 1);
 }
@@ -698,7 +705,7 @@ TEST_F(Flows, ARefreshThatOutlivesASignOutChangesNothing) {
     AppModel& model = build();
     const AuthUser user = signInAtStandIn();
     stand.macs().account(user.id).macs.devices = {device()};
-    model.setAccount(AccountState::signedIn(user));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedIn(user));
     model.installSignInListener();
     stand.holdNext(QStringLiteral("/v1/mac/sessions"));
     bool done = false;
@@ -724,7 +731,7 @@ TEST_F(Flows, AServiceThatCannotBeReachedEndsConnectedWithinOnePass) {
     stand.macs().account(user.id).macs.devices = {connected};
     home.write(QDir(home.path()).relativeFilePath(ConnectorPaths(home.path()).config()),
                R"({"version":1,"baseURL":"http://127.0.0.1","credentials":{"deviceId":"mac-this"}})");
-    model.setAccount(AccountState::signedIn(user));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedIn(user));
     runTask(model.refresh());
     ASSERT_EQ(model.link(), LinkState::of(Kind::connected));
 
@@ -801,7 +808,7 @@ TEST_F(Flows, ARefreshWhoseUserLeftMidFetchStopsThere) {
     } rows[] = {{"signed out", true}, {"another user", false}};
     for (const auto& row : rows) {
         AppModel& model = build();
-        model.setAccount(AccountState::signedIn(signInAtStandIn()));
+        testing::ModelStateWriter(model).setAccount(AccountState::signedIn(signInAtStandIn()));
         stand.clearReceived();
         stand.holdNext(QStringLiteral("/v1/mac/sessions"));
         bool done = false;
@@ -814,7 +821,7 @@ TEST_F(Flows, ARefreshWhoseUserLeftMidFetchStopsThere) {
         if (row.signOut) {
             runTask(model.signOut());
         } else {
-            model.setAccount(
+            testing::ModelStateWriter(model).setAccount(
                 AccountState::signedIn(AuthUser{"bob", std::nullopt, std::nullopt, std::nullopt}));
         }
         stand.releaseHeld();
@@ -827,9 +834,9 @@ TEST_F(Flows, ARefreshWhoseUserLeftMidFetchStopsThere) {
 
 TEST_F(Flows, NoAutomaticSetupForAUserWhoCameInDuringTheFirstRefresh) {
     AppModel& model = build();
-    model.setAccount(AccountState::signedIn(signInAtStandIn()));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedIn(signInAtStandIn()));
     // The connector is missing, so the setup would start for whoever is signed in once the pass ends.
-    model.setLink(LinkState::of(Kind::notInstalled));
+    testing::ModelStateWriter(model).setLink(LinkState::of(Kind::notInstalled));
     stand.holdNext(QStringLiteral("/v1/mac/sessions"));
     bool done = false;
     const auto afterSignInCall = [&]() -> QCoro::Task<> {
@@ -838,8 +845,9 @@ TEST_F(Flows, NoAutomaticSetupForAUserWhoCameInDuringTheFirstRefresh) {
     };
     auto signingIn = afterSignInCall();
     ASSERT_TRUE(waitUntil([&] { return stand.heldCount() == 1; }));
-    model.setAccount(AccountState::signedIn(AuthUser{"bob", std::nullopt, std::nullopt, std::nullopt}));
-    model.setLink(LinkState::of(Kind::notInstalled));
+    testing::ModelStateWriter(model).setAccount(
+        AccountState::signedIn(AuthUser{"bob", std::nullopt, std::nullopt, std::nullopt}));
+    testing::ModelStateWriter(model).setLink(LinkState::of(Kind::notInstalled));
     stand.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return done; }));
     QCoreApplication::processEvents();
@@ -851,7 +859,7 @@ TEST_F(Flows, NoAutomaticSetupForAUserWhoCameInDuringTheFirstRefresh) {
 TEST_F(Flows, ThisMacIsApprovedAgainWhenItIsLinkedAgainInTheSameRun) {
     AppModel& model = build();
     const AuthUser user = signInAtStandIn();
-    model.setAccount(AccountState::signedIn(user));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedIn(user));
     const QString configPath = QDir(home.path()).relativeFilePath(ConnectorPaths(home.path()).config());
     for (const QString& code : {QStringLiteral("042"), QStringLiteral("043")}) {
         MacDevice waiting = device();

@@ -1,8 +1,10 @@
 #include "AppModelFixture.h"
 #include "TolmCore/AssistantConversationState.h"
 #include "TolmMac/App/ModelPreferences.h"
+#include "TolmMac/App/PreferencesSlice.h"
 #include "TolmMac/Backend/AssistantSocket.h"
 #include "TolmMac/Chat/TolmChatStore.h"
+#include "testsupport/App/ModelStateWriter.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -91,7 +93,7 @@ TEST_F(Model, AChangeOfUserStartsProfileChatsAndSetupOverAndTheSameUserRenamedDo
     std::stop_source automatic;
     model.setAutomaticSetup(QStringLiteral("user-ada"), automatic);
 
-    model.setAccount(AccountState::signedIn(ada()));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedIn(ada()));
     EXPECT_EQ(model.profile().owner(), QStringLiteral("user-ada"));
     EXPECT_EQ(model.setup(), SetupProgress());
     EXPECT_TRUE(automatic.stop_requested());
@@ -101,14 +103,14 @@ TEST_F(Model, AChangeOfUserStartsProfileChatsAndSetupOverAndTheSameUserRenamedDo
     std::stop_source second;
     model.setAutomaticSetup(QStringLiteral("user-ada"), second);
     model.chat().setDraft(QStringLiteral("half a thought"));
-    model.setAccount(AccountState::signedIn(ada(QStringLiteral("Ada Lovelace"))));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedIn(ada(QStringLiteral("Ada Lovelace"))));
     EXPECT_EQ(model.setup(), running);
     EXPECT_FALSE(second.stop_requested());
     EXPECT_EQ(model.automaticSetupFor(), QStringLiteral("user-ada"));
     EXPECT_EQ(model.chat().draft(), QStringLiteral("half a thought"));
     EXPECT_EQ(model.user()->name, QStringLiteral("Ada Lovelace"));
 
-    model.setAccount(AccountState::signedOut());
+    testing::ModelStateWriter(model).setAccount(AccountState::signedOut());
     EXPECT_EQ(model.profile().owner(), std::nullopt);
     EXPECT_EQ(model.chat().draft(), QString());
     EXPECT_EQ(model.setup(), SetupProgress());
@@ -153,7 +155,7 @@ TEST_F(Model, PendingDecisionsAddTheLiveConversationsDecisionsTheSnapshotDoesNot
     AppModel& model = build();
     MacSnapshot snapshot;
     snapshot.decisions = {listed};
-    model.setSnapshot(snapshot);
+    testing::ModelStateWriter(model).setSnapshot(snapshot);
     for (const Row& row : rows) {
         AssistantConversationState live;
         live.sessionKey = row.sessionKey;
@@ -171,7 +173,7 @@ TEST_F(Model, PendingDecisionsAddTheLiveConversationsDecisionsTheSnapshotDoesNot
 
 TEST_F(Model, TheUsersNameIsTheProfilesOnlyWhileTheProfileBelongsToThatUser) {
     AppModel& model = build();
-    model.setAccount(AccountState::signedIn(ada()));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedIn(ada()));
     const auto load = [](QString name) {
         return [name]() -> QCoro::Task<ProfileStore::LoadResult> {
             co_return ProfileStore::LoadResult{AccountProfile{name, std::nullopt, std::nullopt, std::nullopt},
@@ -211,31 +213,38 @@ TEST_F(Model, EverySliceAnnouncesOnlyARealChange) {
         {"showingChatSearch", &AppModel::showingChatSearchChanged, [&] { model.setShowingChatSearch(true); }},
         {"launchSplashFinished", &AppModel::launchSplashFinishedChanged,
          [&] { model.setLaunchSplashFinished(true); }},
-        {"account", &AppModel::accountChanged, [&] { model.setAccount(AccountState::signedOut()); }},
+        {"account", &AppModel::accountChanged,
+         [&] { testing::ModelStateWriter(model).setAccount(AccountState::signedOut()); }},
         {"link", &AppModel::linkChanged,
-         [&] { model.setLink(LinkState::waitingForApproval(QStringLiteral("1"))); }},
-        {"local", &AppModel::localChanged, [&] { model.setLocal(local); }},
-        {"snapshot", &AppModel::snapshotChanged, [&] { model.setSnapshot(snapshot); }},
-        {"snapshotLoaded", &AppModel::snapshotLoadedChanged, [&] { model.setSnapshotLoaded(true); }},
+         [&] {
+             testing::ModelStateWriter(model).setLink(LinkState::waitingForApproval(QStringLiteral("1")));
+         }},
+        {"local", &AppModel::localChanged, [&] { testing::ModelStateWriter(model).setLocal(local); }},
+        {"snapshot", &AppModel::snapshotChanged,
+         [&] { testing::ModelStateWriter(model).setSnapshot(snapshot); }},
+        {"snapshotLoaded", &AppModel::snapshotLoadedChanged,
+         [&] { testing::ModelStateWriter(model).setSnapshotLoaded(true); }},
         {"snapshotError", &AppModel::snapshotErrorChanged,
-         [&] { model.setSnapshotError(QStringLiteral("No.")); }},
+         [&] { testing::ModelStateWriter(model).setSnapshotError(QStringLiteral("No.")); }},
         {"installs", &AppModel::installsChanged,
          [&] {
-             model.setInstalls({{AssistantProvider::codex,
-                                 AssistantInstall{AssistantProvider::codex, QStringLiteral("/usr/bin/codex"),
-                                                  std::nullopt, std::nullopt}}});
+             testing::ModelStateWriter(model).setInstalls(
+                 {{AssistantProvider::codex,
+                   AssistantInstall{AssistantProvider::codex, QStringLiteral("/usr/bin/codex"), std::nullopt,
+                                    std::nullopt}}});
          }},
         {"setup", &AppModel::setupChanged, [&] { model.setSetup(setup); }},
         {"page", &AppModel::pageChanged, [&] { model.setPage(AppPage::awake); }},
         {"openSessionKey", &AppModel::openSessionKeyChanged,
          [&] { model.setOpenSessionKey(QStringLiteral("k")); }},
         {"savedFolders", &AppModel::savedFoldersChanged,
-         [&] { model.setSavedFolders({QStringLiteral("/a")}); }},
+         [&] { testing::ModelStateWriter(model).setSavedFolders({QStringLiteral("/a")}); }},
         {"notice", &AppModel::noticeChanged, [&] { model.setNotice(notice); }},
         {"stats", &AppModel::statsChanged, [&] { model.setStats(stats); }},
         {"update", &AppModel::updateChanged,
          [&] {
-             model.setUpdate(AppRelease{QStringLiteral("9.0.0"), QStringLiteral("https://x/"), std::nullopt});
+             testing::ModelStateWriter(model).setUpdate(
+                 AppRelease{QStringLiteral("9.0.0"), QStringLiteral("https://x/"), std::nullopt});
          }},
         {"onboardingComplete", &AppModel::onboardingCompleteChanged,
          [&] { model.setOnboardingComplete(true); }},
@@ -244,15 +253,18 @@ TEST_F(Model, EverySliceAnnouncesOnlyARealChange) {
         {"quibRunsWithoutAsking", &AppModel::quibRunsWithoutAskingChanged,
          [&] { model.setQuibRunsWithoutAsking(false); }},
         {"openAtLogin", &AppModel::openAtLoginChanged, [&] { model.setOpenAtLogin(false); }},
-        {"signingIn", &AppModel::signingInChanged, [&] { model.setSigningIn(true); }},
-        {"signInError", &AppModel::signInErrorChanged, [&] { model.setSignInError(QStringLiteral("No.")); }},
-        {"emailCodeSent", &AppModel::emailCodeSentChanged, [&] { model.setEmailCodeSent(true); }},
+        {"signingIn", &AppModel::signingInChanged,
+         [&] { testing::ModelStateWriter(model).setSigningIn(true); }},
+        {"signInError", &AppModel::signInErrorChanged,
+         [&] { testing::ModelStateWriter(model).setSignInError(QStringLiteral("No.")); }},
+        {"emailCodeSent", &AppModel::emailCodeSentChanged,
+         [&] { testing::ModelStateWriter(model).setEmailCodeSent(true); }},
         {"windowVisible", &AppModel::windowVisibleChanged, [&] { model.setWindowVisible(false); }},
         {"answeringInbox", &AppModel::answeringInboxChanged,
-         [&] { model.setAnsweringInbox({QStringLiteral("d")}); }},
+         [&] { testing::ModelStateWriter(model).setAnsweringInbox({QStringLiteral("d")}); }},
         {"inboxErrors", &AppModel::inboxErrorsChanged,
          [&] {
-             model.setInboxErrors({{QStringLiteral("d"), QStringLiteral("No.")}});
+             testing::ModelStateWriter(model).setInboxErrors({{QStringLiteral("d"), QStringLiteral("No.")}});
          }},
     };
     for (const Row& row : rows) {
@@ -273,11 +285,11 @@ TEST_F(Model, DerivedValuesAnnounceOnlyWhenTheyChange) {
 
     MacSnapshot snapshot;
     snapshot.devices = {MacDevice{}};
-    model.setSnapshot(snapshot);
+    testing::ModelStateWriter(model).setSnapshot(snapshot);
     EXPECT_EQ(decisions.count(), 0) << "a device elsewhere changes no decision";
 
     snapshot.decisions = {pending("mac-1", AssistantProvider::codex, "s", "d")};
-    model.setSnapshot(snapshot);
+    testing::ModelStateWriter(model).setSnapshot(snapshot);
     EXPECT_EQ(decisions.count(), 1);
 
     AssistantConversationState live;
@@ -286,7 +298,7 @@ TEST_F(Model, DerivedValuesAnnounceOnlyWhenTheyChange) {
     model.socket().setState(live);
     EXPECT_EQ(decisions.count(), 1) << "the live decision is the listed one";
 
-    model.setAccount(AccountState::signedIn(ada()));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedIn(ada()));
     EXPECT_EQ(users.count(), 1);
     EXPECT_EQ(onboarding.count(), 0) << "onboarding is not complete yet";
     model.setOnboardingComplete(true);
@@ -311,7 +323,7 @@ TEST_F(Model, ARunPreferenceThatCannotBeWrittenKeepsTheSwitchAndWarns) {
     EXPECT_EQ(switched.count(), 0);
     ASSERT_TRUE(model.notice().has_value());
     EXPECT_EQ(model.notice()->tone, Notice::Tone::warning);
-    EXPECT_EQ(model.notice()->text, AppModel::quibPreferenceFailed);
+    EXPECT_EQ(model.notice()->text, PreferencesSlice::quibPreferenceFailed);
     EXPECT_EQ(preferences.value(ModelPreferences::quibRunsWithoutAskingKey), std::nullopt);
 
     QFile::remove(folder);
@@ -358,7 +370,7 @@ TEST_F(Model, ADamagedOrUnwritableSettingsFileIsToldOnce) {
 
 TEST_F(Model, PreferencesAreWrittenOnEverySet) {
     AppModel& model = build();
-    model.setSavedFolders({QStringLiteral("/a"), QStringLiteral("/b")});
+    testing::ModelStateWriter(model).setSavedFolders({QStringLiteral("/a"), QStringLiteral("/b")});
     model.setOnboardingComplete(true);
     model.setAutomaticConnectorUpdates(false);
     EXPECT_EQ(preferences.value(ModelPreferences::savedFoldersKey),
@@ -372,7 +384,7 @@ TEST_F(Model, ShowingTheProfilePageReloadsTheProfileOnEverySet) {
     AppModel& model = build();
     const AuthUser user = signInAtStandIn();
     stand.macs().account(user.id).profile = QJsonObject{{QStringLiteral("name"), QStringLiteral("Countess")}};
-    model.setAccount(AccountState::signedIn(user));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedIn(user));
     stand.clearReceived();
 
     model.setPage(AppPage::profile);

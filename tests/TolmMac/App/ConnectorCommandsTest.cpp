@@ -1,6 +1,7 @@
 #include "TolmMac/App/ConnectorCommands.h"
 
 #include "ConnectorFlowsFixture.h"
+#include "testsupport/App/ModelStateWriter.h"
 
 namespace tolm::testing {
 namespace {
@@ -20,15 +21,15 @@ TEST_F(Commands, TheAutomaticSetupRunsOncePerUserAndOnlyForLinksThatNeedIt) {
     };
     AppModel& model = signedIn();
     for (const Row& row : rows) {
-        model.setAccount(AccountState::signedOut());
-        model.setAccount(AccountState::signedIn(user));
-        model.setLink(LinkState::of(row.link));
+        testing::ModelStateWriter(model).setAccount(AccountState::signedOut());
+        testing::ModelStateWriter(model).setAccount(AccountState::signedIn(user));
+        testing::ModelStateWriter(model).setLink(LinkState::of(row.link));
         const int before = fake->installCalls + fake->starts + fake->pairs;
         runWithPauses(model.startAutomaticSetup());
         EXPECT_EQ(model.automaticSetupFor().has_value(), row.runs) << int(row.link);
         EXPECT_EQ(fake->installCalls + fake->starts + fake->pairs - before, row.runs ? 1 : 0)
             << int(row.link);
-        model.setLink(LinkState::of(Kind::notInstalled));
+        testing::ModelStateWriter(model).setLink(LinkState::of(Kind::notInstalled));
         runTask(model.startAutomaticSetup());
         EXPECT_EQ(fake->installCalls + fake->starts + fake->pairs - before, 1) << "at most once per user";
     }
@@ -36,19 +37,19 @@ TEST_F(Commands, TheAutomaticSetupRunsOncePerUserAndOnlyForLinksThatNeedIt) {
 
 TEST_F(Commands, TheAutomaticSetupStartsAStoppedConnectorAndWaitsForARunningSetup) {
     AppModel& model = signedIn();
-    model.setLink(LinkState::of(Kind::stopped));
+    testing::ModelStateWriter(model).setLink(LinkState::of(Kind::stopped));
     runWithPauses(model.startAutomaticSetup());
     ASSERT_TRUE(model.notice().has_value());
     EXPECT_EQ(model.notice()->text, ConnectorCommands::startingNotice);
     EXPECT_EQ(fake->starts, 1);
     EXPECT_EQ(fake->installCalls, 0);
 
-    model.setAccount(AccountState::signedOut());
-    model.setAccount(AccountState::signedIn(user));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedOut());
+    testing::ModelStateWriter(model).setAccount(AccountState::signedIn(user));
     SetupProgress running;
     running.running = true;
     model.setSetup(running);
-    model.setLink(LinkState::of(Kind::notInstalled));
+    testing::ModelStateWriter(model).setLink(LinkState::of(Kind::notInstalled));
     runTask(model.startAutomaticSetup());
     EXPECT_EQ(model.automaticSetupFor(), std::nullopt) << "a running setup notes no user";
 }
@@ -90,12 +91,12 @@ TEST_F(Commands, RestartingForAnUpdate) {
     working.state = MacSessionState::busy;
     busy.sessions = {working};
     model.rereadLocal();
-    model.setSnapshot(busy);
+    testing::ModelStateWriter(model).setSnapshot(busy);
     runTask(model.restartConnectorForUpdate());
     EXPECT_EQ(model.notice()->text, ConnectorCommands::busyNotice);
     EXPECT_EQ(fake->stops, 0);
 
-    model.setSnapshot(MacSnapshot::empty());
+    testing::ModelStateWriter(model).setSnapshot(MacSnapshot::empty());
     fake->stopFailure = QStringLiteral("The connector could not stop.");
     runTask(model.restartConnectorForUpdate());
     EXPECT_EQ(model.notice()->text, *fake->stopFailure);

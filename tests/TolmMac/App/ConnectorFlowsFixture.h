@@ -3,6 +3,7 @@
 #include "AppModelFixture.h"
 #include "FakeConnectorService.h"
 #include "TolmMac/App/ConnectorSetupFlow.h"
+#include "testsupport/App/ModelStateWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@ protected:
     AppModel& signedIn() {
         build();
         user = signInAtStandIn();
-        model->setAccount(AccountState::signedIn(user));
+        testing::ModelStateWriter(*model).setAccount(AccountState::signedIn(user));
         return *model;
     }
 

@@ -1,5 +1,6 @@
 #include "ConnectorFlowsFixture.h"
 #include "TolmMac/App/LinkAndSnapshot.h"
+#include "testsupport/App/ModelStateWriter.h"
 
 #include <thread>
 
@@ -172,7 +173,8 @@ TEST_F(ConnectorSetup, EventsOfASupersededRunAreIgnored) {
     };
     auto run = runCall();
     // The user changes before the events reach the model's thread.
-    model.setAccount(AccountState::signedIn(AuthUser{QStringLiteral("someone-else"), {}, {}, {}}));
+    testing::ModelStateWriter(model).setAccount(
+        AccountState::signedIn(AuthUser{QStringLiteral("someone-else"), {}, {}, {}}));
     QCoreApplication::processEvents();
     EXPECT_EQ(model.setup(), SetupProgress());
     gate.open();
@@ -273,7 +275,7 @@ TEST_F(ConnectorSetup, RelinkingAnInstalledConnectorAndItsFollowUpPasses) {
     device.connected = true;
     runTask(model.refresh());
     ASSERT_EQ(model.link().kind, Kind::connected);
-    model.setLink(LinkState::of(Kind::signInAgain));
+    testing::ModelStateWriter(model).setLink(LinkState::of(Kind::signInAgain));
     const int again = snapshotRequests();
     runTask(model.connectThisMac());
     EXPECT_EQ(model.setup().error, *fake->pairFailure);

@@ -3,6 +3,7 @@
 #include "ConnectorFlowsFixture.h"
 #include "TolmMac/App/LinkAndSnapshot.h"
 #include "TolmMac/Backend/AssistantSocket.h"
+#include "testsupport/App/ModelStateWriter.h"
 
 namespace tolm::testing {
 namespace {
@@ -208,7 +209,7 @@ TEST_F(Actions, AServiceAnswerWhoseReplyComesAfterSignOutChangesNothing) {
     };
     auto answering = answeringCall();
     ASSERT_TRUE(waitUntil([&] { return stand.heldCount() == 1; }));
-    model.setAccount(AccountState::signedOut());
+    testing::ModelStateWriter(model).setAccount(AccountState::signedOut());
     stand.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_TRUE(model.answeringInbox().isEmpty());
@@ -293,7 +294,7 @@ TEST_F(Actions, SavedFoldersAreNormalisedKeptOnceAndRemovedExactly) {
     EXPECT_EQ(model.savedFolders(), (QStringList{"/work/a", "/work/b"}));
     model.addFolders({QUrl::fromLocalFile(QStringLiteral("/work/b"))});
     EXPECT_EQ(model.savedFolders(), (QStringList{"/work/a", "/work/b"}));
-    model.setSavedFolders({"/work/a", "/work/b", "/work/a"});
+    testing::ModelStateWriter(model).setSavedFolders({"/work/a", "/work/b", "/work/a"});
     model.removeSavedFolder(QStringLiteral("/work/a/"));
     EXPECT_EQ(model.savedFolders().size(), 3);
     model.removeSavedFolder(QStringLiteral("/work/a"));
@@ -311,7 +312,7 @@ TEST_F(Actions, TerminalLaunchesShowTheirNotice) {
     AssistantInstall codex;
     codex.provider = AssistantProvider::codex;
     codex.executable = QStringLiteral("/usr/bin/true");
-    model.setInstalls({{AssistantProvider::codex, codex}});
+    testing::ModelStateWriter(model).setInstalls({{AssistantProvider::codex, codex}});
     ProjectSummary project;
     project.path = home.path();
     model.openInTerminal(AssistantProvider::quib, project);
@@ -388,7 +389,7 @@ TEST_F(Actions, AFailedDeviceRemovalShowsItsSentenceKeepsTheSnapshotAndRecompute
         model.setNotice(std::nullopt);
         LinkState stale;
         stale.kind = LinkState::Kind::connected;
-        model.setLink(stale);
+        testing::ModelStateWriter(model).setLink(stale);
         runTask(model.removeDevice(device));
         ASSERT_TRUE(model.notice()) << row.name;
         EXPECT_EQ(model.notice()->tone, Notice::Tone::warning) << row.name;

@@ -3,6 +3,7 @@
 #include "TolmMac/Chat/TolmChatStore.h"
 #include "TolmMac/UI/Chat/TolmChatSearchStore.h"
 #include "TolmMac/Wiring/AppModelChatSearchHost.h"
+#include "testsupport/App/ModelStateWriter.h"
 
 #include <QSignalSpy>
 
@@ -18,7 +19,7 @@ TEST_F(ChatSearchAdaptersTest, TheHostReadsAndWritesTheApplicationModel) {
     EXPECT_EQ(host.userID(), std::nullopt);
     const AuthUser ada{QStringLiteral("user-ada"), QStringLiteral("ada@example.com"), std::nullopt,
                        std::nullopt};
-    model.setAccount(AccountState::signedIn(ada));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedIn(ada));
     EXPECT_EQ(host.userID(), QStringLiteral("user-ada"));
     EXPECT_GE(userChanges.count(), 1);
 

@@ -7,6 +7,7 @@
 #include "TolmMac/Wiring/AppModelAssistantTools.h"
 #include "TolmMac/Wiring/AppModelHomeFeed.h"
 #include "TolmMac/Wiring/AppModelMenuBarCommands.h"
+#include "testsupport/App/ModelStateWriter.h"
 #include "testsupport/UI/RequireChild.h"
 
 #include <QAbstractButton>
@@ -28,7 +29,7 @@ protected:
 TEST_F(MenuBarAdaptersTest, ThePanelOverTheApplicationModelShowsItsStateAndActsOnIt) {
     AppModel& model = build();
     int windowsOpened = 0;
-    model.setOpenMainWindow([&windowsOpened] { ++windowsOpened; });
+    QObject::connect(&model, &AppModel::mainWindowRequested, [&windowsOpened] { ++windowsOpened; });
     AppModelHomeFeed feed(model);
     AwakeControllerMenuBar awake(model.awake());
     AppModelMenuBarCommands commands(model);
@@ -37,12 +38,12 @@ TEST_F(MenuBarAdaptersTest, ThePanelOverTheApplicationModelShowsItsStateAndActsO
     panel.show();
     auto* status = panel.findChild<ThemedLabel*>(QStringLiteral("menuBar.status"));
 
-    model.setAccount(AccountState::signedOut());
-    model.setLink(LinkState::of(LinkState::Kind::connected));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedOut());
+    testing::ModelStateWriter(model).setLink(LinkState::of(LinkState::Kind::connected));
     EXPECT_EQ(status->text(), QStringLiteral("Not signed in"));
-    model.setAccount(AccountState::signedIn(ada()));
+    testing::ModelStateWriter(model).setAccount(AccountState::signedIn(ada()));
     EXPECT_EQ(status->text(), QStringLiteral("Connected"));
-    model.setLink(LinkState::of(LinkState::Kind::stopped));
+    testing::ModelStateWriter(model).setLink(LinkState::of(LinkState::Kind::stopped));
     EXPECT_EQ(status->text(), QStringLiteral("Connector stopped"));
 
     // The helper is not approved yet: "1 h" turns nothing on and opens the lid-closed page.
@@ -82,17 +83,17 @@ TEST_F(MenuBarAdaptersTest, TheToolsAdapterDerivesRowsFromTheModelAndSpeaksOnlyO
     codex.provider = QStringLiteral("codex");
     codex.configured = true;
     local.status->integrationSetup = QList{codex};
-    model.setLocal(local);
-    model.setLink(LinkState::of(LinkState::Kind::connected));
+    testing::ModelStateWriter(model).setLocal(local);
+    testing::ModelStateWriter(model).setLink(LinkState::of(LinkState::Kind::connected));
     ASSERT_EQ(tools.tools().size(), 1);
     EXPECT_EQ(tools.tools().first().provider, AssistantProvider::codex);
     const qsizetype changes = toolsChanged.count();
     EXPECT_GE(changes, 1);
 
     // Another connected-like state gives the same rows and no signal; a stopped connector empties them.
-    model.setLink(LinkState::of(LinkState::Kind::connecting));
+    testing::ModelStateWriter(model).setLink(LinkState::of(LinkState::Kind::connecting));
     EXPECT_EQ(toolsChanged.count(), changes);
-    model.setLink(LinkState::of(LinkState::Kind::stopped));
+    testing::ModelStateWriter(model).setLink(LinkState::of(LinkState::Kind::stopped));
     EXPECT_TRUE(tools.tools().isEmpty());
     EXPECT_EQ(toolsChanged.count(), changes + 1);
 

@@ -3,6 +3,7 @@
 #include "TolmMac/UI/Shell/RootView.h"
 #include "TolmMac/Wiring/AppModelPages.h"
 #include "TolmMac/Wiring/AppModelShell.h"
+#include "testsupport/App/ModelStateWriter.h"
 #include "testsupport/UI/RequireChild.h"
 
 #include <QAbstractButton>
@@ -28,7 +29,7 @@ protected:
     }
     AppModel& signedOut() {
         AppModel& model = build();
-        model.setAccount(AccountState::signedOut());
+        testing::ModelStateWriter(model).setAccount(AccountState::signedOut());
         return model;
     }
 
@@ -147,7 +148,7 @@ TEST_F(OnboardingOverModel, TheConnectStepSetsUpOnceFollowsTheStagesAndOffersTry
 
 TEST_F(OnboardingOverModel, AStoppedConnectorIsNotSetUpByTheStepAndItsButtonConnects) {
     AppModel& model = signedIn();
-    model.setLink(LinkState::of(Kind::stopped));
+    testing::ModelStateWriter(model).setLink(LinkState::of(Kind::stopped));
     model.setAutomaticSetup(user.id, std::nullopt);
     show(model);
     QCoreApplication::processEvents();
@@ -160,7 +161,7 @@ TEST_F(OnboardingOverModel, AStoppedConnectorIsNotSetUpByTheStepAndItsButtonConn
 
 TEST_F(OnboardingOverModel, FinishingCompletesOnboardingRegistersTheLoginItemAndOpensHome) {
     AppModel& model = signedIn();
-    model.setLink(LinkState::of(Kind::stopped));
+    testing::ModelStateWriter(model).setLink(LinkState::of(Kind::stopped));
     model.setPage(AppPage::settings);
     show(model);
     click("connect.skip");
@@ -176,7 +177,7 @@ TEST_F(OnboardingOverModel, FinishingCompletesOnboardingRegistersTheLoginItemAnd
 TEST_F(OnboardingOverModel, TheWindowShowsANewcomerOnboardingAndTheShellOnceItIsDone) {
     AppModel& model = signedOut();
     model.setLaunchSplashFinished(true);
-    model.setLink(LinkState::of(Kind::stopped));
+    testing::ModelStateWriter(model).setLink(LinkState::of(Kind::stopped));
     AppModelShell shell(
         model, [](const QUrl&) {}, QStringLiteral("help@tolm.example"));
     AppModelPages windowPages(model, clock);
@@ -201,7 +202,7 @@ TEST_F(OnboardingOverModel, TheWindowShowsANewcomerOnboardingAndTheShellOnceItIs
     ASSERT_TRUE(waitUntil([&] { return flow->currentStep() == Step::connect; }));
     // The sign-in alone does not end onboarding.
     EXPECT_EQ(root.layer(), RootView::Layer::onboarding);
-    model.setLink(LinkState::of(Kind::stopped));
+    testing::ModelStateWriter(model).setLink(LinkState::of(Kind::stopped));
     press("connect.skip");
     press("assistants.continue");
     press("awakeStep.notNow");

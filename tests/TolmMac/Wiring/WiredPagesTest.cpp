@@ -27,6 +27,7 @@
 #include "TolmMac/Wiring/AppModelSettings.h"
 #include "TolmMac/Wiring/AppModelShell.h"
 #include "WiredWindowFixture.h"
+#include "testsupport/App/ModelStateWriter.h"
 #include "testsupport/UI/RequireChild.h"
 
 #include <QAbstractButton>
@@ -114,19 +115,19 @@ TEST_F(WiredPagesTest, TheSessionsFeedSpeaksOnlyWhenItsSliceChanged) {
 
     MacSnapshot snapshot;
     snapshot.sessions = {session(QStringLiteral("s1"))};
-    model.setSnapshot(snapshot);
+    testing::ModelStateWriter(model).setSnapshot(snapshot);
     EXPECT_EQ(sessions.count(), 1);
     EXPECT_EQ(feed.sessions(), snapshot.sessions);
     // A new decision alone leaves the sessions as they were.
     snapshot.decisions = {pending(snapshot.sessions.first(), QStringLiteral("d1"))};
-    model.setSnapshot(snapshot);
+    testing::ModelStateWriter(model).setSnapshot(snapshot);
     EXPECT_EQ(sessions.count(), 1);
 
-    model.setLink(LinkState::of(Kind::connecting));
+    testing::ModelStateWriter(model).setLink(LinkState::of(Kind::connecting));
     EXPECT_EQ(link.count(), 0);
-    model.setLink(LinkState::of(Kind::connected));
+    testing::ModelStateWriter(model).setLink(LinkState::of(Kind::connected));
     EXPECT_TRUE(feed.linkConnected());
-    model.setLink(LinkState::of(Kind::stopped));
+    testing::ModelStateWriter(model).setLink(LinkState::of(Kind::stopped));
     EXPECT_EQ(link.count(), 2);
 
     writeConfig();
@@ -142,8 +143,9 @@ TEST_F(WiredPagesTest, TheDecisionsFeedAndCommandsActOnTheModel) {
     AppModelDecisionsFeed decisions(model);
     AppModelSessionCommands commands(model);
     QSignalSpy inbox(&decisions, &DecisionsFeed::inboxChanged);
-    model.setAnsweringInbox({QStringLiteral("d1")});
-    model.setInboxErrors({{QStringLiteral("d2"), QStringLiteral("Could not send.")}});
+    testing::ModelStateWriter(model).setAnsweringInbox({QStringLiteral("d1")});
+    testing::ModelStateWriter(model).setInboxErrors(
+        {{QStringLiteral("d2"), QStringLiteral("Could not send.")}});
     EXPECT_EQ(inbox.count(), 2);
     EXPECT_EQ(decisions.answeringInbox(), QSet<QString>{QStringLiteral("d1")});
     EXPECT_EQ(decisions.inboxErrors().value(QStringLiteral("d2")), QStringLiteral("Could not send."));
@@ -151,7 +153,7 @@ TEST_F(WiredPagesTest, TheDecisionsFeedAndCommandsActOnTheModel) {
     const MacSession listed = session(QStringLiteral("s1"));
     MacSnapshot snapshot;
     snapshot.sessions = {listed};
-    model.setSnapshot(snapshot);
+    testing::ModelStateWriter(model).setSnapshot(snapshot);
     commands.review(pending(session(QStringLiteral("gone")), QStringLiteral("d9")));
     ASSERT_TRUE(model.notice().has_value());
     EXPECT_EQ(model.notice()->text, SessionActions::sessionGone);
@@ -180,7 +182,7 @@ TEST_F(WiredPagesTest, TheSettingsPageRemovesThisMacAndOpensOutsidePlacesThrough
     EXPECT_FALSE(requireChild<SettingToggle>(page, QStringLiteral("automaticUpdates"))->isOn());
     AppRelease release;
     release.version = QStringLiteral("9.0.0");
-    model.setUpdate(release);
+    testing::ModelStateWriter(model).setUpdate(release);
     QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("download")), Qt::LeftButton);
     QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("notificationSettings")),
                       Qt::LeftButton);

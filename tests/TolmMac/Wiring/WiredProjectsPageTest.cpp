@@ -9,6 +9,7 @@
 #include "TolmMac/Wiring/AppModelProjectsFeed.h"
 #include "TolmMac/Wiring/AppModelShell.h"
 #include "WiredWindowFixture.h"
+#include "testsupport/App/ModelStateWriter.h"
 
 #include <QAction>
 #include <QDir>
@@ -45,7 +46,7 @@ protected:
 TEST_F(WiredProjectsPageTest, SavedFoldersAreListedAndTheDetailActsOnTheModel) {
     AppModel& model = signedIn();
     const QString gone = home.path() + QStringLiteral("/gone-away");
-    model.setSavedFolders({gone});
+    testing::ModelStateWriter(model).setSavedFolders({gone});
     ProjectsPage* page = openProjects(model);
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->filteredProjects().size(), 1);
@@ -77,7 +78,7 @@ TEST_F(WiredProjectsPageTest, TheFeedFollowsSavedFoldersLinkAndSnapshot) {
     commands.removeSavedFolder(QStringLiteral("/srv/b"));
     EXPECT_EQ(projects.count(), 2);
 
-    model.setLink(LinkState::of(LinkState::Kind::connected));
+    testing::ModelStateWriter(model).setLink(LinkState::of(LinkState::Kind::connected));
     EXPECT_TRUE(feed.linkConnected());
     EXPECT_EQ(link.count(), 1);
 }
