@@ -183,7 +183,7 @@ void ChatProseDocument::writeFrom(qsizetype first, const QList<ChatProseBlock>& 
     qsizetype next = first;
     if (first < m_entries.size() && first < blocks.size() &&
         sameShape(m_entries.at(first).block, blocks.at(first))) {
-        // The entry that changed keeps its text up to the first character that differs.
+        // The entry that changed keeps its text up to the first character that differs or is set otherwise.
         Entry& entry = m_entries[first];
         QList<InlineRun> runs = MessageText::markdown(blocks.at(first).text);
         QList<InlineRun> shown = shownRuns(runs);
@@ -201,6 +201,7 @@ void ChatProseDocument::writeFrom(qsizetype first, const QList<ChatProseBlock>& 
             while (shared < before.size() && shared < after.size() && before.at(shared) == after.at(shared)) {
                 ++shared;
             }
+            shared = ChatWordBreaks::firstRedrawn(before, after, shared);
             position += shared;
         }
         cursor.setPosition(int(position));
@@ -250,21 +251,38 @@ void ChatProseDocument::insertEntry(QTextCursor& cursor, Entry& entry, bool firs
 
 void ChatProseDocument::insertRuns(QTextCursor& cursor, const Entry& entry, const QList<InlineRun>& runs,
                                    qsizetype from, qsizetype offset) {
-    const QTextBlockFormat lines = lineFormat(entry.block);
     for (qsizetype index = from; index < runs.size(); ++index) {
         const InlineRun& run = runs.at(index);
         const QTextCharFormat format = runFormat(entry.block, run);
-        const QString piece = index == from ? run.text.mid(offset) : run.text;
-        qsizetype start = 0;
-        while (true) {
-            const qsizetype end = piece.indexOf(QLatin1Char('\n'), start);
-            cursor.insertText(piece.mid(start, end < 0 ? -1 : end - start), format);
-            if (end < 0) {
-                break;
+        QTextCharFormat unshaped = format;
+        unshaped.setFontStyleStrategy(
+            QFont::StyleStrategy(format.fontStyleStrategy() | QFont::PreferNoShaping));
+        const QStringView text(run.text);
+        qsizetype at = index == from ? offset : 0;
+        for (const ChatWordBreaks::Unshaped& stretch : ChatWordBreaks::unshapedStretches(text)) {
+            if (stretch.to <= at) {
+                continue;
             }
-            cursor.insertBlock(lines, baseFormat(entry.block));
-            start = end + 1;
+            const qsizetype start = std::max(at, stretch.from);
+            insertLines(cursor, entry, text.mid(at, start - at), format);
+            cursor.insertText(text.mid(start, stretch.to - start).toString(), unshaped);
+            at = stretch.to;
         }
+        insertLines(cursor, entry, text.mid(at), format);
+    }
+}
+
+void ChatProseDocument::insertLines(QTextCursor& cursor, const Entry& entry, QStringView text,
+                                    const QTextCharFormat& format) {
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        cursor.insertText(text.mid(start, end < 0 ? text.size() - start : end - start).toString(), format);
+        if (end < 0) {
+            break;
+        }
+        cursor.insertBlock(lineFormat(entry.block), baseFormat(entry.block));
+        start = end + 1;
     }
 }
 

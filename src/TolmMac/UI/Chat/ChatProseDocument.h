@@ -58,6 +58,9 @@ private:
     void insertEntry(QTextCursor& cursor, Entry& entry, bool first);
     void insertRuns(QTextCursor& cursor, const Entry& entry, const QList<InlineRun>& runs, qsizetype from,
                     qsizetype offset);
+    // Writes `text` in `format`, a new line of the entry at each line feed.
+    void insertLines(QTextCursor& cursor, const Entry& entry, QStringView text,
+                     const QTextCharFormat& format);
 
     QString m_prose;
     QList<Entry> m_entries;
