@@ -3,6 +3,7 @@
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/App/ModelPreferences.h"
 #include "TolmMac/App/PreferencesStore.h"
+#include "TolmMac/Auth/AbsenceNotedSessionStore.h"
 #include "TolmMac/Auth/AuthService.h"
 #include "TolmMac/Auth/KeychainStore.h"
 #include "TolmMac/Auth/StoredSession.h"
@@ -190,22 +191,24 @@ bool ShippedProgram::signIn() {
     const QString name = QCoreApplication::applicationName();
     QCoreApplication::setApplicationName(QStringLiteral("Tolm for Mac"));
     tolm::PreferencesStore preferences(tolm::PreferencesStore::defaultFile());
+    const QString account = tolm::AuthService::keychainAccount(tolm::AppEnvironment::Kind::development);
+    const QString note = tolm::AbsenceNotedSessionStore::defaultNoteFile(account);
     QCoreApplication::setApplicationName(name);
     preferences.setValue(tolm::ModelPreferences::onboardingCompleteKey, true);
 
-    tolm::KeychainStore keychain(tolm::AuthService::keychainService(),
-                                 tolm::AuthService::keychainAccount(tolm::AppEnvironment::Kind::development));
+    tolm::KeychainStore keychain(tolm::AuthService::keychainService(), account);
+    tolm::AbsenceNotedSessionStore store(keychain, note);
     bool stored = false;
     QEventLoop loop;
-    [](tolm::KeychainStore& keychain, QByteArray blob, bool& stored, QEventLoop& loop) -> QCoro::Task<> {
+    [](tolm::SessionStoring& store, QByteArray blob, bool& stored, QEventLoop& loop) -> QCoro::Task<> {
         try {
-            co_await keychain.write(std::move(blob));
+            co_await store.write(std::move(blob));
             stored = true;
         } catch (const std::exception&) {
             // `stored` stays false and the run says why below.
         }
         loop.quit();
-    }(keychain, session.encode(), stored, loop);
+    }(store, session.encode(), stored, loop);
     if (!stored) {
         loop.exec();
     }

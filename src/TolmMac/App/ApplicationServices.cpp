@@ -47,6 +47,7 @@ ApplicationServices::ApplicationServices()
     , m_transport(SystemClock::shared())
     , m_preferences(PreferencesStore::defaultFile())
     , m_keychain(AuthService::keychainService(), AuthService::keychainAccount(m_environment.kind))
+    , m_session(m_keychain, AbsenceNotedSessionStore::defaultNoteFile(m_keychain.account()))
     , m_awake(developmentHelperSocket(m_environment))
     , m_applications(BundleApplicationLocator::forHome(m_home))
     , m_notifier(QDBusConnection::sessionBus(), applicationId(), QStringLiteral("Tolm"))
@@ -83,7 +84,7 @@ AppServices ApplicationServices::services() {
         .timers = SystemClock::shared(),
         .transport = m_transport,
         .preferences = m_preferences,
-        .keychain = m_keychain,
+        .keychain = m_session,
         .webAuthSessions =
             [callbacks] {
                 return std::make_shared<BrowserWebAuthSession>(*callbacks, SystemClock::shared());

@@ -9,6 +9,7 @@
 #include "Platform/XdgAutostartEntry.h"
 #include "TolmMac/App/AppServices.h"
 #include "TolmMac/App/PreferencesStore.h"
+#include "TolmMac/Auth/AbsenceNotedSessionStore.h"
 #include "TolmMac/Auth/AuthCallbackServer.h"
 #include "TolmMac/Auth/KeychainStore.h"
 #include "TolmMac/Awake/LinuxAwakePlatform.h"
@@ -39,6 +40,7 @@ private:
     HttpTransport m_transport;
     PreferencesStore m_preferences;
     KeychainStore m_keychain;
+    AbsenceNotedSessionStore m_session;
     AuthCallbackServer m_callbacks;
     LinuxAwakePlatform m_awake;
     BundleApplicationLocator m_applications;

@@ -5,6 +5,7 @@
 namespace tolm {
 
 QCoro::Task<std::optional<QByteArray>> MemorySessionStore::read() {
+    ++m_reads;
     if (m_readRefusal) {
         throw UserFacingError(
             QStringLiteral("Tolm could not read your sign-in from the keychain (%1).").arg(*m_readRefusal));

@@ -20,6 +20,7 @@ public:
     void refuseWrites(std::optional<int> status) { m_refusal = status; }
     // Reads fail with this status while it is set, as a store that cannot be reached does.
     void refuseReads(std::optional<int> status) { m_readRefusal = status; }
+    int reads() const { return m_reads; }
     int writes() const { return m_writes; }
     int removals() const { return m_removals; }
 
@@ -27,6 +28,7 @@ private:
     std::optional<QByteArray> m_blob;
     std::optional<int> m_refusal;
     std::optional<int> m_readRefusal;
+    int m_reads = 0;
     int m_writes = 0;
     int m_removals = 0;
 };
