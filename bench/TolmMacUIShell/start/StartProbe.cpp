@@ -14,6 +14,8 @@
 //   TOLM_PROBE_IDLE_MS      stay this long after the page (and the settling), counting paints, processor
 //                           ticks (own and of reaped children) and context switches, then end
 //   TOLM_PROBE_KEEP         1: never end the process (for the idle measurement from outside)
+//   TOLM_PROBE_SMAPS        path prefix: the memory map (/proc/self/smaps) at the page is written to the
+//                           prefix followed by the process id, to see where the resident memory is
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -148,6 +150,13 @@ private:
     void pageShown() {
         const long resident = residentKilobytes("VmRSS:");
         const long peak = residentKilobytes("VmHWM:");
+        if (const char* dump = std::getenv("TOLM_PROBE_SMAPS")) {
+            QFile map(QStringLiteral("/proc/self/smaps"));
+            QFile copy(QString::fromLocal8Bit(dump) + QString::number(getpid()));
+            if (map.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly)) {
+                copy.write(map.readAll());
+            }
+        }
         std::string line = "first_frame_ms=" + std::to_string(double(m_firstFrame - m_started) / 1e6) +
                            " page_ms=" + std::to_string(double(m_pageFrame - m_started) / 1e6) +
                            " resident_kb=" + std::to_string(resident) + " peak_kb=" + std::to_string(peak);
