@@ -42,6 +42,15 @@
 // session read before the first frame the page still came 120 ms after it. Signed in: the shell and its home
 // page built in about 23 ms and painted in 50 to 80 ms (about 25 ms of processor time; font matching, symbol
 // pictures parsed, the raster engine's fill threads). No page or step is made before it is shown.
+// Release build, load 15 to 19, two runs of 15 pairs each: a start that finds no stored session notes it and
+// later signed-out starts do not load the secret service's client (libsecret, GIO, GObject, gcrypt, and
+// libmount, libblkid and libselinux under GIO): signed out 45.2 MB to 41.5 and 41.6 MB (1.639x to 1.501x and
+// 1.504x); signed in unchanged at 48.2 to 48.3 MB (1.745x), where the stored session must be read. Signed in,
+// at the page, above the bare window's 28.4 MB (TOLM_PROBE_SMAPS): this program 4.0 MB, the secret service's
+// client 3.7 MB (GIO 1.4, gcrypt 0.8, libsecret 0.4, GObject 0.3, libmount, libblkid and libselinux 0.4,
+// GLib and QtKeychain 0.4), the heap 2.7 MB, more of Qt Widgets, Gui and Core 2.0, 1.4 and 0.6 MB (the main
+// shell's widgets), Qt Network and WebSockets with their Kerberos and proxy libraries 2.1 MB, text shaping
+// and the fonts 2.4 MB, Qt SVG 0.4 MB.
 #include "ShippedProgram.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Components/ApplicationStyle.h"
