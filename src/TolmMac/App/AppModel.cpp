@@ -123,7 +123,19 @@ AppModel::AppModel(AppServices services, QObject* parent)
     m_socket = std::make_unique<AssistantSocket>(m_services.environment.socketURL(), token, m_services.clock,
                                                  m_services.timers, m_services.sockets);
 
-    m_linkAndSnapshot = std::make_unique<LinkAndSnapshot>(*this);
+    m_linkAndSnapshot = std::make_unique<LinkAndSnapshot>(LinkAndSnapshot::Collaborators{
+        .account = *m_accountSlice,
+        .session = *m_session,
+        .preferences = *m_preferences,
+        .notices = *m_notices,
+        .backend = *m_backend,
+        .connector = *m_connector,
+        .socket = *m_socket,
+        .notifier = m_services.notifier,
+        .clock = m_services.clock,
+        .home = m_services.home,
+        .inView = [this](const QString& conversationKey) { return conversationInView(conversationKey); },
+    });
     m_refreshLoop = std::make_unique<RefreshLoop>(*this, *m_linkAndSnapshot);
     m_accountFlows = std::make_unique<AccountFlows>(*this);
     m_setupFlow = std::make_unique<ConnectorSetupFlow>(*this);
@@ -295,10 +307,6 @@ bool AppModel::emailCodeSent() const {
     return m_accountSlice->emailCodeSent();
 }
 
-void AppModel::setEmailCodeSent(bool value) {
-    m_accountFlows->setEmailCodeSent(value);
-}
-
 void AppModel::setWindowVisible(bool value) {
     assign(m_windowVisible, value, &AppModel::windowVisibleChanged);
 }
@@ -323,24 +331,19 @@ std::optional<AuthUser> AppModel::user() const {
 }
 
 std::optional<QString> AppModel::thisDeviceId() const {
-    if (!local().config) {
-        return std::nullopt;
-    }
-    return local().config->deviceId();
+    return m_session->thisDeviceId();
 }
 
 std::optional<MacDevice> AppModel::thisDevice() const {
-    return snapshot().device(thisDeviceId());
+    return m_session->thisDevice();
 }
 
 QList<MacSession> AppModel::thisMacSessions() const {
-    return snapshot().sessionsOn(thisDeviceId());
+    return m_session->thisMacSessions();
 }
 
 bool AppModel::thisMacBusy() const {
-    const QList<MacSession> sessions = thisMacSessions();
-    return std::any_of(sessions.cbegin(), sessions.cend(),
-                       [](const MacSession& session) { return session.state == MacSessionState::busy; });
+    return m_session->thisMacBusy();
 }
 
 QList<ProjectSummary> AppModel::projects() const {
@@ -392,6 +395,11 @@ QCoro::Task<> AppModel::prepareToQuit() {
     co_await m_awake->prepareToQuit();
 }
 
+bool AppModel::conversationInView(const QString& conversationKey) const {
+    return m_services.applicationActive && m_services.applicationActive() && m_page == Page::sessions &&
+           m_openSessionKey == conversationKey;
+}
+
 void AppModel::showMainWindow() {
     Q_EMIT mainWindowRequested();
 }
@@ -412,30 +420,6 @@ QCoro::Task<> AppModel::start() {
 
 QCoro::Task<> AppModel::refresh() {
     return m_refreshLoop->refresh();
-}
-
-QCoro::Task<> AppModel::afterSignIn() {
-    return m_accountFlows->afterSignIn();
-}
-
-void AppModel::installSignInListener() {
-    m_accountFlows->installListener();
-}
-
-QCoro::Task<> AppModel::signIn(OAuthProvider provider) {
-    return m_accountFlows->signIn(provider);
-}
-
-QCoro::Task<> AppModel::sendEmailCode(QString email) {
-    return m_accountFlows->sendEmailCode(std::move(email));
-}
-
-QCoro::Task<> AppModel::verifyEmailCode(QString email, QString code) {
-    return m_accountFlows->verifyEmailCode(std::move(email), std::move(code));
-}
-
-QCoro::Task<> AppModel::signOut() {
-    return m_accountFlows->signOut();
 }
 
 void AppModel::computeLink() {

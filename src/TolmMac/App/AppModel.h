@@ -134,8 +134,6 @@ public:
     bool signingIn() const;
     const std::optional<QString>& signInError() const;
     bool emailCodeSent() const;
-    // The sign-in page going back to the address field (false) or forward to the code field.
-    void setEmailCodeSent(bool value);
     bool windowVisible() const { return m_windowVisible; }
     void setWindowVisible(bool value);
     const QSet<QString>& answeringInbox() const;
@@ -176,12 +174,8 @@ public:
     QCoro::Task<> start();
     // One refresh pass; never fails.
     QCoro::Task<> refresh();
-    QCoro::Task<> afterSignIn();
-    void installSignInListener();
-    QCoro::Task<> signIn(OAuthProvider provider);
-    QCoro::Task<> sendEmailCode(QString email);
-    QCoro::Task<> verifyEmailCode(QString email, QString code);
-    QCoro::Task<> signOut();
+    // Signing in and out, and the steps after a sign-in.
+    AccountFlows& accountFlows() { return *m_accountFlows; }
 
     // Snapshots, link state and the notifications that follow them; actions apply the snapshots the
     // service returns through it.
@@ -289,6 +283,8 @@ private:
     template <typename Slice>
     void relay(Slice* slice, void (Slice::*sliceChanged)(), void (AppModel::*changed)(),
                unsigned sources = noSource);
+    // The application is in front with the sessions page open on the conversation.
+    bool conversationInView(const QString& conversationKey) const;
     void letGoOfOldUser(const std::optional<QString>& newUserId);
     void startOverForNewUser();
     Derived derive() const;

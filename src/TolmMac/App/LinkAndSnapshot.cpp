@@ -3,29 +3,34 @@
 #include "Platform/Notifier.h"
 #include "TolmAwakeShared/AwakeEndReason.h"
 #include "TolmCore/Error.h"
-#include "TolmMac/App/AppModel.h"
+#include "TolmMac/App/AccountSlice.h"
 #include "TolmMac/App/AppNotifications.h"
 #include "TolmMac/App/FailureSentence.h"
 #include "TolmMac/App/LiveSessionKey.h"
+#include "TolmMac/App/NoticeBoard.h"
 #include "TolmMac/App/PendingDecisions.h"
+#include "TolmMac/App/PreferencesSlice.h"
 #include "TolmMac/App/SessionSlice.h"
+#include "TolmMac/Backend/AssistantSocket.h"
 #include "TolmMac/Backend/BackendClient.h"
+#include "TolmMac/Connector/ConnectorServing.h"
 #include "TolmMac/Support/Log.h"
 
 #include <QPointer>
 
 namespace tolm {
 
-LinkAndSnapshot::LinkAndSnapshot(AppModel& model, QObject* parent)
+LinkAndSnapshot::LinkAndSnapshot(Collaborators collaborators, QObject* parent)
     : QObject(parent)
-    , m_model(model) {}
+    , m_with(std::move(collaborators)) {}
 
 LinkAndSnapshot::Ticket LinkAndSnapshot::ticket() const {
-    return Ticket{m_model.account().userId(), m_signOuts};
+    return Ticket{m_with.account.account().userId(), m_signOuts};
 }
 
 bool LinkAndSnapshot::sameAccount(const Ticket& ticket) const {
-    return ticket.userId && ticket.userId == m_model.account().userId() && ticket.signOuts == m_signOuts;
+    return ticket.userId && ticket.userId == m_with.account.account().userId() &&
+           ticket.signOuts == m_signOuts;
 }
 
 bool LinkAndSnapshot::apply(const Ticket& ticket, MacSnapshot snapshot) {
@@ -39,77 +44,74 @@ bool LinkAndSnapshot::apply(const Ticket& ticket, MacSnapshot snapshot) {
 
 void LinkAndSnapshot::applySnapshot(MacSnapshot snapshot) {
     const QSet<QString> previous = m_busyKeys;
-    m_model.sessionSlice().setSnapshot(std::move(snapshot));
-    m_model.sessionSlice().setSnapshotLoaded(true);
+    m_with.session.setSnapshot(std::move(snapshot));
+    m_with.session.setSnapshotLoaded(true);
     m_busyKeys.clear();
-    for (const MacSession& session : m_model.thisMacSessions()) {
+    for (const MacSession& session : m_with.session.thisMacSessions()) {
         if (session.state == MacSessionState::busy) {
             m_busyKeys.insert(session.conversationKey());
         }
     }
-    const bool inFront = m_model.services().applicationActive && m_model.services().applicationActive();
     for (const QString& key : previous - m_busyKeys) {
-        const MacSnapshot& current = m_model.snapshot();
+        const MacSnapshot& current = m_with.session.snapshot();
         const auto session =
             std::find_if(current.sessions.cbegin(), current.sessions.cend(),
                          [&](const MacSession& each) { return each.conversationKey() == key; });
         if (session == current.sessions.cend() || session->state != MacSessionState::ready) {
             continue;
         }
-        if (inFront && m_model.page() == AppPage::sessions && m_model.openSessionKey() == key) {
+        if (m_with.inView && m_with.inView(key)) {
             continue;
         }
-        post(AppNotifications::finished(*session, m_model.services().clock.nowMilliseconds(),
-                                        m_model.services().home));
+        post(AppNotifications::finished(*session, m_with.clock.nowMilliseconds(), m_with.home));
     }
-    noteDecisions(m_model.snapshot().decisions);
+    noteDecisions(m_with.session.snapshot().decisions);
 }
 
 void LinkAndSnapshot::rereadLocal() {
-    m_model.sessionSlice().setLocal(
-        ConnectorLocalState::read(m_model.connector().paths(), m_model.services().clock));
+    m_with.session.setLocal(ConnectorLocalState::read(m_with.connector.paths(), m_with.clock));
 }
 
 void LinkAndSnapshot::computeLink() {
     using Kind = LinkState::Kind;
-    const ConnectorLocalState& local = m_model.local();
+    const ConnectorLocalState& local = m_with.session.local();
     const auto whenNotConnected = [&] {
         return LinkState::of(local.running ? Kind::connecting : Kind::stopped);
     };
     if (!local.config) {
-        m_model.sessionSlice().setLink(LinkState::of(local.installed ? Kind::notLinked : Kind::notInstalled));
+        m_with.session.setLink(LinkState::of(local.installed ? Kind::notLinked : Kind::notInstalled));
         return;
     }
-    if (!m_model.snapshotLoaded()) {
-        m_model.sessionSlice().setLink(whenNotConnected());
+    if (!m_with.session.snapshotLoaded()) {
+        m_with.session.setLink(whenNotConnected());
         return;
     }
-    const std::optional<MacDevice> device = m_model.thisDevice();
+    const std::optional<MacDevice> device = m_with.session.thisDevice();
     if (!device) {
-        m_model.sessionSlice().setLink(
+        m_with.session.setLink(
             LinkState::of(local.needsSignInAgain() ? Kind::signInAgain : Kind::linkedElsewhere));
     } else if (device->pendingApproval) {
-        m_model.sessionSlice().setLink(LinkState::waitingForApproval(device->approvalCode));
+        m_with.session.setLink(LinkState::waitingForApproval(device->approvalCode));
     } else if (device->tokenExpired || local.needsSignInAgain()) {
-        m_model.sessionSlice().setLink(LinkState::of(Kind::signInAgain));
-    } else if (device->connected && !m_model.snapshotError()) {
+        m_with.session.setLink(LinkState::of(Kind::signInAgain));
+    } else if (device->connected && !m_with.session.snapshotError()) {
         // A service that could not be reached in the last pass cannot vouch for this Mac's connection.
-        m_model.sessionSlice().setLink(LinkState::of(Kind::connected));
+        m_with.session.setLink(LinkState::of(Kind::connected));
     } else {
-        m_model.sessionSlice().setLink(whenNotConnected());
+        m_with.session.setLink(whenNotConnected());
     }
 }
 
 QCoro::Task<> LinkAndSnapshot::approveThisMacIfWaiting(std::optional<QString> expected) {
-    const LinkState link = m_model.link();
+    const LinkState link = m_with.session.link();
     if (m_approving || link.kind != LinkState::Kind::waitingForApproval || !link.approvalCode ||
-        !m_model.local().config) {
+        !m_with.session.local().config) {
         co_return;
     }
-    const QString deviceId = m_model.local().config->deviceId();
+    const QString deviceId = m_with.session.local().config->deviceId();
     std::optional<QString> code = expected;
-    if (!code && m_model.local().config->approval) {
-        code = m_model.local().config->approval->code;
+    if (!code && m_with.session.local().config->approval) {
+        code = m_with.session.local().config->approval->code;
     }
     // Only an exact match approves: the codes are compared as they are, without trimming or case folding.
     if (!code || *code != *link.approvalCode) {
@@ -119,13 +121,13 @@ QCoro::Task<> LinkAndSnapshot::approveThisMacIfWaiting(std::optional<QString> ex
     QPointer<LinkAndSnapshot> self(this);
     const Ticket request = ticket();
     try {
-        MacSnapshot approved = co_await m_model.backend().approve(deviceId, true);
+        MacSnapshot approved = co_await m_with.backend.approve(deviceId, true);
         if (!self) {
             co_return;
         }
         m_approving = false;
         if (apply(request, std::move(approved))) {
-            m_model.showNotice(Notice::Tone::success, linkedNotice);
+            m_with.notices.show(Notice::Tone::success, linkedNotice);
         }
     } catch (...) {
         if (!self) {
@@ -138,11 +140,11 @@ QCoro::Task<> LinkAndSnapshot::approveThisMacIfWaiting(std::optional<QString> ex
 }
 
 void LinkAndSnapshot::watchConnection() {
-    if (!m_model.onboardingComplete() || !m_model.account().isSignedIn()) {
+    if (!m_with.preferences.onboardingComplete() || !m_with.account.account().isSignedIn()) {
         return;
     }
     using Kind = LinkState::Kind;
-    const Kind link = m_model.link().kind;
+    const Kind link = m_with.session.link().kind;
     if (link == Kind::connected) {
         m_disconnectedSince.reset();
         m_warnedDisconnected = false;
@@ -151,7 +153,7 @@ void LinkAndSnapshot::watchConnection() {
     if (link != Kind::stopped && link != Kind::connecting && link != Kind::signInAgain) {
         return;
     }
-    const qint64 now = m_model.services().clock.monotonicMilliseconds();
+    const qint64 now = m_with.clock.monotonicMilliseconds();
     if (!m_disconnectedSince) {
         m_disconnectedSince = now;
     }
@@ -168,7 +170,7 @@ void LinkAndSnapshot::noteDecisions(const QList<PendingDecision>& decisions) {
             continue;
         }
         m_knownDecisions.insert(id);
-        post(AppNotifications::decision(decision, m_model.snapshot()));
+        post(AppNotifications::decision(decision, m_with.session.snapshot()));
     }
     if (m_knownDecisions.size() <= knownDecisionsLimit) {
         return;
@@ -178,7 +180,8 @@ void LinkAndSnapshot::noteDecisions(const QList<PendingDecision>& decisions) {
     for (const PendingDecision& decision : decisions) {
         kept.insert(decision.id());
     }
-    for (const PendingDecision& decision : m_model.pendingDecisions()) {
+    for (const PendingDecision& decision :
+         PendingDecisions::merge(m_with.session.snapshot().decisions, m_with.socket.state())) {
         kept.insert(decision.id());
     }
     m_knownDecisions = kept;
@@ -194,11 +197,11 @@ void LinkAndSnapshot::socketEvent(const AssistantServerEvent& event) {
 
 void LinkAndSnapshot::awakeEnded(const AwakeEnd& end) {
     post(AppNotifications::awakeEnded(end));
-    m_model.showNotice(Notice::Tone::warning, AwakeEndReasons::explanation(end.reason));
+    m_with.notices.show(Notice::Tone::warning, AwakeEndReasons::explanation(end.reason));
 }
 
 void LinkAndSnapshot::post(const UserNotification& notification) {
-    Notifier& notifier = m_model.services().notifier;
+    Notifier& notifier = m_with.notifier;
     if (notifier.available()) {
         notifier.post(notification);
     }

@@ -3,6 +3,7 @@
 #include "Platform/UserNotification.h"
 #include "TolmAwakeShared/AwakeEnd.h"
 #include "TolmCore/AssistantServerEvent.h"
+#include "TolmCore/Clock.h"
 #include "TolmCore/MacSnapshot.h"
 #include "TolmCore/PendingDecision.h"
 
@@ -11,11 +12,19 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace tolm {
 
-class AppModel;
+class AccountSlice;
+class AssistantSocket;
+class BackendClient;
+class ConnectorServing;
+class NoticeBoard;
+class Notifier;
+class PreferencesSlice;
+class SessionSlice;
 
 // Turns what the service and the connector report into the model's snapshot, link state and the user's
 // notifications: applies snapshots (announcing finished sessions and new decisions), derives this Mac's
@@ -37,7 +46,24 @@ public:
     static constexpr qint64 disconnectedWarningMilliseconds = 180'000;
     static inline const QString linkedNotice = QStringLiteral("This Mac is linked to your Tolm account.");
 
-    explicit LinkAndSnapshot(AppModel& model, QObject* parent = nullptr);
+    struct Collaborators {
+        const AccountSlice& account;
+        SessionSlice& session;
+        const PreferencesSlice& preferences;
+        NoticeBoard& notices;
+        BackendClient& backend;
+        const ConnectorServing& connector;
+        // Its live conversation's decisions count as waiting too.
+        const AssistantSocket& socket;
+        Notifier& notifier;
+        Clock& clock;
+        QString home;
+        // Whether the user is looking at the conversation now; a session that finishes there is not
+        // announced.
+        std::function<bool(const QString& conversationKey)> inView;
+    };
+
+    explicit LinkAndSnapshot(Collaborators collaborators, QObject* parent = nullptr);
 
     Ticket ticket() const;
     // Applies the snapshot and re-derives the link while the ticket's account is current; false when it was
@@ -63,7 +89,7 @@ public:
 private:
     void post(const UserNotification& notification);
 
-    AppModel& m_model;
+    Collaborators m_with;
     QSet<QString> m_busyKeys;
     QSet<QString> m_knownDecisions;
     bool m_approving = false;

@@ -2,6 +2,7 @@
 
 #include "TolmCore/Error.h"
 #include "TolmCore/Failure.h"
+#include "TolmMac/App/AccountFlows.h"
 #include "TolmMac/App/AccountSlice.h"
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/App/InstalledAssistants.h"
@@ -37,7 +38,7 @@ QCoro::Task<> RefreshLoop::start() {
     AppModel* model = &m_model;
     QPointer<AppModel> weak(model);
     // The first page waits only for the stored session: its read starts first and the rest runs meanwhile.
-    model->installSignInListener();
+    model->accountFlows().installListener();
     QCoro::Task<std::optional<AuthUser>> restoring = model->auth().restore();
     AwakeController& awake = model->awake();
     awake.tasksRunning = [weak] { return weak && weak->thisMacBusy(); };
@@ -65,7 +66,7 @@ QCoro::Task<> RefreshLoop::start() {
     }
     if (restored) {
         model->accountSlice().setAccount(AccountState::signedIn(*restored));
-        co_await model->afterSignIn();
+        co_await model->accountFlows().afterSignIn();
         if (!self) {
             co_return;
         }

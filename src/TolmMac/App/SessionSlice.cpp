@@ -2,7 +2,30 @@
 
 #include "TolmMac/App/AnnouncedValue.h"
 
+#include <algorithm>
+
 namespace tolm {
+
+std::optional<QString> SessionSlice::thisDeviceId() const {
+    if (!m_local.config) {
+        return std::nullopt;
+    }
+    return m_local.config->deviceId();
+}
+
+std::optional<MacDevice> SessionSlice::thisDevice() const {
+    return m_snapshot.device(thisDeviceId());
+}
+
+QList<MacSession> SessionSlice::thisMacSessions() const {
+    return m_snapshot.sessionsOn(thisDeviceId());
+}
+
+bool SessionSlice::thisMacBusy() const {
+    const QList<MacSession> sessions = thisMacSessions();
+    return std::any_of(sessions.cbegin(), sessions.cend(),
+                       [](const MacSession& session) { return session.state == MacSessionState::busy; });
+}
 
 void SessionSlice::setSnapshot(MacSnapshot value) {
     assignAnnounced(*this, m_snapshot, std::move(value), &SessionSlice::snapshotChanged);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "TolmCore/ConnectorLocalState.h"
+#include "TolmCore/MacDevice.h"
+#include "TolmCore/MacSession.h"
 #include "TolmCore/MacSnapshot.h"
 #include "TolmMac/App/LinkState.h"
 
@@ -35,6 +37,13 @@ public:
     const QSet<QString>& answeringInbox() const { return m_answeringInbox; }
     // The sentence of each waiting decision whose answer failed, by key.
     const QHash<QString, QString>& inboxErrors() const { return m_inboxErrors; }
+
+    // Derived on every read.
+    // This Mac's id at the service, from the connector's configuration.
+    std::optional<QString> thisDeviceId() const;
+    std::optional<MacDevice> thisDevice() const;
+    QList<MacSession> thisMacSessions() const;
+    bool thisMacBusy() const;
 
 Q_SIGNALS:
     void snapshotChanged();

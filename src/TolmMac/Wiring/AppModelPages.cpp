@@ -138,7 +138,7 @@ QWidget* AppModelPages::page(AppPage page, QWidget* parent) {
 
 QWidget* AppModelPages::onboarding(QWidget* parent) {
     auto* flow = new AppModelOnboarding(m_model);
-    auto* signIn = new AppModelSignIn(m_model);
+    auto* signIn = new AppModelSignIn(m_model.environment(), m_model.accountSlice(), m_model.accountFlows());
     auto* setup = new AppModelHomeFeed(m_model);
     auto* awake = new ControllerAwakeControls(m_model.awake(), [] { return false; });
     auto* view = new OnboardingView(OnboardingViewModels{*flow, *signIn, *setup, *awake, m_timers}, parent);

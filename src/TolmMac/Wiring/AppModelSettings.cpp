@@ -1,6 +1,7 @@
 #include "TolmMac/Wiring/AppModelSettings.h"
 
 #include "Platform/NotificationSettingsOpener.h"
+#include "TolmMac/App/AccountFlows.h"
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/App/InstalledAssistants.h"
 #include "TolmMac/App/LoginItem.h"
@@ -82,7 +83,7 @@ std::optional<AppRelease> AppModelSettings::update() const {
 }
 
 void AppModelSettings::signOut() {
-    runDetached(&m_model, [&model = m_model] { return model.signOut(); });
+    runDetached(&m_model, [&flows = m_model.accountFlows()] { return flows.signOut(); });
 }
 
 void AppModelSettings::setThisMacEnabled(bool enabled) {

@@ -1,5 +1,6 @@
 #include "TolmMac/Wiring/AppModelShell.h"
 
+#include "TolmMac/App/AccountFlows.h"
 #include "TolmMac/App/AppModel.h"
 #include "TolmMac/App/ApplicationUpdate.h"
 #include "TolmMac/Awake/AwakeController.h"
@@ -114,7 +115,7 @@ void AppModelShell::checkForUpdates() {
 }
 
 void AppModelShell::signOut() {
-    runDetached(&m_model, [&model = m_model] { return model.signOut(); });
+    runDetached(&m_model, [&flows = m_model.accountFlows()] { return flows.signOut(); });
 }
 
 void AppModelShell::refresh() {

@@ -1,52 +1,57 @@
 #include "TolmMac/Wiring/AppModelSignIn.h"
 
-#include "TolmMac/App/AppModel.h"
+#include "TolmMac/App/AccountFlows.h"
+#include "TolmMac/App/AccountSlice.h"
+#include "TolmMac/App/AppServices.h"
 #include "TolmMac/Support/DetachedTask.h"
 
 namespace tolm {
 
-AppModelSignIn::AppModelSignIn(AppModel& model, QObject* parent)
+AppModelSignIn::AppModelSignIn(const AppEnvironment& environment, const AccountSlice& account,
+                               AccountFlows& flows, QObject* parent)
     : SignInModel(parent)
-    , m_model(model) {
-    connect(&model, &AppModel::signingInChanged, this, &SignInModel::signingInChanged);
-    connect(&model, &AppModel::signInErrorChanged, this, &SignInModel::signInErrorChanged);
-    connect(&model, &AppModel::emailCodeSentChanged, this, &SignInModel::emailCodeSentChanged);
+    , m_environment(environment)
+    , m_account(account)
+    , m_flows(flows) {
+    connect(&account, &AccountSlice::signingInChanged, this, &SignInModel::signingInChanged);
+    connect(&account, &AccountSlice::signInErrorChanged, this, &SignInModel::signInErrorChanged);
+    connect(&account, &AccountSlice::emailCodeSentChanged, this, &SignInModel::emailCodeSentChanged);
 }
 
 bool AppModelSignIn::signInConfigured() const {
-    return !m_model.environment().supabaseKey.isEmpty();
+    return !m_environment.supabaseKey.isEmpty();
 }
 
 bool AppModelSignIn::signingIn() const {
-    return m_model.signingIn();
+    return m_account.signingIn();
 }
 
 std::optional<QString> AppModelSignIn::signInError() const {
-    return m_model.signInError();
+    return m_account.signInError();
 }
 
 bool AppModelSignIn::emailCodeSent() const {
-    return m_model.emailCodeSent();
+    return m_account.emailCodeSent();
 }
 
 void AppModelSignIn::setEmailCodeSent(bool sent) {
-    m_model.setEmailCodeSent(sent);
+    m_flows.setEmailCodeSent(sent);
 }
 
 QUrl AppModelSignIn::website() const {
-    return m_model.environment().websiteURL;
+    return m_environment.websiteURL;
 }
 
 void AppModelSignIn::signIn(OAuthProvider provider) {
-    runDetached(&m_model, [&model = m_model, provider] { return model.signIn(provider); });
+    runDetached(&m_flows, [&flows = m_flows, provider] { return flows.signIn(provider); });
 }
 
 void AppModelSignIn::sendEmailCode(const QString& email) {
-    runDetached(&m_model, [&model = m_model, email] { return model.sendEmailCode(email); });
+    runDetached(&m_flows, [&flows = m_flows, email] { return flows.sendEmailCode(email); });
 }
 
 void AppModelSignIn::verifyEmailCode(const QString& email, const QString& code) {
-    runDetached(&m_model, [&model = m_model, email, code] { return model.verifyEmailCode(email, code); });
+    runDetached(&m_flows, [&flows = m_flows, email, code] { return flows.verifyEmailCode(email, code); });
 }
 
 } // namespace tolm

@@ -4,14 +4,17 @@
 
 namespace tolm {
 
-class AppModel;
+class AccountFlows;
+class AccountSlice;
+struct AppEnvironment;
 
-// The sign-in step's view of the application model's account flows.
+// The sign-in step's view of the account state and the account flows.
 class AppModelSignIn final : public SignInModel {
     Q_OBJECT
 
 public:
-    explicit AppModelSignIn(AppModel& model, QObject* parent = nullptr);
+    AppModelSignIn(const AppEnvironment& environment, const AccountSlice& account, AccountFlows& flows,
+                   QObject* parent = nullptr);
 
     bool signInConfigured() const override;
     bool signingIn() const override;
@@ -25,7 +28,9 @@ public:
     void verifyEmailCode(const QString& email, const QString& code) override;
 
 private:
-    AppModel& m_model;
+    const AppEnvironment& m_environment;
+    const AccountSlice& m_account;
+    AccountFlows& m_flows;
 };
 
 } // namespace tolm

@@ -584,36 +584,37 @@ TEST_F(Flows, TheSocketIsSwitchedOnByAConnectedLinkAndOnlyASignOutSwitchesItOff)
     EXPECT_TRUE(model.socket().isEnabled()) << "a refresh never switches it off";
     EXPECT_EQ(sockets.count(), 1);
 
-    runTask(model.signOut());
+    runTask(model.accountFlows().signOut());
     EXPECT_FALSE(model.socket().isEnabled());
 }
 
 TEST_F(Flows, SignInFailuresBecomeSentencesAndACancelStaysQuiet) {
     AppModel& model = build();
     webBehaviour = FakeWebAuthSession::Behaviour::cancel;
-    runTask(model.signIn(OAuthProvider::apple));
+    runTask(model.accountFlows().signIn(OAuthProvider::apple));
     EXPECT_EQ(model.signInError(), std::nullopt);
     EXPECT_FALSE(model.signingIn());
 
     webBehaviour = FakeWebAuthSession::Behaviour::fail;
-    runTask(model.signIn(OAuthProvider::google));
+    runTask(model.accountFlows().signIn(OAuthProvider::google));
     EXPECT_EQ(model.signInError(), QStringLiteral("Google sign-in could not open. Try again."));
     EXPECT_FALSE(model.signingIn());
 
-    runTask(model.sendEmailCode(QStringLiteral("not an address")));
+    runTask(model.accountFlows().sendEmailCode(QStringLiteral("not an address")));
     EXPECT_EQ(model.signInError(), QStringLiteral("Enter a valid email address."));
     EXPECT_FALSE(model.emailCodeSent());
 
-    runTask(model.sendEmailCode(QStringLiteral("ada@example.com")));
+    runTask(model.accountFlows().sendEmailCode(QStringLiteral("ada@example.com")));
     EXPECT_EQ(model.signInError(), std::nullopt);
     EXPECT_TRUE(model.emailCodeSent());
-    runTask(model.verifyEmailCode(QStringLiteral("ada@example.com"), QStringLiteral("000000")));
+    runTask(
+        model.accountFlows().verifyEmailCode(QStringLiteral("ada@example.com"), QStringLiteral("000000")));
     EXPECT_TRUE(model.signInError().has_value());
     EXPECT_TRUE(model.emailCodeSent()) << "the code field stays";
     EXPECT_EQ(model.account(), AccountState::loading());
 
     const QString code = *stand.auth().lastCode(QStringLiteral("ada@example.com"));
-    runTask(model.verifyEmailCode(QStringLiteral("ada@example.com"), code));
+    runTask(model.accountFlows().verifyEmailCode(QStringLiteral("ada@example.com"), code));
     EXPECT_TRUE(model.account().isSignedIn());
     EXPECT_FALSE(model.emailCodeSent());
     EXPECT_EQ(model.signInError(), std::nullopt);
@@ -622,7 +623,7 @@ TEST_F(Flows, SignInFailuresBecomeSentencesAndACancelStaysQuiet) {
 
 TEST_F(Flows, ABrowserSignInSignsInAndRefreshes) {
     AppModel& model = build();
-    runTask(model.signIn(OAuthProvider::google));
+    runTask(model.accountFlows().signIn(OAuthProvider::google));
     EXPECT_TRUE(model.account().isSignedIn());
     EXPECT_FALSE(model.signingIn());
     EXPECT_TRUE(model.snapshotLoaded());
@@ -631,9 +632,9 @@ TEST_F(Flows, ABrowserSignInSignsInAndRefreshes) {
 TEST_F(Flows, SignOutEndsInASignedOutStateAndSaysSoOnceAsAForcedOneDoes) {
     AppModel& model = build();
     runTask(model.start());
-    runTask(model.sendEmailCode(QStringLiteral("ada@example.com")));
-    runTask(model.verifyEmailCode(QStringLiteral("ada@example.com"),
-                                  *stand.auth().lastCode(QStringLiteral("ada@example.com"))));
+    runTask(model.accountFlows().sendEmailCode(QStringLiteral("ada@example.com")));
+    runTask(model.accountFlows().verifyEmailCode(QStringLiteral("ada@example.com"),
+                                                 *stand.auth().lastCode(QStringLiteral("ada@example.com"))));
     ASSERT_TRUE(model.account().isSignedIn());
     model.setPage(AppPage::sessions);
     model.setOpenSessionKey(QStringLiteral("mac/claude/s"));
@@ -641,7 +642,7 @@ TEST_F(Flows, SignOutEndsInASignedOutStateAndSaysSoOnceAsAForcedOneDoes) {
     running.running = true;
     model.setSetup(running);
 
-    runTask(model.signOut());
+    runTask(model.accountFlows().signOut());
     QCoreApplication::processEvents();
     EXPECT_EQ(model.account(), AccountState::signedOut());
     EXPECT_EQ(model.page(), AppPage::home);
@@ -658,9 +659,9 @@ TEST_F(Flows, SignOutEndsInASignedOutStateAndSaysSoOnceAsAForcedOneDoes) {
     QCoreApplication::processEvents();
     EXPECT_EQ(model.notice(), std::nullopt) << "said once, not again when the service's report comes";
 
-    runTask(model.sendEmailCode(QStringLiteral("ada@example.com")));
-    runTask(model.verifyEmailCode(QStringLiteral("ada@example.com"),
-                                  *stand.auth().lastCode(QStringLiteral("ada@example.com"))));
+    runTask(model.accountFlows().sendEmailCode(QStringLiteral("ada@example.com")));
+    runTask(model.accountFlows().verifyEmailCode(QStringLiteral("ada@example.com"),
+                                                 *stand.auth().lastCode(QStringLiteral("ada@example.com"))));
     ASSERT_TRUE(model.account().isSignedIn());
     // The service ends the session: signing out elsewhere reaches the model through the listener.
     runTask(model.auth().signOut());
@@ -706,7 +707,7 @@ TEST_F(Flows, ARefreshThatOutlivesASignOutChangesNothing) {
     const AuthUser user = signInAtStandIn();
     stand.macs().account(user.id).macs.devices = {device()};
     testing::ModelStateWriter(model).setAccount(AccountState::signedIn(user));
-    model.installSignInListener();
+    model.accountFlows().installListener();
     stand.holdNext(QStringLiteral("/v1/mac/sessions"));
     bool done = false;
     const auto passCall = [&]() -> QCoro::Task<> {
@@ -715,7 +716,7 @@ TEST_F(Flows, ARefreshThatOutlivesASignOutChangesNothing) {
     };
     auto pass = passCall();
     ASSERT_TRUE(waitUntil([&] { return stand.heldCount() == 1; }));
-    runTask(model.signOut());
+    runTask(model.accountFlows().signOut());
     stand.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(model.snapshot(), MacSnapshot::empty());
@@ -755,12 +756,12 @@ TEST_F(Flows, AfterSigningOutAndInAgainAPageThatReloadsOnTheNewUserGetsItsChats)
     });
     const QString email = QStringLiteral("ada@example.com");
     for (int round = 0; round < 2; ++round) {
-        runTask(model.sendEmailCode(email));
-        runTask(model.verifyEmailCode(email, *stand.auth().lastCode(email)));
+        runTask(model.accountFlows().sendEmailCode(email));
+        runTask(model.accountFlows().verifyEmailCode(email, *stand.auth().lastCode(email)));
         ASSERT_TRUE(model.account().isSignedIn());
         EXPECT_TRUE(waitUntil([&] { return model.chat().threads().size() == 1; })) << "round " << round;
         EXPECT_TRUE(waitUntil([&] { return !model.chat().loadingThreads(); }));
-        runTask(model.signOut());
+        runTask(model.accountFlows().signOut());
         EXPECT_TRUE(model.chat().threads().isEmpty());
     }
     QObject::disconnect(reloading);
@@ -779,8 +780,8 @@ TEST_F(Flows, AKeychainThatCannotKeepTheSessionIsToldAsAWarning) {
     keychain.refuseReads(std::nullopt);
     model.setNotice(std::nullopt);
     const QString email = QStringLiteral("ada@example.com");
-    runTask(model.sendEmailCode(email));
-    runTask(model.verifyEmailCode(email, *stand.auth().lastCode(email)));
+    runTask(model.accountFlows().sendEmailCode(email));
+    runTask(model.accountFlows().verifyEmailCode(email, *stand.auth().lastCode(email)));
     ASSERT_TRUE(model.account().isSignedIn());
     keychain.refuseWrites(-25308);
     runTask(model.auth().accessToken(true));
@@ -819,7 +820,7 @@ TEST_F(Flows, ARefreshWhoseUserLeftMidFetchStopsThere) {
         auto pass = passCall();
         ASSERT_TRUE(waitUntil([&] { return stand.heldCount() == 1; })) << row.name;
         if (row.signOut) {
-            runTask(model.signOut());
+            runTask(model.accountFlows().signOut());
         } else {
             testing::ModelStateWriter(model).setAccount(
                 AccountState::signedIn(AuthUser{"bob", std::nullopt, std::nullopt, std::nullopt}));
@@ -840,7 +841,7 @@ TEST_F(Flows, NoAutomaticSetupForAUserWhoCameInDuringTheFirstRefresh) {
     stand.holdNext(QStringLiteral("/v1/mac/sessions"));
     bool done = false;
     const auto afterSignInCall = [&]() -> QCoro::Task<> {
-        co_await model.afterSignIn();
+        co_await model.accountFlows().afterSignIn();
         done = true;
     };
     auto signingIn = afterSignInCall();
@@ -889,9 +890,9 @@ TEST_F(Flows, LaunchThenSignInByEmailCodeThenTheFirstSnapshot) {
     EXPECT_EQ(model.account(), AccountState::signedOut());
     EXPECT_TRUE(model.needsOnboarding());
 
-    runTask(model.sendEmailCode(QStringLiteral("grace@example.com")));
-    runTask(model.verifyEmailCode(QStringLiteral("grace@example.com"),
-                                  *stand.auth().lastCode(QStringLiteral("grace@example.com"))));
+    runTask(model.accountFlows().sendEmailCode(QStringLiteral("grace@example.com")));
+    runTask(model.accountFlows().verifyEmailCode(
+        QStringLiteral("grace@example.com"), *stand.auth().lastCode(QStringLiteral("grace@example.com"))));
     ASSERT_TRUE(model.account().isSignedIn());
     EXPECT_EQ(model.user()->email, QStringLiteral("grace@example.com"));
     EXPECT_TRUE(model.snapshotLoaded());

@@ -1,5 +1,6 @@
 #include "AppModelFixture.h"
 #include "TolmCore/ConnectorLocalState.h"
+#include "TolmMac/App/AccountFlows.h"
 #include "TolmMac/Connector/ConnectorReleaseChannel.h"
 #include "devservice/ReleaseSigningKey.h"
 
@@ -77,11 +78,11 @@ protected:
 TEST_F(ConnectorRoad, SignInConnectThisMacAndAnswerItsDecision) {
     AppModel& model = build();
     const QString email = QStringLiteral("ada@example.com");
-    runTask(model.sendEmailCode(email));
+    runTask(model.accountFlows().sendEmailCode(email));
     const std::optional<QString> code = stand.auth().lastCode(email);
     ASSERT_TRUE(code);
     // Signing in starts the automatic setup, which installs the connector from the signed release.
-    runTask(model.verifyEmailCode(email, *code));
+    runTask(model.accountFlows().verifyEmailCode(email, *code));
     ASSERT_TRUE(model.user());
     ASSERT_TRUE(waitUntil([&] { return model.setup().running; }));
     runTimersWhile([&] { return model.setup().running; });

@@ -1,4 +1,5 @@
 #include "ConnectorFlowsFixture.h"
+#include "TolmMac/App/AccountFlows.h"
 #include "TolmMac/App/LinkAndSnapshot.h"
 #include "testsupport/App/ModelStateWriter.h"
 
@@ -150,7 +151,7 @@ TEST_F(ConnectorSetup, SigningOutDuringARunLeavesTheFreshProgressAndRefusesTheCo
         done = true;
     };
     auto run = runCall();
-    runTask(model.signOut());
+    runTask(model.accountFlows().signOut());
     gate.open();
     ASSERT_TRUE(waitUntil([&] { return done; }));
     QCoreApplication::processEvents();
@@ -341,7 +342,7 @@ TEST_F(ConnectorSetup, TheApprovalWatcherEndsWithANewRunOrASignOut) {
     fake->events = {ConnectorSetupEvent::approvalRequired(QStringLiteral("042"), QString())};
     runTask(model.connectThisMac());
     ASSERT_TRUE(flow.watching());
-    runTask(model.signOut());
+    runTask(model.accountFlows().signOut());
     EXPECT_FALSE(flow.watching());
     const int atSignOut = snapshotRequests();
     runTimersWhile([] { return true; }, 5, 200);

@@ -1,6 +1,7 @@
 #include "TolmMac/App/SessionActions.h"
 
 #include "ConnectorFlowsFixture.h"
+#include "TolmMac/App/AccountFlows.h"
 #include "TolmMac/App/LinkAndSnapshot.h"
 #include "TolmMac/Backend/AssistantSocket.h"
 #include "testsupport/App/ModelStateWriter.h"
@@ -148,8 +149,8 @@ TEST_F(Actions, AnAnswerWhoseReplyComesAfterSigningOutAndInAgainIsNotApplied) {
     AppModel& model = *this->model;
     runTask(model.start());
     const QString email = QStringLiteral("ada@example.com");
-    runTask(model.sendEmailCode(email));
-    runTask(model.verifyEmailCode(email, *stand.auth().lastCode(email)));
+    runTask(model.accountFlows().sendEmailCode(email));
+    runTask(model.accountFlows().verifyEmailCode(email, *stand.auth().lastCode(email)));
     ASSERT_TRUE(model.account().isSignedIn());
     const QString userId = *model.account().userId();
     stand.macs().account(userId).macs.decisions = {waitingDecision()};
@@ -164,9 +165,9 @@ TEST_F(Actions, AnAnswerWhoseReplyComesAfterSigningOutAndInAgainIsNotApplied) {
     };
     auto answering = answeringCall();
     ASSERT_TRUE(waitUntil([&] { return stand.heldCount() == 1; }));
-    runTask(model.signOut());
-    runTask(model.sendEmailCode(email));
-    runTask(model.verifyEmailCode(email, *stand.auth().lastCode(email)));
+    runTask(model.accountFlows().signOut());
+    runTask(model.accountFlows().sendEmailCode(email));
+    runTask(model.accountFlows().verifyEmailCode(email, *stand.auth().lastCode(email)));
     ASSERT_EQ(model.account().userId(), userId) << "the same user is back";
     stand.macs().account(userId).macs.decisions = {waitingDecision(), waitingDecision(QStringLiteral("d2"))};
     runTask(model.refresh());

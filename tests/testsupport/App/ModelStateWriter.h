@@ -44,6 +44,12 @@ public:
         m_model.applicationUpdate().setOffered(std::move(value));
     }
 
+    // The same, for a flow built over its own slices.
+    static void setAccount(AccountSlice& slice, AccountState value) { slice.setAccount(std::move(value)); }
+    static void setSnapshot(SessionSlice& slice, MacSnapshot value) { slice.setSnapshot(std::move(value)); }
+    static void setSnapshotLoaded(SessionSlice& slice, bool value) { slice.setSnapshotLoaded(value); }
+    static void setLocal(SessionSlice& slice, ConnectorLocalState value) { slice.setLocal(std::move(value)); }
+
 private:
     AppModel& m_model;
 };
