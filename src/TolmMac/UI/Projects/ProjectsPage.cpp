@@ -8,19 +8,16 @@
 #include "TolmMac/UI/Components/SymbolButton.h"
 #include "TolmMac/UI/Components/SymbolView.h"
 #include "TolmMac/UI/Components/ThemedLabel.h"
-#include "TolmMac/UI/Components/ThinScrollBars.h"
 #include "TolmMac/UI/Components/TintedPanel.h"
 #include "TolmMac/UI/Projects/FolderChooser.h"
 #include "TolmMac/UI/Projects/ProjectCommands.h"
 #include "TolmMac/UI/Projects/ProjectDetail.h"
 #include "TolmMac/UI/Projects/ProjectFilter.h"
-#include "TolmMac/UI/Projects/ProjectListRow.h"
+#include "TolmMac/UI/Projects/ProjectList.h"
 #include "TolmMac/UI/Projects/ProjectsFeed.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tolm {
@@ -95,21 +92,8 @@ ProjectsPage::ProjectsPage(const ProjectsViewModels& models, QWidget* parent)
                                  QStringLiteral("Try another folder name or path."), listColumn);
     m_noMatches->setObjectName(QStringLiteral("projects.noMatches"));
     list->addWidget(m_noMatches, 1);
-    m_list = new QScrollArea(listColumn);
-    m_list->setObjectName(QStringLiteral("projects.list"));
-    m_list->setAccessibleName(QStringLiteral("Folders"));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setWidgetResizable(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->viewport()->setAutoFillBackground(false);
-    ThinScrollBars::apply(m_list);
-    auto* rows = new QWidget;
-    m_listLayout = new QVBoxLayout(rows);
-    m_listLayout->setContentsMargins(12, 0, 12, 8);
-    m_listLayout->setSpacing(2);
-    m_list->setWidget(rows);
-    // Set after setWidget, which turns the fill on: the panel behind shows through in either appearance.
-    rows->setAutoFillBackground(false);
+    m_list = new ProjectList(m_models.home, listColumn);
+    connect(m_list, &ProjectList::chosen, this, &ProjectsPage::choose);
     list->addWidget(m_list, 1);
 
     auto* footer = new QHBoxLayout;
@@ -153,10 +137,6 @@ QString ProjectsPage::folderCountText(qsizetype count) {
     return QStringLiteral("%1 folder%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
-QString ProjectsPage::runningSectionTitle(qsizetype count) {
-    return QStringLiteral("Running \u00B7 %1").arg(count);
-}
-
 void ProjectsPage::addFolders() {
     const QList<QUrl> chosen = m_models.chooser.chooseFolders(this);
     if (!chosen.isEmpty()) {
@@ -181,22 +161,6 @@ void ProjectsPage::choose(const QString& path) {
     render();
 }
 
-void ProjectsPage::step(ProjectListRow* from, int direction) {
-    const qsizetype index = m_rows.indexOf(from);
-    const qsizetype target = index + direction;
-    if (index < 0 || target < 0 || target >= m_rows.size()) {
-        return;
-    }
-    const QString path = m_rows.at(target)->project().path;
-    choose(path);
-    for (ProjectListRow* row : std::as_const(m_rows)) {
-        if (row->project().path == path) {
-            row->setFocus(Qt::TabFocusReason);
-            m_list->ensureWidgetVisible(row);
-        }
-    }
-}
-
 void ProjectsPage::render() {
     const bool anyFolder = !m_models.feed.projects().isEmpty();
     m_noFolders->setVisible(!anyFolder);
@@ -213,56 +177,7 @@ void ProjectsPage::renderList(const QList<ProjectSummary>& shown,
                               const std::optional<ProjectSummary>& selected) {
     m_noMatches->setVisible(shown.isEmpty());
     m_list->setVisible(!shown.isEmpty());
-    const bool listHadFocus = m_list->isAncestorOf(QApplication::focusWidget());
-    const QString focusedPath =
-        listHadFocus ? QApplication::focusWidget()->property("path").toString() : QString();
-    // A row may be the sender of the click that got here, so old rows go once control is back in the loop.
-    while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    m_rows.clear();
-    QList<ProjectSummary> running;
-    QList<ProjectSummary> idle;
-    for (const ProjectSummary& project : shown) {
-        (project.busy() ? running : idle).append(project);
-    }
-    const QString selectedPath = selected ? selected->path : QString();
-    if (!running.isEmpty()) {
-        addSection(runningSectionTitle(running.size()), running, selectedPath);
-    }
-    if (!idle.isEmpty()) {
-        addSection(running.isEmpty() ? QStringLiteral("Folders") : QStringLiteral("Other folders"), idle,
-                   selectedPath);
-    }
-    m_listLayout->addStretch(1);
-    for (ProjectListRow* row : std::as_const(m_rows)) {
-        if (listHadFocus && row->project().path == focusedPath) {
-            row->setFocus();
-        }
-    }
-}
-
-void ProjectsPage::addSection(const QString& title, const QList<ProjectSummary>& projects,
-                              const QString& selectedPath) {
-    QWidget* rows = m_listLayout->parentWidget();
-    auto* header = new ThemedLabel(title, 11.5, Theme::Name::secondary, QFont::DemiBold, rows);
-    header->setObjectName(QStringLiteral("projects.section"));
-    header->setContentsMargins(10, m_rows.isEmpty() ? 2 : 14, 10, 4);
-    m_listLayout->addWidget(header);
-    header->show();
-    for (const ProjectSummary& project : projects) {
-        auto* row = new ProjectListRow(project, m_models.home, rows);
-        row->setSelected(project.path == selectedPath);
-        connect(row, &QAbstractButton::clicked, this, [this, path = project.path] { choose(path); });
-        connect(row, &ProjectListRow::stepped, this, [this, row](int direction) { step(row, direction); });
-        m_listLayout->addWidget(row);
-        row->show();
-        m_rows.append(row);
-    }
+    m_list->setProjects(shown, selected ? selected->path : QString());
 }
 
 void ProjectsPage::renderDetail(const std::optional<ProjectSummary>& selected) {

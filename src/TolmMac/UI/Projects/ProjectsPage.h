@@ -10,14 +10,12 @@
 #include <optional>
 
 class QLineEdit;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace tolm {
 
 class EmptyState;
 class ProjectDetail;
-class ProjectListRow;
+class ProjectList;
 class SymbolButton;
 class ThemedLabel;
 
@@ -39,7 +37,6 @@ public:
 
     // "1 folder", "0 folders".
     static QString folderCountText(qsizetype count);
-    static QString runningSectionTitle(qsizetype count);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,9 +45,7 @@ private:
     void render();
     void renderList(const QList<ProjectSummary>& shown, const std::optional<ProjectSummary>& selected);
     void renderDetail(const std::optional<ProjectSummary>& selected);
-    void addSection(const QString& title, const QList<ProjectSummary>& projects, const QString& selectedPath);
     void choose(const QString& path);
-    void step(ProjectListRow* from, int direction);
 
     ProjectsViewModels m_models;
     QString m_query;
@@ -62,9 +57,7 @@ private:
     QLineEdit* m_search;
     SymbolButton* m_clear;
     EmptyState* m_noMatches;
-    QScrollArea* m_list;
-    QVBoxLayout* m_listLayout;
-    QList<ProjectListRow*> m_rows;
+    ProjectList* m_list;
     ThemedLabel* m_footerCount;
     QWidget* m_detailColumn;
     QWidget* m_detailDivider;

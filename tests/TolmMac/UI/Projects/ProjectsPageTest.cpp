@@ -8,6 +8,7 @@
 #include "TolmMac/UI/Components/ThemedLabel.h"
 #include "TolmMac/UI/Projects/ProjectDetail.h"
 #include "TolmMac/UI/Projects/ProjectFilter.h"
+#include "TolmMac/UI/Projects/ProjectList.h"
 #include "TolmMac/UI/Projects/ProjectListRow.h"
 #include "testsupport/UI/Projects/FakeProjectsModels.h"
 #include "testsupport/UI/RequireChild.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 
@@ -257,6 +259,45 @@ TEST_F(ProjectsPageTest, SectionsSplitRunningFromOtherFolders) {
     models.feed.setProjects(
         {folder(QStringLiteral("/a"), {S::busy}), folder(QStringLiteral("/b"), {S::busy})});
     EXPECT_EQ(sections(*page), QStringList{QStringLiteral("Running \u00B7 2")});
+}
+
+TEST_F(ProjectsPageTest, ARefreshRedoesOnlyTheFolderThatChanged) {
+    using S = MacSessionState;
+    auto page = shownPage();
+    const QString api = QStringLiteral("/Users/ada/code/api");
+    const QString webApp = QStringLiteral("/Users/ada/code/web-app");
+    const QString notes = QStringLiteral("/Users/ada/notes");
+    ProjectListRow* webAppRow = row(*page, webApp);
+    ProjectListRow* apiRow = row(*page, api);
+    ProjectListRow* notesRow = row(*page, notes);
+    QApplication::setActiveWindow(page.get());
+    notesRow->setFocus();
+    const ProjectListModel& model = requireChild<ProjectList>(page, QStringLiteral("projects.list"))->model();
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+
+    QList<ProjectSummary> projects = models.feed.projects();
+    projects[1] = folder(api, {S::ready, S::ready});
+    models.feed.setProjects(projects);
+
+    ASSERT_EQ(changed.size(), 1);
+    const int apiIndex = changed.first().at(0).value<QModelIndex>().row();
+    EXPECT_EQ(model.rowAt(apiIndex)->project.path, api);
+    EXPECT_EQ(changed.first().at(1).value<QModelIndex>().row(), apiIndex);
+    EXPECT_TRUE(inserted.isEmpty());
+    EXPECT_TRUE(removed.isEmpty());
+    EXPECT_TRUE(moved.isEmpty());
+    EXPECT_EQ(row(*page, webApp), webAppRow);
+    EXPECT_EQ(row(*page, notes), notesRow);
+    EXPECT_TRUE(notesRow->hasFocus());
+    EXPECT_TRUE(webAppRow->isSelected());
+    ASSERT_NE(row(*page, api), apiRow) << "the changed folder's row is redone";
+    EXPECT_EQ(requireChild<ThemedLabel>(row(*page, api), QStringLiteral("projects.row.sessions"))->text(),
+              QStringLiteral("2 sessions"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page->findChildren<ProjectListRow*>().size(), 3);
 }
 
 TEST_F(ProjectsPageTest, ChosenFolderLeavingTheListShowsTheFirst) {
