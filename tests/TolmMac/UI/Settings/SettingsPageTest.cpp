@@ -21,12 +21,35 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 
 using tolm::testing::requireChild;
 
 namespace tolm {
 namespace {
+
+// The page over fakes of all it shows: a test sets the fakes up, then opens the page.
+struct PageOverFakes {
+    SettingsPage& open() {
+        opened = std::make_unique<SettingsPage>(model, setup);
+        return *opened;
+    }
+    // The account's device for this Mac, "Studio".
+    MacDevice addDevice() {
+        MacDevice device;
+        device.id = QStringLiteral("m1");
+        device.name = QStringLiteral("Studio");
+        model.setDevice(device);
+        return device;
+    }
+
+    FakeSettingsModel model;
+    FakeHomeFeed setup;
+    std::unique_ptr<SettingsPage> opened;
+};
+
+class SettingsPageTest : public ::testing::Test, protected PageOverFakes {};
 
 SettingToggle* toggle(QWidget* page, const char* name) {
     return page->findChild<SettingToggle*>(QString::fromLatin1(name));
@@ -49,13 +72,11 @@ struct SignedInRow {
     friend void PrintTo(const SignedInRow& row, std::ostream* out) { *out << row.name; }
 };
 
-class SignedInAs : public ::testing::TestWithParam<SignedInRow> {};
+class SignedInAs : public ::testing::TestWithParam<SignedInRow>, protected PageOverFakes {};
 
 TEST_P(SignedInAs, ShowsEmailElseNameElseUnknown) {
-    FakeSettingsModel model;
     model.setUser(GetParam().user);
-    FakeHomeFeed setup;
-    SettingsPage page(model, setup);
+    SettingsPage& page = open();
     EXPECT_EQ(value(&page, "signedInAs"), GetParam().shown);
 }
 
@@ -72,10 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SignedInRow{"nobody", std::nullopt, QStringLiteral("Unknown")}),
     [](const ::testing::TestParamInfo<SignedInRow>& info) { return std::string(info.param.name); });
 
-TEST(SettingsPage, ServiceVersionAndUpdateFollowTheModel) {
-    FakeSettingsModel model;
-    FakeHomeFeed setup;
-    SettingsPage page(model, setup);
+TEST_F(SettingsPageTest, ServiceVersionAndUpdateFollowTheModel) {
+    SettingsPage& page = open();
     EXPECT_EQ(value(&page, "service"), QStringLiteral("Tolm"));
     EXPECT_EQ(value(&page, "version"), QStringLiteral("1.4.2"));
     EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("updateOffer")), nullptr);
@@ -89,18 +108,14 @@ TEST(SettingsPage, ServiceVersionAndUpdateFollowTheModel) {
               QStringLiteral("Tolm 1.5.0 is available."));
 }
 
-TEST(SettingsPage, SignOutAsksNoConfirmation) {
-    FakeSettingsModel model;
-    FakeHomeFeed setup;
-    SettingsPage page(model, setup);
+TEST_F(SettingsPageTest, SignOutAsksNoConfirmation) {
+    SettingsPage& page = open();
     QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("signOut")), Qt::LeftButton);
     EXPECT_EQ(model.signOuts, 1);
 }
 
-TEST(SettingsPage, RunPreferenceSwitchReturnsWhenTheWriteFails) {
-    FakeSettingsModel model;
-    FakeHomeFeed setup;
-    SettingsPage page(model, setup);
+TEST_F(SettingsPageTest, RunPreferenceSwitchReturnsWhenTheWriteFails) {
+    SettingsPage& page = open();
     click(toggle(&page, "runWithoutAsking"));
     EXPECT_TRUE(model.quibRunsWithoutAsking());
     EXPECT_TRUE(toggle(&page, "runWithoutAsking")->isOn());
@@ -113,17 +128,12 @@ TEST(SettingsPage, RunPreferenceSwitchReturnsWhenTheWriteFails) {
     EXPECT_EQ(model.notices.first().first, Notice::Tone::warning);
 }
 
-TEST(SettingsPage, PhoneAccessWaitsForTheServiceAndIsOffWithoutADevice) {
-    FakeSettingsModel model;
-    FakeHomeFeed setup;
-    SettingsPage page(model, setup);
+TEST_F(SettingsPageTest, PhoneAccessWaitsForTheServiceAndIsOffWithoutADevice) {
+    SettingsPage& page = open();
     EXPECT_FALSE(toggle(&page, "phoneAccess")->isEnabled());
     EXPECT_TRUE(toggle(&page, "phoneAccess")->isOn());
 
-    MacDevice device;
-    device.id = QStringLiteral("m1");
-    device.name = QStringLiteral("Studio");
-    model.setDevice(device);
+    MacDevice device = addDevice();
     QCoreApplication::processEvents();
     click(toggle(&page, "phoneAccess"));
     EXPECT_EQ(model.enabledCalls, QList<bool>{false});
@@ -141,13 +151,11 @@ struct LoginRow {
     friend void PrintTo(const LoginRow& row, std::ostream* out) { *out << row.name; }
 };
 
-class LoginItemSwitch : public ::testing::TestWithParam<LoginRow> {};
+class LoginItemSwitch : public ::testing::TestWithParam<LoginRow>, protected PageOverFakes {};
 
 TEST_P(LoginItemSwitch, ShowsWhatTheSystemHolds) {
-    FakeSettingsModel model;
     model.loginChangeTaken = GetParam().taken;
-    FakeHomeFeed setup;
-    SettingsPage page(model, setup);
+    SettingsPage& page = open();
     click(toggle(&page, "openAtLogin"));
     EXPECT_EQ(model.openAtLoginCalls, QList<bool>{true});
     EXPECT_EQ(toggle(&page, "openAtLogin")->isOn(), GetParam().shownAfter);
@@ -186,13 +194,11 @@ struct ThisMacRow {
     friend void PrintTo(const ThisMacRow& row, std::ostream* out) { *out << row.name; }
 };
 
-class ThisMacCard : public ::testing::TestWithParam<ThisMacRow> {};
+class ThisMacCard : public ::testing::TestWithParam<ThisMacRow>, protected PageOverFakes {};
 
 TEST_P(ThisMacCard, StatusTextColourAndButtonsFollowTheLink) {
-    FakeSettingsModel model;
-    FakeHomeFeed setup;
     setup.setLink(GetParam().link);
-    SettingsPage page(model, setup);
+    SettingsPage& page = open();
     EXPECT_EQ(value(&page, "thisMac.status"), GetParam().status);
     EXPECT_EQ(color(&page, "thisMac.status"), Theme::nameText(GetParam().color));
     EXPECT_EQ(thisMacButtons(&page), GetParam().buttons);
@@ -234,12 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  QStringLiteral("Link again"), Theme::Name::danger, repairOnly}),
     [](const ::testing::TestParamInfo<ThisMacRow>& info) { return std::string(info.param.name); });
 
-TEST(SettingsPage, ThisMacShowsTheConnectorItsLastErrorAndTheSetup) {
-    FakeSettingsModel model;
-    FakeHomeFeed setup;
+TEST_F(SettingsPageTest, ThisMacShowsTheConnectorItsLastErrorAndTheSetup) {
     setup.setLink(LinkState::of(Kind::connected));
     model.setComputerName(QString());
-    SettingsPage page(model, setup);
+    SettingsPage& page = open();
     EXPECT_EQ(value(&page, "thisMac.name"), QStringLiteral("This Mac"));
     model.setComputerName(QStringLiteral("studio.local"));
     EXPECT_EQ(value(&page, "thisMac.name"), QStringLiteral("studio.local"));
@@ -326,10 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    Theme::Name::tertiary}),
     [](const ::testing::TestParamInfo<AssistantRow>& info) { return std::string(info.param.name); });
 
-TEST(SettingsPage, AssistantsAreCheckedAgainAndExplainThemselves) {
-    FakeSettingsModel model;
-    FakeHomeFeed setup;
-    SettingsPage page(model, setup);
+TEST_F(SettingsPageTest, AssistantsAreCheckedAgainAndExplainThemselves) {
+    SettingsPage& page = open();
     auto status = [&](const char* id) {
         return page.findChild<ThemedLabel*>(QStringLiteral("assistants.%1.status").arg(QLatin1String(id)))
             ->text();
@@ -345,13 +347,11 @@ TEST(SettingsPage, AssistantsAreCheckedAgainAndExplainThemselves) {
               path);
 }
 
-TEST(SettingsPage, OutsidePlacesOpenFromTheirButtons) {
-    FakeSettingsModel model;
-    FakeHomeFeed setup;
+TEST_F(SettingsPageTest, OutsidePlacesOpenFromTheirButtons) {
     AppRelease release;
     release.version = QStringLiteral("1.5.0");
     model.setUpdate(release);
-    SettingsPage page(model, setup);
+    SettingsPage& page = open();
     QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("notificationSettings")),
                       Qt::LeftButton);
     QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("download")), Qt::LeftButton);
@@ -359,16 +359,11 @@ TEST(SettingsPage, OutsidePlacesOpenFromTheirButtons) {
               (QStringList{QStringLiteral("openNotificationSettings"), QStringLiteral("openDownloadPage")}));
 }
 
-TEST(SettingsPage, RemovingThisMacAsksFirstAndRemovesTheDeviceShownThen) {
-    FakeSettingsModel model;
-    FakeHomeFeed setup;
-    SettingsPage page(model, setup);
+TEST_F(SettingsPageTest, RemovingThisMacAsksFirstAndRemovesTheDeviceShownThen) {
+    SettingsPage& page = open();
     page.show();
     EXPECT_EQ(page.findChild<QAbstractButton*>(QStringLiteral("removeThisMac")), nullptr);
-    MacDevice device;
-    device.id = QStringLiteral("m1");
-    device.name = QStringLiteral("Studio");
-    model.setDevice(device);
+    const MacDevice device = addDevice();
 
     const auto ask = [&] {
         QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("removeThisMac")), Qt::LeftButton);
@@ -397,17 +392,12 @@ TEST(SettingsPage, RemovingThisMacAsksFirstAndRemovesTheDeviceShownThen) {
 
 // The confirmation is a window of the toolkit's own; it draws with the look the window shows, not with the
 // desktop's palette.
-TEST(SettingsPage, TheRemoveConfirmationDrawsWithTheThemesColoursInBothLooks) {
+TEST_F(SettingsPageTest, TheRemoveConfirmationDrawsWithTheThemesColoursInBothLooks) {
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         SCOPED_TRACE(int(appearance));
         Theme::forceAppearance(appearance);
-        FakeSettingsModel model;
-        MacDevice device;
-        device.id = QStringLiteral("m1");
-        device.name = QStringLiteral("Studio");
-        model.setDevice(device);
-        FakeHomeFeed setup;
-        SettingsPage page(model, setup);
+        addDevice();
+        SettingsPage& page = open();
         page.show();
         requireChild<QAbstractButton>(&page, QStringLiteral("removeThisMac"))->click();
         QMessageBox* confirmation = page.removeConfirmation();
@@ -421,25 +411,16 @@ TEST(SettingsPage, TheRemoveConfirmationDrawsWithTheThemesColoursInBothLooks) {
     Theme::forceAppearance(std::nullopt);
 }
 
-TEST(SettingsPage, EveryControlIsNamedAndReachedByTab) {
-    FakeSettingsModel model;
-    MacDevice device;
-    device.id = QStringLiteral("m1");
-    model.setDevice(device);
-    FakeHomeFeed setup;
-    SettingsPage page(model, setup);
+TEST_F(SettingsPageTest, EveryControlIsNamedAndReachedByTab) {
+    addDevice();
+    SettingsPage& page = open();
     page.resize(900, 900);
     EXPECT_EQ(AccessibilityWalk::keyboardProblems(&page), "");
 }
 
-TEST(SettingsPage, TheRemoveConfirmationIsWalkedByTabClosesOnEscapeAndGivesFocusBack) {
-    FakeSettingsModel model;
-    MacDevice device;
-    device.id = QStringLiteral("m1");
-    device.name = QStringLiteral("Studio");
-    model.setDevice(device);
-    FakeHomeFeed setup;
-    SettingsPage page(model, setup);
+TEST_F(SettingsPageTest, TheRemoveConfirmationIsWalkedByTabClosesOnEscapeAndGivesFocusBack) {
+    addDevice();
+    SettingsPage& page = open();
     page.resize(900, 900);
     page.show();
     QApplication::setActiveWindow(&page);
@@ -463,7 +444,7 @@ struct KeptFocusRow {
     friend void PrintTo(const KeptFocusRow& row, std::ostream* out) { *out << row.name; }
 };
 
-class FocusAcrossRebuilds : public ::testing::TestWithParam<KeptFocusRow> {};
+class FocusAcrossRebuilds : public ::testing::TestWithParam<KeptFocusRow>, protected PageOverFakes {};
 
 QWidget* focusTarget(QWidget* page, const char* name) {
     auto* named = page->findChild<QWidget*>(QString::fromLatin1(name));
@@ -474,13 +455,9 @@ QWidget* focusTarget(QWidget* page, const char* name) {
 }
 
 TEST_P(FocusAcrossRebuilds, StaysOnTheSameControlOrItsReplacement) {
-    FakeSettingsModel model;
-    MacDevice device;
-    device.id = QStringLiteral("m1");
-    model.setDevice(device);
-    FakeHomeFeed setup;
+    addDevice();
     setup.setLink(LinkState::of(LinkState::Kind::connected));
-    SettingsPage page(model, setup);
+    SettingsPage& page = open();
     page.resize(900, 700);
     page.show();
     QApplication::setActiveWindow(&page);
