@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <limits>
 #include <map>
 #include <optional>
@@ -60,9 +61,11 @@ private:
     qsizetype m_found = -1;
 };
 
-// One piece of the parsed text: text, a code span, an autolink, a literal "[", or a run of "*" or "_".
+// One piece of the parsed text: text, a code span, an autolink, or a run of "*" or "_".
 struct Piece {
     InlineRun run;
+    // Where the link starts in the text of the piece its bracket was in; the text before it is not linked.
+    qsizetype linkFrom = 0;
     bool delimiter = false;
     QChar marker;
     int count = 0;
@@ -77,8 +80,11 @@ struct Piece {
     int strongChange = 0;
 };
 
+// A "[" that may open a link. It is text until a link closes it, so it costs no piece of its own: it lies in
+// the text of the piece at `piece`, at `offset`.
 struct Bracket {
     qsizetype piece = -1;
+    qsizetype offset = 0;
     // The last delimiter before the bracket: emphasis inside the link text stays above it.
     qsizetype delimiterBottom = -1;
 };
@@ -241,10 +247,8 @@ private:
     }
 
     void openBracket() {
-        flushText();
-        Piece piece;
-        piece.run.text = QStringLiteral("[");
-        m_brackets.push_back(Bracket{append(std::move(piece)), m_lastDelimiter});
+        m_brackets.push_back(Bracket{qsizetype(m_pieces.size()), m_pending.size(), m_lastDelimiter});
+        m_pending.append(QLatin1Char('['));
     }
 
     void popBracket() {
@@ -269,9 +273,11 @@ private:
         m_activeFrom = m_brackets.size();
         flushText();
         processEmphasis(bracket.delimiterBottom);
-        m_pieces[bracket.piece].run.text.clear();
+        Piece& first = m_pieces[bracket.piece];
+        first.run.text.remove(bracket.offset, 1);
         if (const std::optional<QUrl> url = safeLink(QUrl(destination->first, QUrl::StrictMode))) {
-            for (std::size_t index = bracket.piece + 1; index < m_pieces.size(); ++index) {
+            first.linkFrom = bracket.offset;
+            for (std::size_t index = bracket.piece; index < m_pieces.size(); ++index) {
                 m_pieces[index].run.link = *url;
             }
         }
@@ -468,6 +474,20 @@ private:
 
     QList<InlineRun> assembled() const {
         QList<InlineRun> result;
+        const auto add = [&result](InlineRun run) {
+            if (run.text.isEmpty()) {
+                return;
+            }
+            if (!result.isEmpty()) {
+                InlineRun& last = result.last();
+                if (last.emphasis == run.emphasis && last.strong == run.strong && last.code == run.code &&
+                    last.link == run.link) {
+                    last.text += run.text;
+                    return;
+                }
+            }
+            result.append(std::move(run));
+        };
         int emphasis = 0;
         int strong = 0;
         for (const Piece& piece : m_pieces) {
@@ -477,29 +497,27 @@ private:
             if (piece.delimiter) {
                 run.text = QString(piece.count, piece.marker);
             }
-            if (run.text.isEmpty()) {
-                continue;
-            }
             run.emphasis = emphasis > 0;
             run.strong = strong > 0;
-            if (!result.isEmpty()) {
-                InlineRun& last = result.last();
-                if (last.emphasis == run.emphasis && last.strong == run.strong && last.code == run.code &&
-                    last.link == run.link) {
-                    last.text += run.text;
-                    continue;
-                }
+            if (piece.linkFrom > 0) {
+                InlineRun before = run;
+                before.text = run.text.left(piece.linkFrom);
+                before.link = QUrl();
+                add(std::move(before));
+                run.text = run.text.mid(piece.linkFrom);
             }
-            result.append(std::move(run));
+            add(std::move(run));
         }
         return result;
     }
 
     const QString& m_text;
     QString m_pending;
-    std::vector<Piece> m_pieces;
+    // Deques, not vectors: a long text makes many pieces, and a vector would hold the old and the new copy
+    // each time it grows.
+    std::deque<Piece> m_pieces;
     qsizetype m_lastDelimiter = -1;
-    std::vector<Bracket> m_brackets;
+    std::deque<Bracket> m_brackets;
     // Brackets below this place in the stack can no longer open a link.
     std::size_t m_activeFrom = 0;
     bool m_backquoteRunsFound = false;

@@ -138,7 +138,19 @@ INSTANTIATE_TEST_SUITE_P(
         MarkdownRow{"codeSpanWinsOverLinkBrackets",
                     "[not `a](https://tolm.app)`",
                     {text("[not "), code("a](https://tolm.app)")}},
+        MarkdownRow{"textAndOpenBracketsBeforeALink",
+                    "see [[x [a](https://tolm.app) now [",
+                    {text("see [[x "), link("a", "https://tolm.app"), text(" now [")}},
+        MarkdownRow{"linkTextAfterTextAndEmphasis",
+                    "*b* and [a *c*](https://tolm.app)",
+                    {em("b"), text(" and "), link("a ", "https://tolm.app"),
+                     [] {
+                         InlineRun run = link("c", "https://tolm.app");
+                         run.emphasis = true;
+                         return run;
+                     }()}},
         MarkdownRow{"userNameBeforeHostRefused", "[docs](https://tolm.app@evil.example)", {text("docs")}},
+        MarkdownRow{"refusedLinkAfterText", "see [docs](https://tolm.app@evil.example)", {text("see docs")}},
         MarkdownRow{"userNameAutolinkRefused",
                     "<https://tolm.app@evil.example/x>",
                     {text("https://tolm.app@evil.example/x")}},
