@@ -57,6 +57,7 @@ ChatMessageBody::ChatMessageBody(const QString& text, QWidget* parent)
             if (shown.prose) {
                 shown.prose->rewriteAll();
             }
+            shown.measuredWidth = -1;
         }
         m_measuredWidth = -1;
         updateGeometry();
@@ -111,8 +112,6 @@ ChatMessageBody::Shown ChatMessageBody::make(const MessageBlock& block) {
     shown.block = block;
     if (block.kind == MessageBlock::Kind::code) {
         shown.code = ChatCodeLines::of(block.content);
-    } else {
-        shown.prose = new ChatProseDocument(this);
     }
     return shown;
 }
@@ -128,14 +127,31 @@ void ChatMessageBody::update(Shown& shown, const MessageBlock& block) {
         if (shown.view) {
             static_cast<ChatCodeBlock*>(shown.view.data())->setCode(block.content);
         }
-    } else if (shown.prose->setProse(block.content) && shown.view) {
+    } else if (shown.prose && shown.prose->setProse(block.content) && shown.view) {
         static_cast<ChatProseText*>(shown.view.data())->proseChanged();
     }
     shown.block = block;
+    shown.measuredWidth = -1;
 }
 
 void ChatMessageBody::release(Shown& shown) {
     delete shown.view.data();
+    delete shown.prose;
+    shown.prose = nullptr;
+}
+
+ChatProseDocument* ChatMessageBody::document(Shown& shown) {
+    if (!shown.prose) {
+        shown.prose = new ChatProseDocument(this);
+        shown.prose->setProse(shown.block.content);
+    }
+    return shown.prose;
+}
+
+void ChatMessageBody::dropDocument(Shown& shown) {
+    if (shown.view || &shown == &m_shown.last()) {
+        return;
+    }
     delete shown.prose;
     shown.prose = nullptr;
 }
@@ -154,7 +170,15 @@ QWidget* ChatMessageBody::makeView(qsizetype index) {
         });
         shown.view = code;
     } else {
+        // A view made before its document is written lays the text out only once it is measured.
+        const bool written = shown.prose != nullptr;
+        if (!written) {
+            shown.prose = new ChatProseDocument(this);
+        }
         shown.view = new ChatProseText(shown.prose, this);
+        if (!written && shown.prose->setProse(shown.block.content)) {
+            static_cast<ChatProseText*>(shown.view.data())->proseChanged();
+        }
     }
     // Placed before it is shown, so that it is never sized to a guess of its own and laid out at that width.
     shown.view->setGeometry(0, shown.top, testAttribute(Qt::WA_Resized) ? width() : 0, shown.height);
@@ -225,16 +249,8 @@ void ChatMessageBody::showBlocks(qsizetype first, const QList<MessageBlock>& blo
         } else {
             m_shown.append(make(block));
         }
-        Shown& shown = m_shown[index];
-        // A view made before its document is written lays the text out only once it is measured.
         if (viewEach) {
             makeView(index);
-        }
-        if (shown.prose) {
-            shown.prose->setProse(block.content);
-            if (shown.view) {
-                static_cast<ChatProseText*>(shown.view.data())->proseChanged();
-            }
         }
     }
     while (m_shown.size() > first + blocks.size()) {
@@ -249,14 +265,21 @@ void ChatMessageBody::arrange(int width) const {
     }
     auto& shownBlocks = const_cast<QList<Shown>&>(m_shown);
     int top = 0;
+    auto* body = const_cast<ChatMessageBody*>(this);
     for (Shown& shown : shownBlocks) {
         if (shown.view) {
             shown.height = shown.view->heightForWidth(width);
-        } else if (shown.prose) {
-            if (shown.prose->textWidth() != width) {
-                shown.prose->setTextWidth(width);
+            shown.measuredWidth = width;
+        } else if (shown.block.kind != MessageBlock::Kind::code) {
+            if (shown.measuredWidth != width) {
+                ChatProseDocument* prose = body->document(shown);
+                if (prose->textWidth() != width) {
+                    prose->setTextWidth(width);
+                }
+                shown.height = int(std::ceil(prose->size().height()));
+                shown.measuredWidth = width;
+                body->dropDocument(shown);
             }
-            shown.height = int(std::ceil(shown.prose->size().height()));
         } else {
             shown.height = shown.code.blockHeight(width, shown.block.language.has_value());
         }
@@ -351,6 +374,9 @@ void ChatMessageBody::showNear(const QRect& visible) {
         } else if (shown.view && !place.intersects(kept) && !shown.view->isAncestorOf(focused) &&
                    shown.view != focused) {
             delete shown.view.data();
+            dropDocument(shown);
+        } else if (!shown.view && !place.intersects(near)) {
+            dropDocument(shown);
         }
     }
 }
@@ -363,7 +389,7 @@ void ChatMessageBody::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect exposed = event->rect();
     bool missing = false;
-    for (const Shown& shown : m_shown) {
+    for (Shown& shown : m_shown) {
         const QRect place(0, shown.top, width(), shown.height);
         if (shown.view || !place.intersects(exposed)) {
             continue;
@@ -372,9 +398,13 @@ void ChatMessageBody::paintEvent(QPaintEvent* event) {
         painter.save();
         painter.translate(0, shown.top);
         const QRectF area = QRectF(exposed.intersected(place)).translated(0, -shown.top);
-        if (shown.prose) {
-            shown.prose->paintQuoteBars(painter, area);
-            shown.prose->drawContents(&painter, area);
+        if (shown.block.kind != MessageBlock::Kind::code) {
+            ChatProseDocument* prose = document(shown);
+            if (prose->textWidth() != width()) {
+                prose->setTextWidth(width());
+            }
+            prose->paintQuoteBars(painter, area);
+            prose->drawContents(&painter, area);
         } else {
             painter.setRenderHint(QPainter::Antialiasing);
             QPainterPath panel;

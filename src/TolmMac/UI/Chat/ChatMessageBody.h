@@ -52,12 +52,15 @@ protected:
 private:
     struct Shown {
         MessageBlock block;
-        // Prose is written into a document the body keeps; code is measured.
+        // Prose is written into a document while it has a view, is drawn, or may still grow; otherwise only
+        // its measure is kept. Code is measured.
         ChatProseDocument* prose = nullptr;
         ChatCodeLines code;
         QPointer<QWidget> view;
         int top = 0;
         int height = 0;
+        // The width `height` was measured at; -1 once the block changed.
+        int measuredWidth = -1;
     };
 
     // Shows `blocks` from the `first` shown block on, keeping the blocks that did not change and updating a
@@ -66,6 +69,11 @@ private:
     void update(Shown& shown, const MessageBlock& block);
     Shown make(const MessageBlock& block);
     void release(Shown& shown);
+    // The block's prose document, written now if it has none.
+    ChatProseDocument* document(Shown& shown);
+    // Lets go of the document of a prose block that has no view, keeping its measure. The last block keeps
+    // its document, since a streamed reply grows there.
+    void dropDocument(Shown& shown);
     QWidget* makeView(qsizetype index);
     // Makes the view of every block that has none, and the text view of every code block.
     void viewEveryBlock();

@@ -2,6 +2,7 @@
 
 #include "TolmMac/UI/Chat/ChatCodeBlock.h"
 #include "TolmMac/UI/Chat/ChatProseBlock.h"
+#include "TolmMac/UI/Chat/ChatProseDocument.h"
 #include "TolmMac/UI/Chat/ChatProseText.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "testsupport/UI/Components/AssistiveTechnologyOn.h"
@@ -531,6 +532,37 @@ TEST_F(ChatMessageBodyTest, AReplyOfManyBlocksHasViewsOnlyNearWhatIsSeen) {
     end.movePosition(QTextCursor::EndOfBlock);
     EXPECT_LE(view->cursorRect(end).right(), view->viewport()->width());
     EXPECT_GE(view->cursorRect(end).left(), 0);
+}
+
+// The prose of blocks far from view is measured and let go; only blocks with a view, and the last one, which
+// a streamed reply grows, keep a document. What is measured so is what a view of each block measures.
+TEST_F(ChatMessageBodyTest, AReplyOfManyBlocksKeepsOnlyTheProseItShows) {
+    QString text;
+    for (int fence = 0; fence < 300; ++fence) {
+        text += QStringLiteral("Step %1 of a change that takes a good few words to say\n```\nx = %1\n```\n")
+                    .arg(fence);
+    }
+    text += QStringLiteral("The end.");
+    const auto documents = [](const ChatMessageBody& body) {
+        return body.findChildren<ChatProseDocument*>(Qt::FindDirectChildrenOnly).size();
+    };
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* body = new ChatMessageBody(text);
+    area.setWidget(body);
+    area.resize(500, 400);
+    area.show();
+    settle();
+    EXPECT_GT(proseViews(*body).size(), 0);
+    EXPECT_LE(documents(*body), proseViews(*body).size() + 1);
+
+    ChatMessageBody everyView(text);
+    everyView.blockWidgets();
+    EXPECT_EQ(documents(everyView), 301);
+    for (const int width : {300, 640, 480}) {
+        EXPECT_EQ(body->heightForWidth(width), everyView.heightForWidth(width)) << width;
+    }
+    EXPECT_LE(documents(*body), proseViews(*body).size() + 1);
 }
 
 // Views made while the reader scrolls up join the focus chain before the views below them, so that Tab and
