@@ -1,14 +1,11 @@
 #include "TolmAwakeHelperKit/LogindLidPolicy.h"
 #include "TolmAwakeHelperKit/PolkitHoldAuthority.h"
+#include "testsupport/Platform/FakeLogind.h"
+#include "testsupport/Platform/FakePolkitAuthority.h"
 #include "testsupport/Platform/PrivateMessageBus.h"
 #include "testsupport/RunTask.h"
 
-#include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
-#include <QMutex>
-#include <QThread>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,105 +13,9 @@
 namespace {
 
 using namespace tolm;
+using tolm::testing::FakeLogind;
+using tolm::testing::FakePolkitAuthority;
 using tolm::testing::waitUntil;
-
-// A service on the private bus, served from a thread of its own so that blocking calls reach it.
-class FakeService : public QDBusVirtualObject {
-public:
-    QString introspect(const QString&) const override { return {}; }
-
-    void publish(PrivateMessageBus& bus, const QString& name, const QString& path) {
-        QDBusConnection connection = bus.connect(name + QStringLiteral(".fake"));
-        m_thread.start();
-        moveToThread(&m_thread);
-        ASSERT_TRUE(connection.registerVirtualObject(path, this));
-        ASSERT_TRUE(connection.registerService(name));
-    }
-    ~FakeService() override {
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-protected:
-    QMutex m_mutex;
-
-private:
-    QThread m_thread;
-};
-
-// The policy kit's authority: allows the listed users and records what it was asked.
-class FakeAuthority final : public FakeService {
-public:
-    struct Question {
-        QString subjectKind;
-        quint32 pid = 0;
-        quint64 startTime = 0;
-        qint32 uid = -1;
-        QString action;
-        quint32 flags = 0;
-    };
-
-    QSet<qint32> allowed;
-
-    QList<Question> questions() {
-        QMutexLocker lock(&m_mutex);
-        return m_questions;
-    }
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.member() != QStringLiteral("CheckAuthorization") || message.arguments().size() != 5) {
-            return false;
-        }
-        const QList<QVariant> arguments = message.arguments();
-        Question question;
-        QVariantMap details;
-        const QDBusArgument subject = arguments[0].value<QDBusArgument>();
-        subject.beginStructure();
-        subject >> question.subjectKind >> details;
-        subject.endStructure();
-        question.pid = details.value(QStringLiteral("pid")).toUInt();
-        question.startTime = details.value(QStringLiteral("start-time")).toULongLong();
-        question.uid = details.value(QStringLiteral("uid")).toInt();
-        question.action = arguments[1].toString();
-        question.flags = arguments[3].toUInt();
-        bool authorized = false;
-        {
-            QMutexLocker lock(&m_mutex);
-            m_questions.append(question);
-            authorized = allowed.contains(question.uid);
-        }
-        QDBusArgument result;
-        result.beginStructure();
-        result << authorized << false;
-        result.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
-        result.endMap();
-        result.endStructure();
-        connection.send(message.createReply(QVariant::fromValue(result)));
-        return true;
-    }
-
-private:
-    QList<Question> m_questions;
-};
-
-// logind's manager object, as far as its lid settings go.
-class FakeLogind final : public FakeService {
-public:
-    explicit FakeLogind(QVariantMap properties)
-        : m_properties(std::move(properties)) {}
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.member() != QStringLiteral("GetAll") ||
-            message.arguments().value(0).toString() != QStringLiteral("org.freedesktop.login1.Manager")) {
-            return false;
-        }
-        connection.send(message.createReply(QVariant::fromValue(m_properties)));
-        return true;
-    }
-
-private:
-    QVariantMap m_properties;
-};
 
 class SystemBus : public ::testing::Test {
 protected:
@@ -135,7 +36,7 @@ protected:
 };
 
 TEST_F(SystemBus, ThePolicyKitDecidesForTheCallingProcessByIdAndStartTime) {
-    FakeAuthority authority;
+    FakePolkitAuthority authority;
     authority.allowed = {1000};
     authority.publish(bus, QStringLiteral("org.freedesktop.PolicyKit1"),
                       QStringLiteral("/org/freedesktop/PolicyKit1/Authority"));

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "AppModelFixture.h"
-#include "FakeConnectorService.h"
 #include "TolmMac/App/ConnectorSetupFlow.h"
 #include "testsupport/App/ModelStateWriter.h"
+#include "testsupport/Connector/FakeConnectorService.h"
 
 #include <QDir>
 #include <QFile>

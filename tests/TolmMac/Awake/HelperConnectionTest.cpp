@@ -5,6 +5,7 @@
 #include "TolmAwakeShared/HelperFrame.h"
 #include "TolmAwakeShared/HelperMessage.h"
 #include "TolmMac/Support/UserFacingError.h"
+#include "testsupport/Awake/FakeHelperDaemon.h"
 #include "testsupport/Awake/FakeHelperRegistry.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/RunTask.h"
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 using namespace tolm;
+using tolm::testing::FakeHelperDaemon;
 using tolm::testing::ManualClock;
 using tolm::testing::runTask;
 using tolm::testing::waitUntil;
@@ -30,61 +32,6 @@ QStringList logLines;
 void captureLog(QtMsgType, const QMessageLogContext& context, const QString& message) {
     logLines.append(QString::fromUtf8(context.category) + QStringLiteral(": ") + message);
 }
-
-// A daemon on a real socket: reads framed requests and answers through the handler; no answer when the
-// handler gives none.
-class FakeDaemon : public QObject {
-public:
-    explicit FakeDaemon(const QString& path) {
-        m_server.listen(path);
-        connect(&m_server, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket* client = m_server.nextPendingConnection()) {
-                ++connections;
-                m_clients.append(client);
-                auto reader = std::make_shared<HelperFrameReader>();
-                connect(client, &QLocalSocket::readyRead, client, [this, client, reader] {
-                    reader->append(client->readAll());
-                    while (const auto payload = reader->next()) {
-                        const HelperRequest request =
-                            HelperRequest::fromJson(AwakeJSON::decodeObject(*payload));
-                        requests.append(request);
-                        m_lastClient = client;
-                        if (const auto reply = handler(request)) {
-                            client->write(HelperFrame::encode(AwakeJSON::encode(reply->toJson())));
-                        }
-                    }
-                });
-            }
-        });
-    }
-
-    void answerLate(const HelperReply& reply) {
-        if (m_lastClient) {
-            m_lastClient->write(HelperFrame::encode(AwakeJSON::encode(reply.toJson())));
-        }
-    }
-
-    void dropClients() {
-        for (QLocalSocket* client : std::exchange(m_clients, {})) {
-            client->abort();
-            client->deleteLater();
-        }
-    }
-
-    std::function<std::optional<HelperReply>(const HelperRequest&)> handler =
-        [](const HelperRequest& request) {
-            return HelperReply{request.id, QString::fromUtf8(AwakeJSON::encode(idleStatus())), std::nullopt};
-        };
-    QList<HelperRequest> requests;
-    int connections = 0;
-
-    static AwakeHelperStatus idleStatus() { return AwakeHelperStatus(1, QStringLiteral("1.0.0"), false); }
-
-private:
-    QLocalServer m_server;
-    QList<QLocalSocket*> m_clients;
-    QPointer<QLocalSocket> m_lastClient;
-};
 
 // Starts a call and keeps what it gave once it ends.
 struct Started {
@@ -135,7 +82,7 @@ protected:
     ManualClock clock;
     FakeHelperRegistry registry;
     HelperConnection::Options options;
-    std::unique_ptr<FakeDaemon> daemon;
+    std::unique_ptr<FakeHelperDaemon> daemon;
 
 private:
     std::unique_ptr<HelperConnection> m_connection;
@@ -185,7 +132,7 @@ TEST_F(HelperConnectionTest, RegistrationTable) {
 }
 
 TEST_F(HelperConnectionTest, ACallWhileNotEnabledFailsAtOnceWithoutConnecting) {
-    daemon = std::make_unique<FakeDaemon>(options.socketPath);
+    daemon = std::make_unique<FakeHelperDaemon>(options.socketPath);
     registry.setStatus(HelperRegistry::Status::requiresApproval);
     const auto result = call();
     EXPECT_EQ(result->error, "Turn on the Tolm helper to use lid-closed mode.");
@@ -206,18 +153,18 @@ class HelperReplies : public HelperConnectionTest, public ::testing::WithParamIn
 
 TEST_P(HelperReplies, AreReadAsTheDaemonMeantThem) {
     const auto& row = GetParam();
-    daemon = std::make_unique<FakeDaemon>(options.socketPath);
+    daemon = std::make_unique<FakeHelperDaemon>(options.socketPath);
     daemon->handler = [&](const HelperRequest& request) {
         return HelperReply{request.id, row.data, row.message};
     };
     const auto result = call();
     EXPECT_EQ(result->error, row.expectedError);
     if (!row.expectedError) {
-        EXPECT_EQ(result->status, FakeDaemon::idleStatus());
+        EXPECT_EQ(result->status, FakeHelperDaemon::idleStatus());
     }
 }
 
-const QString idleJSON = QString::fromUtf8(AwakeJSON::encode(FakeDaemon::idleStatus()));
+const QString idleJSON = QString::fromUtf8(AwakeJSON::encode(FakeHelperDaemon::idleStatus()));
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HelperReplies,
@@ -233,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HelperConnectionTest, HoldAndReleaseCarryTheirArguments) {
-    daemon = std::make_unique<FakeDaemon>(options.socketPath);
+    daemon = std::make_unique<FakeHelperDaemon>(options.socketPath);
     const QUuid id = QUuid::createUuid();
     const AwakeHoldRequest request(id, 1'700'000'000.5, 300, 15, QStringLiteral("Lid-closed mode"));
     auto held = launch(connection().hold(request));
@@ -249,7 +196,7 @@ TEST_F(HelperConnectionTest, HoldAndReleaseCarryTheirArguments) {
 }
 
 TEST_F(HelperConnectionTest, ADaemonThatNeverAnswersFailsTheCallAfterThirtySeconds) {
-    daemon = std::make_unique<FakeDaemon>(options.socketPath);
+    daemon = std::make_unique<FakeHelperDaemon>(options.socketPath);
     daemon->handler = [](const HelperRequest&) { return std::optional<HelperReply>(); };
     auto waiting = launch(connection().status());
     ASSERT_TRUE(waitUntil([&] { return daemon->requests.size() == 1; }));
@@ -268,15 +215,15 @@ TEST_F(HelperConnectionTest, ADaemonThatNeverAnswersFailsTheCallAfterThirtySecon
         return HelperReply{request.id, idleJSON, std::nullopt};
     };
     const auto next = call();
-    EXPECT_EQ(next->status, FakeDaemon::idleStatus());
+    EXPECT_EQ(next->status, FakeHelperDaemon::idleStatus());
     EXPECT_EQ(daemon->connections, 1);
     clock.advance(60'000);
     EXPECT_EQ(logLines.size(), 1);
 }
 
 TEST_F(HelperConnectionTest, ReconnectsAfterTheDaemonDroppedTheConnection) {
-    daemon = std::make_unique<FakeDaemon>(options.socketPath);
-    EXPECT_EQ(call()->status, FakeDaemon::idleStatus());
+    daemon = std::make_unique<FakeHelperDaemon>(options.socketPath);
+    EXPECT_EQ(call()->status, FakeHelperDaemon::idleStatus());
     daemon->handler = [](const HelperRequest&) { return std::optional<HelperReply>(); };
     auto waiting = launch(connection().status());
     ASSERT_TRUE(waitUntil([&] { return daemon->requests.size() == 2; }));
@@ -287,13 +234,13 @@ TEST_F(HelperConnectionTest, ReconnectsAfterTheDaemonDroppedTheConnection) {
     daemon->handler = [](const HelperRequest& request) {
         return HelperReply{request.id, idleJSON, std::nullopt};
     };
-    EXPECT_EQ(call()->status, FakeDaemon::idleStatus());
+    EXPECT_EQ(call()->status, FakeHelperDaemon::idleStatus());
     EXPECT_EQ(daemon->connections, 2);
 }
 
 TEST_F(HelperConnectionTest, APeerOfAnotherUserIsRefused) {
     options.trustedUsers = {static_cast<qint64>(::geteuid()) + 4242};
-    daemon = std::make_unique<FakeDaemon>(options.socketPath);
+    daemon = std::make_unique<FakeHelperDaemon>(options.socketPath);
     const auto result = call();
     EXPECT_EQ(result->error, "The Tolm helper is not responding. Turn lid-closed mode off and on again.");
     QCoreApplication::processEvents();

@@ -1,10 +1,10 @@
 #include "TolmMac/UI/Chat/ChatSearchOverlay.h"
 
-#include "FakeChatSearch.h"
 #include "TolmMac/UI/Chat/ChatSearchRow.h"
 #include "TolmMac/UI/Chat/ChatSearchState.h"
 #include "TolmMac/UI/Components/Fonts.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/UI/Chat/FakeChatSearch.h"
 #include "testsupport/UI/RequireChild.h"
 
 #include <QAbstractButton>

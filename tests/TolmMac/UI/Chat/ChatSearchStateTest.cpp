@@ -1,7 +1,7 @@
 #include "TolmMac/UI/Chat/ChatSearchState.h"
 
-#include "FakeChatSearch.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/UI/Chat/FakeChatSearch.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "NotificationServer.h"
+#include "testsupport/Platform/NotificationServer.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

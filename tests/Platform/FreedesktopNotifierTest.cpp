@@ -1,6 +1,6 @@
 #include "Platform/FreedesktopNotifier.h"
 
-#include "NotificationServer.h"
+#include "testsupport/Platform/NotificationServer.h"
 #include "testsupport/RunTask.h"
 
 #include <QSignalSpy>
