@@ -103,7 +103,7 @@ QWidget* AppModelPages::projectsPage(QWidget* parent) {
 QWidget* AppModelPages::awakePage(QWidget* parent) {
     AppModel& model = m_model;
     auto* controls = new ControllerAwakeControls(model.awake(), [&model] { return model.thisMacBusy(); });
-    QObject::connect(&model, &AppModel::snapshotChanged, controls, &AwakeControls::changed);
+    QObject::connect(&model, &AppModel::snapshotChanged, controls, &AwakeControls::tasksBusyChanged);
     return owning(new AwakePage(*controls, m_timers, parent), {controls});
 }
 

@@ -8,11 +8,11 @@ namespace tolm {
 AppModelProfileFeed::AppModelProfileFeed(AppModel& model, QObject* parent)
     : ProfileFeed(parent)
     , m_model(model) {
-    for (auto signal : {&AppModel::userChanged, &AppModel::statsChanged, &AppModel::snapshotChanged,
-                        &AppModel::localChanged}) {
-        connect(&m_model, signal, this, &ProfileFeed::changed);
-    }
-    connect(&m_model.profile(), &ProfileStore::imageChanged, this, &ProfileFeed::changed);
+    connect(&m_model, &AppModel::userChanged, this, &ProfileFeed::userChanged);
+    connect(&m_model.profile(), &ProfileStore::imageChanged, this, &ProfileFeed::pictureChanged);
+    connect(&m_model, &AppModel::statsChanged, this, &ProfileFeed::statsChanged);
+    connect(&m_model, &AppModel::snapshotChanged, this, &ProfileFeed::devicesChanged);
+    connect(&m_model, &AppModel::localChanged, this, &ProfileFeed::thisDeviceIdChanged);
 }
 
 std::optional<AuthUser> AppModelProfileFeed::user() const {

@@ -15,11 +15,15 @@ AppModelSettings::AppModelSettings(AppModel& model, OpenUrl openUrl, QObject* pa
     : SettingsModel(parent)
     , m_model(model)
     , m_openUrl(std::move(openUrl)) {
-    for (auto signal : {&AppModel::userChanged, &AppModel::thisDeviceChanged, &AppModel::localChanged,
-                        &AppModel::automaticConnectorUpdatesChanged, &AppModel::quibRunsWithoutAskingChanged,
-                        &AppModel::installsChanged, &AppModel::updateChanged}) {
-        connect(&m_model, signal, this, &SettingsModel::changed);
-    }
+    connect(&m_model, &AppModel::userChanged, this, &SettingsModel::userChanged);
+    connect(&m_model, &AppModel::thisDeviceChanged, this, &SettingsModel::thisDeviceChanged);
+    connect(&m_model, &AppModel::localChanged, this, &SettingsModel::localChanged);
+    connect(&m_model, &AppModel::automaticConnectorUpdatesChanged, this,
+            &SettingsModel::automaticConnectorUpdatesChanged);
+    connect(&m_model, &AppModel::quibRunsWithoutAskingChanged, this,
+            &SettingsModel::quibRunsWithoutAskingChanged);
+    connect(&m_model, &AppModel::installsChanged, this, &SettingsModel::installsChanged);
+    connect(&m_model, &AppModel::updateChanged, this, &SettingsModel::updateChanged);
 }
 
 std::optional<AuthUser> AppModelSettings::user() const {

@@ -4,6 +4,7 @@
 #include "TolmCore/AwakeSettings.h"
 #include "TolmMac/Awake/HelperState.h"
 
+#include <QList>
 #include <QObject>
 #include <qcoro/qcorotask.h>
 
@@ -11,8 +12,9 @@
 
 namespace tolm {
 
-// What the lid-closed views read of lid-closed mode and the operations they call; `changed` follows every
-// change of what they read.
+// What the lid-closed views read of lid-closed mode and the operations they call. Each slice of the
+// controller announces its own change under the controller's name for it; the status title and the time left
+// follow the plan, the work, the hold and its ends.
 class AwakeControls : public QObject {
     Q_OBJECT
 
@@ -45,8 +47,31 @@ public:
     // The page shows the lid, battery and heat: they are followed only while it does.
     virtual void setShown(bool shown) = 0;
 
+    using Slice = void (AwakeControls::*)();
+    // Every slice's signal, for a view that redraws all it shows on any change.
+    static QList<Slice> slices() {
+        return {&AwakeControls::settingsChanged,     &AwakeControls::helperStateChanged,
+                &AwakeControls::helperStatusChanged, &AwakeControls::planChanged,
+                &AwakeControls::holdingChanged,      &AwakeControls::workingChanged,
+                &AwakeControls::lastErrorChanged,    &AwakeControls::lastEndChanged,
+                &AwakeControls::heldSinceChanged,    &AwakeControls::lidClosedChanged,
+                &AwakeControls::powerChanged,        &AwakeControls::tasksBusyChanged};
+    }
+
 Q_SIGNALS:
-    void changed();
+    void settingsChanged();
+    void helperStateChanged();
+    void helperStatusChanged();
+    void planChanged();
+    void holdingChanged();
+    void workingChanged();
+    void lastErrorChanged();
+    void lastEndChanged();
+    void heldSinceChanged();
+    void lidClosedChanged();
+    // The battery, the power source or the heat.
+    void powerChanged();
+    void tasksBusyChanged();
 };
 
 } // namespace tolm

@@ -147,7 +147,9 @@ AwakePage::AwakePage(AwakeControls& controls, TimerFactory& timers, QWidget* par
                 Theme::Name::secondary));
     column->addStretch(1);
 
-    connect(&m_controls, &AwakeControls::changed, this, &AwakePage::refresh);
+    for (const AwakeControls::Slice slice : AwakeControls::slices()) {
+        connect(&m_controls, slice, this, &AwakePage::refresh);
+    }
     refresh();
 }
 

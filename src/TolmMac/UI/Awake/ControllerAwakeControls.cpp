@@ -11,15 +11,17 @@ ControllerAwakeControls::ControllerAwakeControls(AwakeController& controller, st
     : AwakeControls(parent)
     , m_controller(controller)
     , m_tasksBusy(std::move(tasksBusy)) {
-    for (const auto slice : {&AwakeController::settingsChanged, &AwakeController::helperStateChanged,
-                             &AwakeController::helperStatusChanged, &AwakeController::planChanged,
-                             &AwakeController::holdingChanged, &AwakeController::workingChanged,
-                             &AwakeController::lastErrorChanged, &AwakeController::lastEndChanged,
-                             &AwakeController::heldSinceChanged}) {
-        connect(&controller, slice, this, &AwakeControls::changed);
-    }
-    connect(&controller.lid(), &LidMonitor::closedChanged, this, &AwakeControls::changed);
-    connect(&controller.power(), &PowerMonitor::readingChanged, this, &AwakeControls::changed);
+    connect(&controller, &AwakeController::settingsChanged, this, &AwakeControls::settingsChanged);
+    connect(&controller, &AwakeController::helperStateChanged, this, &AwakeControls::helperStateChanged);
+    connect(&controller, &AwakeController::helperStatusChanged, this, &AwakeControls::helperStatusChanged);
+    connect(&controller, &AwakeController::planChanged, this, &AwakeControls::planChanged);
+    connect(&controller, &AwakeController::holdingChanged, this, &AwakeControls::holdingChanged);
+    connect(&controller, &AwakeController::workingChanged, this, &AwakeControls::workingChanged);
+    connect(&controller, &AwakeController::lastErrorChanged, this, &AwakeControls::lastErrorChanged);
+    connect(&controller, &AwakeController::lastEndChanged, this, &AwakeControls::lastEndChanged);
+    connect(&controller, &AwakeController::heldSinceChanged, this, &AwakeControls::heldSinceChanged);
+    connect(&controller.lid(), &LidMonitor::closedChanged, this, &AwakeControls::lidClosedChanged);
+    connect(&controller.power(), &PowerMonitor::readingChanged, this, &AwakeControls::powerChanged);
 }
 
 const AwakeSettings& ControllerAwakeControls::settings() const {

@@ -47,7 +47,9 @@ HelperCard::HelperCard(AwakeControls& controls, QWidget* parent)
 
     connect(m_openButton, &QAbstractButton::clicked, this, &HelperCard::settingsRequested);
     connect(m_checkButton, &QAbstractButton::clicked, this, &HelperCard::checkAgain);
-    connect(&m_controls, &AwakeControls::changed, this, &HelperCard::refresh);
+    for (const AwakeControls::Slice slice : AwakeControls::slices()) {
+        connect(&m_controls, slice, this, &HelperCard::refresh);
+    }
     refresh();
 }
 

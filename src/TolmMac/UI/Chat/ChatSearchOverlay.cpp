@@ -136,7 +136,10 @@ ChatSearchOverlay::ChatSearchOverlay(ChatSearchStore& store, ChatSearchHost& hos
     setObjectName(QStringLiteral("chatSearch.overlay"));
     setAttribute(Qt::WA_NoMousePropagation);
     build();
-    connect(m_state.get(), &ChatSearchState::changed, this, &ChatSearchOverlay::refresh);
+    for (const auto slice : {&ChatSearchState::queryChanged, &ChatSearchState::listingChanged,
+                             &ChatSearchState::sendingChanged}) {
+        connect(m_state.get(), slice, this, &ChatSearchOverlay::refresh);
+    }
     connect(m_state.get(), &ChatSearchState::selectedChanged, this, &ChatSearchOverlay::showSelection);
     if (parent) {
         parent->installEventFilter(this);

@@ -37,7 +37,7 @@ ChatSearchState::ChatSearchState(ChatSearchStore& store, ChatSearchHost& host, T
     , m_store(store)
     , m_host(host)
     , m_timers(timers) {
-    connect(&store, &ChatSearchStore::sendingChanged, this, &ChatSearchState::changed);
+    connect(&store, &ChatSearchStore::sendingChanged, this, &ChatSearchState::sendingChanged);
     connect(&host, &ChatSearchHost::userChanged, this, &ChatSearchState::userChanged);
 }
 
@@ -53,7 +53,7 @@ void ChatSearchState::setQuery(const QString& query) {
         return;
     }
     m_query = query;
-    Q_EMIT changed();
+    Q_EMIT queryChanged();
     if (trimmedQuery() != m_boundQuery) {
         m_boundQuery = trimmedQuery();
         runBoundSearch();
@@ -153,11 +153,11 @@ QCoro::Task<> ChatSearchState::search(bool more, std::optional<quint64> binding)
     m_error.reset();
     if (!validQuery()) {
         m_loading = false;
-        Q_EMIT changed();
+        Q_EMIT listingChanged();
         co_return;
     }
     m_loading = true;
-    Q_EMIT changed();
+    Q_EMIT listingChanged();
     const std::optional<QString> cursor = more ? m_cursor : std::nullopt;
     try {
         if (!more && !searched.isEmpty()) {
@@ -186,14 +186,14 @@ QCoro::Task<> ChatSearchState::search(bool more, std::optional<quint64> binding)
         }
         m_cursor = page.nextCursor;
         m_loading = false;
-        Q_EMIT changed();
+        Q_EMIT listingChanged();
     } catch (...) {
         if (!self || self->stale(binding, searched, token)) {
             co_return;
         }
         m_error = failureText;
         m_loading = false;
-        Q_EMIT changed();
+        Q_EMIT listingChanged();
     }
 }
 

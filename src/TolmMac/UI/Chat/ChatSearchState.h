@@ -67,7 +67,10 @@ public:
     void activate(int index);
 
 Q_SIGNALS:
-    void changed();
+    void queryChanged();
+    // The listed chats, their paging, the loading state or the failure.
+    void listingChanged();
+    void sendingChanged();
     void selectedChanged();
 
 private:

@@ -7,10 +7,10 @@ namespace tolm {
 AwakeControllerHome::AwakeControllerHome(AwakeController& controller, QObject* parent)
     : HomeAwake(parent)
     , m_controller(controller) {
-    for (const auto slice : {&AwakeController::settingsChanged, &AwakeController::holdingChanged,
-                             &AwakeController::planChanged, &AwakeController::heldSinceChanged}) {
-        connect(&controller, slice, this, &HomeAwake::changed);
-    }
+    connect(&controller, &AwakeController::settingsChanged, this, &HomeAwake::settingsChanged);
+    connect(&controller, &AwakeController::holdingChanged, this, &HomeAwake::holdingChanged);
+    connect(&controller, &AwakeController::planChanged, this, &HomeAwake::planChanged);
+    connect(&controller, &AwakeController::heldSinceChanged, this, &HomeAwake::heldSinceChanged);
 }
 
 AwakeSettings AwakeControllerHome::settings() const {

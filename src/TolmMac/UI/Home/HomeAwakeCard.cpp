@@ -79,7 +79,10 @@ HomeAwakeCard::HomeAwakeCard(HomeAwake& awake, HomeCommands& commands, TimerFact
     m_overlay->hide();
 
     connect(m_switch, &QAbstractButton::clicked, this, &HomeAwakeCard::switchClicked);
-    connect(&m_awake, &HomeAwake::changed, this, &HomeAwakeCard::render);
+    for (const auto slice : {&HomeAwake::settingsChanged, &HomeAwake::holdingChanged, &HomeAwake::planChanged,
+                             &HomeAwake::heldSinceChanged}) {
+        connect(&m_awake, slice, this, &HomeAwakeCard::render);
+    }
     render();
 }
 

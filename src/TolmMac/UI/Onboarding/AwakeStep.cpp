@@ -106,7 +106,9 @@ AwakeStep::AwakeStep(OnboardingModel& model, AwakeControls& controls, TimerFacto
     connect(notNow, &QAbstractButton::clicked, this, &AwakeStep::done);
     connect(m_finish, &QAbstractButton::clicked, this, &AwakeStep::done);
     connect(m_turnOn, &QAbstractButton::clicked, this, [this] { m_controls.installHelper(); });
-    connect(&m_controls, &AwakeControls::changed, this, &AwakeStep::render);
+    for (const AwakeControls::Slice slice : AwakeControls::slices()) {
+        connect(&m_controls, slice, this, &AwakeStep::render);
+    }
     render();
 }
 

@@ -13,7 +13,8 @@
 
 namespace tolm {
 
-// What the profile page reads: who is signed in, the usage counts kept on this Mac and the linked Macs.
+// What the profile page reads: who is signed in, the usage counts kept on this Mac and the linked Macs. Each
+// slice announces its own change; the day is read afresh whenever the page draws.
 class ProfileFeed : public QObject {
     Q_OBJECT
 
@@ -31,7 +32,11 @@ public:
     virtual QDate today() const = 0;
 
 Q_SIGNALS:
-    void changed();
+    void userChanged();
+    void pictureChanged();
+    void statsChanged();
+    void devicesChanged();
+    void thisDeviceIdChanged();
 };
 
 } // namespace tolm

@@ -45,7 +45,11 @@ ProfilePage::ProfilePage(ProfileFeed& feed, QWidget* accountMenu, QWidget* paren
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     ThinScrollBars::apply(this);
-    connect(&m_feed, &ProfileFeed::changed, this, &ProfilePage::reload);
+    for (const auto slice :
+         {&ProfileFeed::userChanged, &ProfileFeed::pictureChanged, &ProfileFeed::statsChanged,
+          &ProfileFeed::devicesChanged, &ProfileFeed::thisDeviceIdChanged}) {
+        connect(&m_feed, slice, this, &ProfilePage::reload);
+    }
     reload();
 }
 

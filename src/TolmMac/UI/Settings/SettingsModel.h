@@ -13,7 +13,8 @@
 
 namespace tolm {
 
-// What the settings page reads and changes of the application; each change is announced by changed().
+// What the settings page reads and changes of the application; each slice announces its own change. The
+// service, the version and the computer's name stay as they are while the program runs.
 // This Mac's link and setup progress come through the home feed the page shares with the setup checklist.
 class SettingsModel : public QObject {
     Q_OBJECT
@@ -56,7 +57,13 @@ public:
     virtual void showNotice(Notice::Tone tone, const QString& text) = 0;
 
 Q_SIGNALS:
-    void changed();
+    void userChanged();
+    void thisDeviceChanged();
+    void localChanged();
+    void automaticConnectorUpdatesChanged();
+    void quibRunsWithoutAskingChanged();
+    void installsChanged();
+    void updateChanged();
 };
 
 } // namespace tolm

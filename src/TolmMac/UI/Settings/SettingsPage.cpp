@@ -128,7 +128,12 @@ SettingsPage::SettingsPage(SettingsModel& model, HomeFeed& setup, QWidget* paren
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     ThinScrollBars::apply(this);
-    connect(&m_model, &SettingsModel::changed, this, &SettingsPage::reload);
+    for (const auto slice :
+         {&SettingsModel::userChanged, &SettingsModel::thisDeviceChanged, &SettingsModel::localChanged,
+          &SettingsModel::automaticConnectorUpdatesChanged, &SettingsModel::quibRunsWithoutAskingChanged,
+          &SettingsModel::installsChanged, &SettingsModel::updateChanged}) {
+        connect(&m_model, slice, this, &SettingsPage::reload);
+    }
     connect(&m_setup, &HomeFeed::linkChanged, this, &SettingsPage::reload);
     connect(&m_setup, &HomeFeed::setupChanged, this, &SettingsPage::followSetup);
     reload();

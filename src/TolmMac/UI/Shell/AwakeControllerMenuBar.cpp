@@ -8,12 +8,12 @@ namespace tolm {
 AwakeControllerMenuBar::AwakeControllerMenuBar(AwakeController& controller, QObject* parent)
     : MenuBarAwake(parent)
     , m_controller(controller) {
-    for (const auto slice : {&AwakeController::settingsChanged, &AwakeController::helperStateChanged,
-                             &AwakeController::planChanged, &AwakeController::holdingChanged,
-                             &AwakeController::heldSinceChanged}) {
-        connect(&controller, slice, this, &MenuBarAwake::changed);
-    }
-    connect(&controller.lid(), &LidMonitor::closedChanged, this, &MenuBarAwake::changed);
+    connect(&controller, &AwakeController::settingsChanged, this, &MenuBarAwake::settingsChanged);
+    connect(&controller, &AwakeController::helperStateChanged, this, &MenuBarAwake::helperStateChanged);
+    connect(&controller, &AwakeController::planChanged, this, &MenuBarAwake::planChanged);
+    connect(&controller, &AwakeController::holdingChanged, this, &MenuBarAwake::holdingChanged);
+    connect(&controller, &AwakeController::heldSinceChanged, this, &MenuBarAwake::heldSinceChanged);
+    connect(&controller.lid(), &LidMonitor::closedChanged, this, &MenuBarAwake::lidClosedChanged);
 }
 
 AwakeSettings AwakeControllerMenuBar::settings() const {

@@ -10,8 +10,8 @@
 
 namespace tolm {
 
-// What the menu-bar panel reads of lid-closed mode and the three one-click operations it calls; `changed`
-// follows every change of what it reads.
+// What the menu-bar panel reads of lid-closed mode and the three one-click operations it calls; each slice
+// announces its own change.
 class MenuBarAwake : public QObject {
     Q_OBJECT
 
@@ -22,7 +22,7 @@ public:
     virtual HelperState helperState() const = 0;
     virtual AwakePlanState plan() const = 0;
     virtual bool holding() const = 0;
-    // Seconds left in the timed mode.
+    // Seconds left in the timed mode; it moves with the plan and with the start of the hold.
     virtual std::optional<double> remaining() const = 0;
     virtual bool lidClosed() const = 0;
 
@@ -31,7 +31,12 @@ public:
     virtual void turnOff() = 0;
 
 Q_SIGNALS:
-    void changed();
+    void settingsChanged();
+    void helperStateChanged();
+    void planChanged();
+    void holdingChanged();
+    void heldSinceChanged();
+    void lidClosedChanged();
 };
 
 } // namespace tolm

@@ -104,7 +104,11 @@ MenuBarPanel::MenuBarPanel(HomeFeed& feed, MenuBarAwake& awake, MenuBarCommands&
     connect(&m_feed, &HomeFeed::userChanged, this, &MenuBarPanel::renderStatus);
     connect(&m_feed, &HomeFeed::pendingDecisionsChanged, this, &MenuBarPanel::renderDecisions);
     connect(&m_feed, &HomeFeed::thisMacSessionsChanged, this, &MenuBarPanel::renderSessions);
-    connect(&m_awake, &MenuBarAwake::changed, this, &MenuBarPanel::renderAwake);
+    for (const auto slice :
+         {&MenuBarAwake::settingsChanged, &MenuBarAwake::holdingChanged, &MenuBarAwake::planChanged,
+          &MenuBarAwake::heldSinceChanged, &MenuBarAwake::lidClosedChanged}) {
+        connect(&m_awake, slice, this, &MenuBarPanel::renderAwake);
+    }
     renderStatus();
     renderAwake();
     renderDecisions();

@@ -243,9 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SettingsPageTest, ThisMacShowsTheConnectorItsLastErrorAndTheSetup) {
     setup.setLink(LinkState::of(Kind::connected));
     model.setComputerName(QString());
-    SettingsPage& page = open();
-    EXPECT_EQ(value(&page, "thisMac.name"), QStringLiteral("This Mac"));
+    EXPECT_EQ(value(&open(), "thisMac.name"), QStringLiteral("This Mac"));
     model.setComputerName(QStringLiteral("studio.local"));
+    SettingsPage& page = open();
     EXPECT_EQ(value(&page, "thisMac.name"), QStringLiteral("studio.local"));
     EXPECT_EQ(value(&page, "thisMac.connector"), QStringLiteral("Not installed"));
     EXPECT_EQ(requireChild<QAbstractButton>(&page, QStringLiteral("thisMac.repair"))->text(),
@@ -491,7 +491,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    "runWithoutAsking"},
                       KeptFocusRow{"anotherChangeWhileOnAButton", "checkAgain",
                                    [](FakeSettingsModel& model, FakeHomeFeed&, QWidget*) {
-                                       model.setVersion(QStringLiteral("2.0"));
+                                       model.setUser(AuthUser{QStringLiteral("u"),
+                                                              QStringLiteral("ada@example.com"),
+                                                              QStringLiteral("Ada"), std::nullopt});
                                    },
                                    "checkAgain"},
                       KeptFocusRow{"stopReplacedByStart", "thisMac.stop",

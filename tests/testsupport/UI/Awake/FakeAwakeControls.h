@@ -38,7 +38,12 @@ struct FakeAwakeState {
 // it to `stateAfterInstall`.
 class FakeAwakeControls final : public AwakeControls, public FakeAwakeState {
 public:
-    void update() { Q_EMIT changed(); }
+    // Announces every slice: a test sets the state's fields as it likes.
+    void update() {
+        for (const Slice slice : slices()) {
+            Q_EMIT(this->*slice)();
+        }
+    }
     void reset() { static_cast<FakeAwakeState&>(*this) = FakeAwakeState(); }
 
     const AwakeSettings& settings() const override { return current; }
@@ -62,19 +67,19 @@ public:
         current.mode = mode;
         current.chosenDuration =
             mode == AwakeMode::timed ? std::optional<double>(duration.value_or(3600)) : std::nullopt;
-        Q_EMIT changed();
+        Q_EMIT settingsChanged();
     }
     void extend(double seconds) override { calls << QStringLiteral("extend %1").arg(seconds); }
     void installHelper() override {
         calls << QStringLiteral("installHelper");
         helper = stateAfterInstall;
-        Q_EMIT changed();
+        Q_EMIT helperStateChanged();
     }
     void save(const AwakeSettings& settings) override {
         calls << QStringLiteral("save");
         saved << settings;
         current = settings;
-        Q_EMIT changed();
+        Q_EMIT settingsChanged();
     }
     void evaluate() override { calls << QStringLiteral("evaluate"); }
     void setShown(bool value) override { shown = value; }

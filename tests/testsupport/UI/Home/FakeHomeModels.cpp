@@ -66,21 +66,21 @@ void FakeHomeAwake::save(const AwakeSettings& settings) {
 void FakeHomeAwake::setSettings(const AwakeSettings& settings) {
     if (!(m_settings == settings)) {
         m_settings = settings;
-        Q_EMIT changed();
+        Q_EMIT settingsChanged();
     }
 }
 
 void FakeHomeAwake::setHolding(bool holding) {
     if (m_holding != holding) {
         m_holding = holding;
-        Q_EMIT changed();
+        Q_EMIT holdingChanged();
     }
 }
 
 void FakeHomeAwake::setRemaining(std::optional<double> remaining) {
     if (m_remaining != remaining) {
         m_remaining = remaining;
-        Q_EMIT changed();
+        Q_EMIT heldSinceChanged();
     }
 }
 

@@ -4,7 +4,8 @@
 
 namespace tolm {
 
-// A profile feed whose values are set by hand, for tests and the gallery; every setter notifies.
+// A profile feed whose values are set by hand, for tests and the gallery; every setter but the day's
+// announces its slice.
 class FakeProfileFeed final : public ProfileFeed {
     Q_OBJECT
 

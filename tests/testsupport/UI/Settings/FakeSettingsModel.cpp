@@ -9,12 +9,12 @@ void FakeSettingsModel::setQuibRunsWithoutAsking(bool value) {
         return;
     }
     m_quib = value;
-    Q_EMIT changed();
+    Q_EMIT quibRunsWithoutAskingChanged();
 }
 
 void FakeSettingsModel::setAutomaticConnectorUpdates(bool value) {
     m_automaticUpdates = value;
-    Q_EMIT changed();
+    Q_EMIT automaticConnectorUpdatesChanged();
 }
 
 void FakeSettingsModel::setOpensAtLogin(bool on) {
@@ -31,42 +31,39 @@ void FakeSettingsModel::checkAssistantsAgain() {
 
 void FakeSettingsModel::setComputerName(const QString& name) {
     m_computerName = name;
-    Q_EMIT changed();
 }
 
 void FakeSettingsModel::setLocal(const ConnectorLocalState& local) {
     m_local = local;
-    Q_EMIT changed();
+    Q_EMIT localChanged();
 }
 
 void FakeSettingsModel::setInstalls(const AssistantInstalls& installs) {
     m_installs = installs;
-    Q_EMIT changed();
+    Q_EMIT installsChanged();
 }
 
 void FakeSettingsModel::setUser(const std::optional<AuthUser>& user) {
     m_user = user;
-    Q_EMIT changed();
+    Q_EMIT userChanged();
 }
 
 void FakeSettingsModel::setProduction(bool production) {
     m_production = production;
-    Q_EMIT changed();
 }
 
 void FakeSettingsModel::setDevice(const std::optional<MacDevice>& device) {
     m_device = device;
-    Q_EMIT changed();
+    Q_EMIT thisDeviceChanged();
 }
 
 void FakeSettingsModel::setVersion(const QString& version) {
     m_version = version;
-    Q_EMIT changed();
 }
 
 void FakeSettingsModel::setUpdate(const std::optional<AppRelease>& update) {
     m_update = update;
-    Q_EMIT changed();
+    Q_EMIT updateChanged();
 }
 
 } // namespace tolm

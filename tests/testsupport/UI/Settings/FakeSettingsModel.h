@@ -45,13 +45,14 @@ public:
     void openDownloadPage() override { calls.append(QStringLiteral("openDownloadPage")); }
     void showNotice(Notice::Tone tone, const QString& text) override { notices.append({tone, text}); }
 
-    void setUser(const std::optional<AuthUser>& user);
+    // Fixed while the program runs, so they announce nothing: set them before the page opens.
     void setProduction(bool production);
-    void setDevice(const std::optional<MacDevice>& device);
     void setComputerName(const QString& name);
+    void setVersion(const QString& version);
+    void setUser(const std::optional<AuthUser>& user);
+    void setDevice(const std::optional<MacDevice>& device);
     void setLocal(const ConnectorLocalState& local);
     void setInstalls(const AssistantInstalls& installs);
-    void setVersion(const QString& version);
     void setUpdate(const std::optional<AppRelease>& update);
     // When set, writing the run preference fails as the connector's file would.
     bool quibWriteFails = false;

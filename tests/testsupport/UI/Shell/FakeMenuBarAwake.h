@@ -6,8 +6,8 @@
 
 namespace tolm::testing {
 
-// Lid-closed state set by hand for the menu-bar panel; `update()` announces it. Operations are recorded as
-// "turnOn <mode> <duration or none>", "extend <seconds>" and "turnOff".
+// Lid-closed state set by hand for the menu-bar panel; `update()` announces every slice of it. Operations are
+// recorded as "turnOn <mode> <duration or none>", "extend <seconds>" and "turnOff".
 class FakeMenuBarAwake final : public MenuBarAwake {
 public:
     AwakeSettings settings() const override { return current; }
@@ -25,7 +25,14 @@ public:
     void extend(double seconds) override { calls << QStringLiteral("extend %1").arg(seconds); }
     void turnOff() override { calls << QStringLiteral("turnOff"); }
 
-    void update() { Q_EMIT changed(); }
+    void update() {
+        Q_EMIT settingsChanged();
+        Q_EMIT helperStateChanged();
+        Q_EMIT planChanged();
+        Q_EMIT holdingChanged();
+        Q_EMIT heldSinceChanged();
+        Q_EMIT lidClosedChanged();
+    }
 
     AwakeSettings current;
     HelperState helper = HelperState::enabled();
