@@ -1,0 +1,5 @@
+# The build type and flags the shipped programs are built with, loaded before the project with `cmake -C` by
+# scripts/package and scripts/bench-start, so that the start benchmark measures the program as it is
+# packaged. It overrides what a build folder had cached.
+set(CMAKE_BUILD_TYPE Release CACHE STRING "" FORCE)
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
