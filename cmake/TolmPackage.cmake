@@ -13,8 +13,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The sleep tool runs systemctl; the helper asks logind and the policy kit over the system bus; the window
-# needs Qt's platform plugins, which no program links.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "systemd, polkitd | policykit-1, dbus, qt6-qpa-plugins")
+# needs Qt's platform plugins, which no program links. The programs' packed relocations need a loader of
+# glibc 2.36, which the symbols they link do not tell.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "systemd, polkitd | policykit-1, dbus, qt6-qpa-plugins, libc6 (>= 2.36)")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "The desktop companion of the Tolm assistant service, and its small helper daemon that keeps the computer awake with the lid closed while the assistants work.")
 configure_file("${CMAKE_SOURCE_DIR}/packaging/debian/prerm.in" "${CMAKE_BINARY_DIR}/packaging/debian/prerm" @ONLY)

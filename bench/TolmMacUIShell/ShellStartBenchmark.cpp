@@ -51,6 +51,11 @@
 // GLib and QtKeychain 0.4), the heap 2.7 MB, more of Qt Widgets, Gui and Core 2.0, 1.4 and 0.6 MB (the main
 // shell's widgets), Qt Network and WebSockets with their Kerberos and proxy libraries 2.1 MB, text shaping
 // and the fonts 2.4 MB, Qt SVG 0.4 MB.
+// Release, load 10 to 14, one run of 15 pairs each: building with the package's -O2 instead of -O3 lowers
+// the resident set from 41.7 to 41.5 MB signed out (1.505x to 1.496x) and from 48.4 to 48.0 MB signed in
+// (1.748x to 1.734x); this program's resident code goes from 2.8 to 2.5 MB. Packing the relative relocations
+// shrinks the segment the loader reads whole from 566 to 432 KB (resident read-only part of this program 932
+// to 800 KB): 41.2 MB signed out (1.491x), 47.8 MB signed in (1.730x).
 #include "ShippedProgram.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Components/ApplicationStyle.h"
