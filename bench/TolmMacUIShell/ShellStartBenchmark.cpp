@@ -56,6 +56,10 @@
 // (1.748x to 1.734x); this program's resident code goes from 2.8 to 2.5 MB. Packing the relative relocations
 // shrinks the segment the loader reads whole from 566 to 432 KB (resident read-only part of this program 932
 // to 800 KB): 41.2 MB signed out (1.491x), 47.8 MB signed in (1.730x).
+// Tried without gain: per-function sections with --gc-sections drop 36 KB of 3.2 MB of code but its resident
+// part did not fall (2.5 MB; 41.4 and 48.0 MB); -z norelro changes no section's size; of the 2,200 dynamic
+// symbols 24 are defined here, the rest are imports from Qt and the C++ library, so hidden visibility
+// cannot shrink that table. Most of the relocations left (10,500) fill vtable slots with Qt's functions.
 #include "ShippedProgram.h"
 #include "TolmCore/SystemClock.h"
 #include "TolmMac/UI/Components/ApplicationStyle.h"
